@@ -1,0 +1,45 @@
+// Result and message lines, the message table, the abort state and the keyboard prompts.
+// Every command reports through these; the menu later redirects show_line into its message area.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+enum LineKind : int {
+  LINE_RESULT = 0,   // standard output
+  LINE_MESSAGE = 1,  // standard error
+  LINE_PROMPT = 2,   // standard error (prompt style in the menu)
+};
+
+// Writes text and a line feed to the channel of `kind`. Returns false when the write failed.
+bool show_line(std::string_view text, int kind);
+
+// Text of the message for `code` with `arg` in place of its "%s" (never used as a format string).
+// Codes 0 and above, and entries without text, follow the message-table rules.
+std::string format_message(int code, std::string_view arg);
+
+// Shows the message of a negative code: the DOS path (g_message_path) for -43 and -44,
+// the drive text of the run for every other code. Codes 0 and above show nothing.
+void show_message(int code);
+
+// The DOS path or file name that messages -43 and -44 name.
+extern std::string g_message_path;
+
+// The abort state: 0 running, 1 the user pressed Esc (F8 in the menu), 2 refused/left at once.
+enum AbortState : int { ABORT_NONE = 0, ABORT_USER = 1, ABORT_QUIET = 2 };
+extern int g_abort;
+
+// Drains waiting keys; Esc (or an interrupt signal) sets the abort state. Returns g_abort.
+int poll_abort();
+
+// Waits for one key; an extended key comes back as scan code * 256; Esc sets the abort state.
+int wait_key();
+
+// The prompts. Each checks the abort state before waiting and sets it on Esc.
+void prompt_press_any_key();
+void prompt_insert_disk(int force);
+void prompt_check_disks();
+int prompt_create_directory(const std::string& path);  // 0, -41 or -42
+
+// Set while report output goes to a device or file (the menu's report output): no paging prompt.
+extern int g_report_to_device;

@@ -1,0 +1,133 @@
+// Console input and output of the virtual PC (see console.h for the contract).
+#include "platform/console.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+volatile sig_atomic_t g_interrupts = 0;
+
+bool g_initialised = false;
+bool g_terminal = false;
+bool g_raw = false;
+termios g_saved_termios{};
+
+// Bytes read but not yet decoded into a key.
+unsigned char g_pending[64];
+std::size_t g_pending_len = 0;
+bool g_input_ended = false;
+
+// How long a lone Esc waits for the rest of an escape sequence, in milliseconds.
+constexpr int kEscapeWaitMs = 40;
+
+void on_interrupt(int) { g_interrupts = g_interrupts + 1; }
+
+void enter_raw_mode() {
+  if (tcgetattr(STDIN_FILENO, &g_saved_termios) != 0) return;
+  termios raw = g_saved_termios;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0) g_raw = true;
+}
+
+// Reads more bytes into g_pending. With wait_ms >= 0 gives up after that long.
+// Returns false at the end of input, on an interrupt, or when the wait ran out.
+bool fill(int wait_ms) {
+  if (g_input_ended || g_pending_len == sizeof g_pending) return false;
+  if (wait_ms >= 0) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, wait_ms) <= 0) return false;
+  }
+  // A non-terminal input is read one byte at a time: each prompt takes exactly its own key.
+  std::size_t room = g_terminal ? sizeof g_pending - g_pending_len : 1;
+  ssize_t got = read(STDIN_FILENO, g_pending + g_pending_len, room);
+  if (got > 0) {
+    g_pending_len += static_cast<std::size_t>(got);
+    return true;
+  }
+  if (got == 0 || errno != EINTR) g_input_ended = true;
+  return false;
+}
+
+}  // namespace
+
+void console_init() {
+  if (g_initialised) return;
+  g_initialised = true;
+  struct sigaction sa {};
+  sa.sa_handler = on_interrupt;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a blocked key read returns and reads as Esc
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);  // a closed output pipe is a failed write, not the end of the program
+  g_terminal = isatty(STDIN_FILENO) == 1;
+  if (g_terminal) enter_raw_mode();
+  std::atexit(console_restore);
+}
+
+void console_restore() {
+  if (g_raw) {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_termios);
+    g_raw = false;
+  }
+}
+
+bool console_is_terminal() {
+  if (!g_initialised) console_init();
+  return g_terminal;
+}
+
+bool console_take_interrupt() {
+  if (g_interrupts == 0) return false;
+  g_interrupts = 0;
+  return true;
+}
+
+int console_read_key() {
+  if (!g_initialised) console_init();
+  std::fflush(stdout);
+  for (;;) {
+    if (console_take_interrupt()) return KEY_ESC;
+    if (g_pending_len > 0) {
+      std::size_t used = 0;
+      bool may_wait = !g_input_ended;
+      int key = decode_key(g_pending, g_pending_len, &used, may_wait, g_terminal);
+      if (used == 0 && may_wait) {
+        // An incomplete escape sequence: the rest arrives at once when it is one.
+        if (fill(kEscapeWaitMs)) continue;
+        key = decode_key(g_pending, g_pending_len, &used, false, g_terminal);
+      }
+      std::memmove(g_pending, g_pending + used, g_pending_len - used);
+      g_pending_len -= used;
+      if (key != 0) return key;
+      continue;  // an unknown sequence: read the next key
+    }
+    if (g_input_ended) return KEY_ESC;
+    fill(-1);
+  }
+}
+
+bool console_key_waiting() {
+  if (!g_initialised) console_init();
+  if (!g_terminal) return false;
+  if (g_pending_len > 0) return true;
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+bool console_write(int fd, std::string_view text) {
+  std::FILE* f = fd == 2 ? stderr : stdout;
+  if (fd == 2) std::fflush(stdout);  // keep the order a person sees on one terminal
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f) != text.size()) return false;
+  return std::fflush(f) == 0;
+}

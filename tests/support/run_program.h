@@ -1,0 +1,30 @@
+// Runs a program as a user would: arguments, environment, standard input, and what comes back.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ProgramRun {
+  std::string path;                                  // the executable
+  std::vector<std::string> args;                     // after the program name
+  std::string stdin_text;                            // fed to standard input, then closed
+  std::vector<std::pair<std::string, std::string>> env;  // set (added to the test's environment)
+  std::vector<std::string> unset_env;                // removed from the environment
+  std::string cwd;                                   // working directory; empty: the test's
+  int timeout_seconds = 60;
+  int signal_after_ms = -1;                          // send signal_number after this long
+  int signal_number = 2;                             // SIGINT
+};
+
+struct ProgramResult {
+  int status = -1;        // exit status, or 128 + signal number when killed
+  std::string out;        // standard output
+  std::string err;        // standard error
+  bool timed_out = false;
+};
+
+ProgramResult run_program(const ProgramRun& run);
+
+// Splits text into lines at '\n' (a final line without '\n' is kept).
+std::vector<std::string> split_lines(const std::string& text);
