@@ -17,3 +17,7 @@ int disk_set_media_type(int drive, int value) {
   g_media_type[drive] = value;
   return 0;
 }
+
+int disk_service_start(std::string*) { return 0; }
+
+void disk_service_shutdown() {}

@@ -16,3 +16,12 @@ int disk_get_type(int drive);
 
 // BIOS function 17h: set the media type (1..4) for the following transfers and formats.
 int disk_set_media_type(int drive, int value);
+
+#include <string>
+
+// Starts the service: reads the drive mapping (which medium each drive holds). Returns 0, or -1
+// with a message for the user in *error (a malformed configuration, say).
+int disk_service_start(std::string* error);
+
+// Saves every changed medium and releases the drives. Called on every exit path.
+void disk_service_shutdown();
