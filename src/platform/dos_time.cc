@@ -33,7 +33,8 @@ DosFileTime host_to_dos_time(std::time_t host) {
                        static_cast<uint16_t>((23 << 11) | (59 << 5) | 29)};
   }
   DosFileTime dos;
-  dos.date = static_cast<uint16_t>(((year - kFirstYear) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+  dos.date =
+      static_cast<uint16_t>(((year - kFirstYear) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
   // A leap second (60) still fits: the two-second count is 30, within its five bits.
   dos.time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
   return dos;

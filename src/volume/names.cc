@@ -119,15 +119,16 @@ std::string dos_to_zor_name(std::string_view source, int k, bool keep_extension)
 }
 
 std::string dos_to_zor_name(std::string_view dos_name, int k) {
-  const std::string_view source = g_run.zor_name_given ? std::string_view(g_run.zor_name) : dos_name;
+  const std::string_view source =
+      g_run.zor_name_given ? std::string_view(g_run.zor_name) : dos_name;
   return dos_to_zor_name(source, k, g_run.extension != 0);
 }
 
 // --- Uniqueness walk ----------------------------------------------------------------------
 
 int choose_unique_name(const std::function<std::string(int k)>& build,
-                       const std::function<int(const std::string& name)>& exists,
-                       bool try_letters, std::string* name, int* k_out) {
+                       const std::function<int(const std::string& name)>& exists, bool try_letters,
+                       std::string* name, int* k_out) {
   for (int k = 0; k <= kLastUniqueLetter; ++k) {
     *name = build(k);
     if (k_out) *k_out = k;

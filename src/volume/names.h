@@ -56,8 +56,8 @@ enum UniqueNameResult : int {
 // Returns a UniqueNameResult, or the negative code `exists` gave. *k (when not null) is the
 // letter count of *name.
 int choose_unique_name(const std::function<std::string(int k)>& build,
-                       const std::function<int(const std::string& name)>& exists,
-                       bool try_letters, std::string* name, int* k = nullptr);
+                       const std::function<int(const std::string& name)>& exists, bool try_letters,
+                       std::string* name, int* k = nullptr);
 
 // Compiles `text` (up to 67 characters; a blank ends it) into `pattern`.
 // Returns 0, or -1 (also left in pattern.status) when the text is malformed. A text of more than

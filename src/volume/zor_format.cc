@@ -31,20 +31,13 @@ void put_be32(uint8_t* buffer, std::size_t pos, uint32_t value) {
 // --- File types ---------------------------------------------------------------------------
 
 const FileTypeName kFileTypeNames[] = {
-    {TYPE_NULL, "NULL", nullptr, false},
-    {TYPE_ASCII, "ASCII", " ASCI ", false},
-    {TYPE_T90_BIN, "BIN ", " BIN  ", true},
-    {TYPE_T90_GRAF, "GRAF", " GRAF ", true},
-    {TYPE_T90_DATA, "DATA", " DATA ", true},
-    {TYPE_T90_PROG, "PROG", " PROG ", true},
-    {TYPE_SYSTM, "SYSTM", " SYST ", false},
-    {TYPE_NORIX, "NORIX", " NORX ", false},
-    {TYPE_PROG, "PROG", " PROG ", false},
-    {TYPE_BDAT, "BDAT", " BDAT ", false},
-    {TYPE_BIN, "BIN", " BIN  ", false},
-    {TYPE_DATA, "DATA", " DATA ", false},
-    {TYPE_CODE, "CODE", " CODE ", false},
-    {TYPE_TEXT, "TEXT", " TEXT ", false},
+    {TYPE_NULL, "NULL", nullptr, false},     {TYPE_ASCII, "ASCII", " ASCI ", false},
+    {TYPE_T90_BIN, "BIN ", " BIN  ", true},  {TYPE_T90_GRAF, "GRAF", " GRAF ", true},
+    {TYPE_T90_DATA, "DATA", " DATA ", true}, {TYPE_T90_PROG, "PROG", " PROG ", true},
+    {TYPE_SYSTM, "SYSTM", " SYST ", false},  {TYPE_NORIX, "NORIX", " NORX ", false},
+    {TYPE_PROG, "PROG", " PROG ", false},    {TYPE_BDAT, "BDAT", " BDAT ", false},
+    {TYPE_BIN, "BIN", " BIN  ", false},      {TYPE_DATA, "DATA", " DATA ", false},
+    {TYPE_CODE, "CODE", " CODE ", false},    {TYPE_TEXT, "TEXT", " TEXT ", false},
 };
 const std::size_t kFileTypeNameCount = sizeof(kFileTypeNames) / sizeof(kFileTypeNames[0]);
 
@@ -117,9 +110,12 @@ bool bcd_date_to_dos(const BcdDate& date, uint16_t* dos_date, uint16_t* dos_time
 
 BcdDate dos_to_bcd_date(uint16_t dos_date, uint16_t dos_time) {
   return BcdDate{
-      to_bcd((1980 + (dos_date >> 9)) % 100), to_bcd((dos_date >> 5) & 0x0F),
-      to_bcd(dos_date & 0x1F),                to_bcd(dos_time >> 11),
-      to_bcd((dos_time >> 5) & 0x3F),         to_bcd((dos_time & 0x1F) * 2),
+      to_bcd((1980 + (dos_date >> 9)) % 100),
+      to_bcd((dos_date >> 5) & 0x0F),
+      to_bcd(dos_date & 0x1F),
+      to_bcd(dos_time >> 11),
+      to_bcd((dos_time >> 5) & 0x3F),
+      to_bcd((dos_time & 0x1F) * 2),
   };
 }
 
@@ -218,6 +214,13 @@ void encode_dir_entry(const DirEntry& entry, uint8_t* bytes) {
   std::memcpy(bytes + 20, entry.date.data(), entry.date.size());
   put_be16(bytes, 26, entry.volume);
   put_be32(bytes, 28, entry.implementation);
+}
+
+bool is_end_marker(const DirEntry& entry) { return entry.type == TYPE_END; }
+
+bool ends_listing_walk(const DirEntry& entry) {
+  const uint8_t first = static_cast<uint8_t>(entry.name[0]);
+  return is_end_marker(entry) || first == 0x00 || first == 0xFF;
 }
 
 std::string_view entry_name(const DirEntry& entry) {

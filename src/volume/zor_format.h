@@ -84,16 +84,16 @@ BcdDate dos_to_bcd_date(uint16_t dos_date, uint16_t dos_time);
 inline constexpr uint16_t kZorIdentifier = 0x8000;
 
 struct LabelBlock {
-  uint16_t identifier = 0;           // bytes 0-1, 0x8000
-  char label[kLabelBytes] = {};      // bytes 2-7, blank-padded ASCII
-  uint32_t dir_start = 0;            // bytes 8-11
-  uint16_t constant = 0;             // bytes 12-13, 0x1000 when written
-  uint32_t dir_blocks = 0;           // bytes 16-19
-  uint32_t tracks_per_surface = 0;   // bytes 24-27
-  uint32_t surfaces = 0;             // bytes 28-31
-  uint32_t blocks_per_track = 0;     // bytes 32-35
-  BcdDate date = {};                 // bytes 36-41
-  uint8_t trailer[6] = {};           // bytes 248-253
+  uint16_t identifier = 0;          // bytes 0-1, 0x8000
+  char label[kLabelBytes] = {};     // bytes 2-7, blank-padded ASCII
+  uint32_t dir_start = 0;           // bytes 8-11
+  uint16_t constant = 0;            // bytes 12-13, 0x1000 when written
+  uint32_t dir_blocks = 0;          // bytes 16-19
+  uint32_t tracks_per_surface = 0;  // bytes 24-27
+  uint32_t surfaces = 0;            // bytes 28-31
+  uint32_t blocks_per_track = 0;    // bytes 32-35
+  BcdDate date = {};                // bytes 36-41
+  uint8_t trailer[6] = {};          // bytes 248-253
 };
 
 void decode_label_block(const uint8_t* block, LabelBlock* label);
@@ -123,13 +123,14 @@ inline constexpr uint16_t kVolumeWord = 0x8001;
 inline constexpr uint16_t kTwoBlanks = 0x2020;
 
 struct DirEntry {
-  char name[kNameBytes] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};  // bytes 0-9
-  uint16_t type = TYPE_END;      // bytes 10-11
-  uint32_t start = 0;            // bytes 12-15, absolute block
-  uint32_t length = 0;           // bytes 16-19, blocks
-  BcdDate date = {};             // bytes 20-25
-  uint16_t volume = kVolumeWord; // bytes 26-27, never examined when read
-  uint32_t implementation = 0;   // bytes 28-31; bytes 28-29 are the high half
+  // bytes 0-9, blank-padded
+  char name[kNameBytes] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  uint16_t type = TYPE_END;       // bytes 10-11
+  uint32_t start = 0;             // bytes 12-15, absolute block
+  uint32_t length = 0;            // bytes 16-19, blocks
+  BcdDate date = {};              // bytes 20-25
+  uint16_t volume = kVolumeWord;  // bytes 26-27, never examined when read
+  uint32_t implementation = 0;    // bytes 28-31; bytes 28-29 are the high half
 
   uint16_t implementation_high() const { return static_cast<uint16_t>(implementation >> 16); }
   uint16_t implementation_low() const { return static_cast<uint16_t>(implementation & 0xFFFF); }
@@ -137,6 +138,12 @@ struct DirEntry {
 
 void decode_dir_entry(const uint8_t* bytes, DirEntry* entry);
 void encode_dir_entry(const DirEntry& entry, uint8_t* bytes);
+
+// Where walks stop. The name search stops only at the end marker (type 0xFFFF); the listing,
+// copying and allocation walks also stop at a name that begins with 0x00 or 0xFF. A purged
+// entry (type 0) ends neither.
+bool is_end_marker(const DirEntry& entry);
+bool ends_listing_walk(const DirEntry& entry);
 
 // The name bytes up to the first blank (at most 10): the form patterns are matched against.
 std::string_view entry_name(const DirEntry& entry);

@@ -1,9 +1,8 @@
 // The DOS file time of the virtual PC: host modification times in local time.
 #include "platform/dos_time.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

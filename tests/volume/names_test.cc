@@ -72,14 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MakeCase{"DATAFILE12", 2, true, "DATAFILE.12B"},
                       MakeCase{"DATAFILE12", 1, false, "DATAFILE.A"},
                       MakeCase{"DATAFILE1 ", 0, true, "DATAFILE.1"},
-                      MakeCase{"ABC", 2, true, "ABCB"},
-                      MakeCase{"ABCDEFGH", 2, true, "ABCDEFGH.B"},
-                      MakeCase{"FILE", 1, true, "FILEA"},
-                      MakeCase{"FILE", 26, true, "FILEZ"},
-                      MakeCase{" abc      ", 0, true, "_"},
-                      MakeCase{" abc      ", 1, true, "_A"},
-                      MakeCase{"", 0, true, "_"},
-                      MakeCase{"a.b c", 0, true, "A_B"},
+                      MakeCase{"ABC", 2, true, "ABCB"}, MakeCase{"ABCDEFGH", 2, true, "ABCDEFGH.B"},
+                      MakeCase{"FILE", 1, true, "FILEA"}, MakeCase{"FILE", 26, true, "FILEZ"},
+                      MakeCase{" abc      ", 0, true, "_"}, MakeCase{" abc      ", 1, true, "_A"},
+                      MakeCase{"", 0, true, "_"}, MakeCase{"a.b c", 0, true, "A_B"},
                       MakeCase{"x+y*z?", 0, true, "X_Y_Z_"},
                       MakeCase{"caf\xE9", 0, true, "CAF\xE9"},
                       // Only ten bytes are ever read.
@@ -116,14 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, NormalizeDosName,
     ::testing::Values(NormalizeCase{"longname.text", 0, "LONGNAME.TEX"},
                       NormalizeCase{"longname.text", 1, "LONGNAME.TEA"},
-                      NormalizeCase{"report.tx", 3, "REPORT.TXC"},
-                      NormalizeCase{"a.b", 2, "A.BB"},
-                      NormalizeCase{"out", 1, "OUTA"},
-                      NormalizeCase{"abcdefgh", 1, "ABCDEFGH.A"},
+                      NormalizeCase{"report.tx", 3, "REPORT.TXC"}, NormalizeCase{"a.b", 2, "A.BB"},
+                      NormalizeCase{"out", 1, "OUTA"}, NormalizeCase{"abcdefgh", 1, "ABCDEFGH.A"},
                       NormalizeCase{"abcdefghijkl", 0, "ABCDEFGH"},
                       NormalizeCase{"abcdefghijkl.c", 0, "ABCDEFGH.C"},
-                      NormalizeCase{".profile", 0, "_PROFILE"},
-                      NormalizeCase{"name.", 0, "NAME"},
+                      NormalizeCase{".profile", 0, "_PROFILE"}, NormalizeCase{"name.", 0, "NAME"},
                       NormalizeCase{"a.b.c", 0, "A.BC"},
                       NormalizeCase{"my file+1.t*t", 0, "MY_FILE_.T_T"},
                       NormalizeCase{"", 1, "A"}));
@@ -148,20 +141,20 @@ TEST_P(DosToZorName, GivesTenBlankPaddedBytes) {
   EXPECT_EQ(dos_to_zor_name(c.source, c.k, c.keep_extension), c.zor) << c.source << " k=" << c.k;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DosToZorName,
-    ::testing::Values(ToZorCase{"REPORT.TXT", 0, true, "REPORTTXT "},
-                      ToZorCase{"REPORT.TXT", 0, false, "REPORT    "},
-                      ToZorCase{"REPORT.TXT", 1, true, "REPORTTXTA"},
-                      ToZorCase{"MY-FILE.C", 0, true, "MY_FILEC  "},
-                      ToZorCase{"VERYLONGNA.ME", 3, true, "VERYLONGNC"},
-                      ToZorCase{"ABCDEFGHIJ", 1, true, "ABCDEFGHIA"},
-                      ToZorCase{"ABCDEFGHIJ", 0, false, "ABCDEFGH  "},
-                      ToZorCase{"ABCDEFGHIJ", 2, false, "ABCDEFGHB "},
-                      ToZorCase{"Data_1", 1, true, "Data_1A   "},
-                      ToZorCase{"a b", 0, true, "a         "},
-                      ToZorCase{"caf\xE9.~x", 0, true, "caf__x    "},
-                      ToZorCase{std::string(300, 'q') + ".x", 26, true, "qqqqqqqqqZ"}));
+INSTANTIATE_TEST_SUITE_P(Cases, DosToZorName,
+                         ::testing::Values(ToZorCase{"REPORT.TXT", 0, true, "REPORTTXT "},
+                                           ToZorCase{"REPORT.TXT", 0, false, "REPORT    "},
+                                           ToZorCase{"REPORT.TXT", 1, true, "REPORTTXTA"},
+                                           ToZorCase{"MY-FILE.C", 0, true, "MY_FILEC  "},
+                                           ToZorCase{"VERYLONGNA.ME", 3, true, "VERYLONGNC"},
+                                           ToZorCase{"ABCDEFGHIJ", 1, true, "ABCDEFGHIA"},
+                                           ToZorCase{"ABCDEFGHIJ", 0, false, "ABCDEFGH  "},
+                                           ToZorCase{"ABCDEFGHIJ", 2, false, "ABCDEFGHB "},
+                                           ToZorCase{"Data_1", 1, true, "Data_1A   "},
+                                           ToZorCase{"a b", 0, true, "a         "},
+                                           ToZorCase{"caf\xE9.~x", 0, true, "caf__x    "},
+                                           ToZorCase{std::string(300, 'q') + ".x", 26, true,
+                                                     "qqqqqqqqqZ"}));
 
 TEST(DosToZorName, UsesTheUsersZorNameWhenOneWasGiven) {
   reset_run_options();
@@ -221,15 +214,17 @@ TEST(ChooseUniqueName, GivesUpAfterZAndPassesErrorsOn) {
                                [&](const std::string&) {
                                  ++asked;
                                  return 1;
-                               }, true, &name, &k),
+                               },
+                               true, &name, &k),
             NAME_EXHAUSTED);
   EXPECT_EQ(asked, 27);
   EXPECT_EQ(name, "XZ");
   EXPECT_EQ(k, 26);
 
-  EXPECT_EQ(choose_unique_name([](int n) { return make_dos_name("X", n, true); },
-                               [](const std::string& s) { return s == "XB" ? -4 : 1; }, true, &name),
-            -4);
+  EXPECT_EQ(
+      choose_unique_name([](int n) { return make_dos_name("X", n, true); },
+                         [](const std::string& s) { return s == "XB" ? -4 : 1; }, true, &name),
+      -4);
   EXPECT_EQ(name, "XB");
 }
 
@@ -272,18 +267,12 @@ INSTANTIATE_TEST_SUITE_P(
         CompileCase{"[c-a]x", 0, "\xFFx", {('a' << 8) | 'c', 'x'}, 1, 1},
         CompileCase{"x[0-9]y", 0, "x\xFFy", {'x', ('0' << 8) | '9', 'y'}, 1, 1},
         CompileCase{"a-b", 0, "a-b", {'a', '-', 'b'}, 0, 0},
-        CompileCase{"PROG[1-3", 0, "PROG", {}, 0, 0},
-        CompileCase{"AB CD*", 0, "AB", {}, 0, 0},
-        CompileCase{"", 0, "", {}, 0, 0},
-        CompileCase{"\xFF", 0, "\xFF", {0xFFFF}, 0, 0},
-        CompileCase{"[a-]", -1, "", {}, 0, 0},
-        CompileCase{"[ab]", -1, "", {}, 0, 0},
-        CompileCase{"[[a-b]", -1, "", {}, 0, 0},
-        CompileCase{"[-a]", -1, "", {}, 0, 0},
-        CompileCase{"[a--b]", -1, "", {}, 0, 0},
-        CompileCase{"[a-b-c]", -1, "", {}, 0, 0},
-        CompileCase{"[a-bc]", -1, "", {}, 0, 0},
-        CompileCase{"[]", -1, "", {}, 0, 0},
+        CompileCase{"PROG[1-3", 0, "PROG", {}, 0, 0}, CompileCase{"AB CD*", 0, "AB", {}, 0, 0},
+        CompileCase{"", 0, "", {}, 0, 0}, CompileCase{"\xFF", 0, "\xFF", {0xFFFF}, 0, 0},
+        CompileCase{"[a-]", -1, "", {}, 0, 0}, CompileCase{"[ab]", -1, "", {}, 0, 0},
+        CompileCase{"[[a-b]", -1, "", {}, 0, 0}, CompileCase{"[-a]", -1, "", {}, 0, 0},
+        CompileCase{"[a--b]", -1, "", {}, 0, 0}, CompileCase{"[a-b-c]", -1, "", {}, 0, 0},
+        CompileCase{"[a-bc]", -1, "", {}, 0, 0}, CompileCase{"[]", -1, "", {}, 0, 0},
         CompileCase{"ab]", -1, "", {}, 0, 0}));
 
 TEST(CompilePattern, RefusesMoreThan49PositionsOrTextsLongerThan67) {
@@ -331,27 +320,24 @@ TEST_P(MatchNamePattern, Matches) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MatchNamePattern,
-    ::testing::Values(MatchCase{"[a-c]*", "apple", 1}, MatchCase{"[a-c]*", "cat", 1},
-                      MatchCase{"[a-c]*", "Apple", 0}, MatchCase{"[a-c]*", "dog", 0},
-                      MatchCase{"[a-c]*", "", 0}, MatchCase{"[c-a]x", "bx", 1},
-                      MatchCase{"[c-a]x", "dx", 0}, MatchCase{"PROG[1-3", "PROG", 1},
-                      MatchCase{"PROG[1-3", "PROG1", 0}, MatchCase{"??*", "A", 0},
-                      MatchCase{"??*", "AB", 1}, MatchCase{"??*", "ABCDEF", 1},
-                      MatchCase{"A*B", "AB", 1}, MatchCase{"A*B", "AXXB", 1},
-                      MatchCase{"A*B", "AXXBC", 0}, MatchCase{"A*B", "AXBXB", 1},
-                      MatchCase{"*", "", 1}, MatchCase{"*", "ANYTHING", 1},
-                      MatchCase{"FILE", "FILE", 1}, MatchCase{"FILE", "file", 0},
-                      MatchCase{"FILE", "FILES", 0}, MatchCase{"FILE?", "FILE", 0},
-                      MatchCase{"FILE?", "FILEX", 1}, MatchCase{"AB**", "AB", 0},
-                      MatchCase{"AB**", "ABC", 1}, MatchCase{"**", "", 0},
-                      MatchCase{"*X", "X", 1}, MatchCase{"*X", "", 0},
-                      MatchCase{"*A*", "A", 1}, MatchCase{"*A*", "BAC", 1},
-                      MatchCase{"", "", 1}, MatchCase{"", "A", 0}, MatchCase{"?", "", 0},
-                      MatchCase{"[0-9][0-9]", "42", 1}, MatchCase{"[0-9][0-9]", "4", 0},
-                      MatchCase{"[\x80-\xFF]", "\xE9", 1}, MatchCase{"[\x80-\xFF]", "z", 0},
-                      MatchCase{"\xFF", "\xFF", 1}, MatchCase{"\xFF", "A", 0},
-                      MatchCase{"REPORT.*", "REPORT.TXT", 1},
-                      MatchCase{"*.[A-F]??", "X.EXE", 1}, MatchCase{"*.[A-F]??", "X.SYS", 0}));
+    ::testing::Values(
+        MatchCase{"[a-c]*", "apple", 1}, MatchCase{"[a-c]*", "cat", 1},
+        MatchCase{"[a-c]*", "Apple", 0}, MatchCase{"[a-c]*", "dog", 0}, MatchCase{"[a-c]*", "", 0},
+        MatchCase{"[c-a]x", "bx", 1}, MatchCase{"[c-a]x", "dx", 0},
+        MatchCase{"PROG[1-3", "PROG", 1}, MatchCase{"PROG[1-3", "PROG1", 0},
+        MatchCase{"??*", "A", 0}, MatchCase{"??*", "AB", 1}, MatchCase{"??*", "ABCDEF", 1},
+        MatchCase{"A*B", "AB", 1}, MatchCase{"A*B", "AXXB", 1}, MatchCase{"A*B", "AXXBC", 0},
+        MatchCase{"A*B", "AXBXB", 1}, MatchCase{"*", "", 1}, MatchCase{"*", "ANYTHING", 1},
+        MatchCase{"FILE", "FILE", 1}, MatchCase{"FILE", "file", 0}, MatchCase{"FILE", "FILES", 0},
+        MatchCase{"FILE?", "FILE", 0}, MatchCase{"FILE?", "FILEX", 1}, MatchCase{"AB**", "AB", 0},
+        MatchCase{"AB**", "ABC", 1}, MatchCase{"**", "", 0}, MatchCase{"*X", "X", 1},
+        MatchCase{"*X", "", 0}, MatchCase{"*A*", "A", 1}, MatchCase{"*A*", "BAC", 1},
+        MatchCase{"", "", 1}, MatchCase{"", "A", 0}, MatchCase{"?", "", 0},
+        MatchCase{"[0-9][0-9]", "42", 1}, MatchCase{"[0-9][0-9]", "4", 0},
+        MatchCase{"[\x80-\xFF]", "\xE9", 1}, MatchCase{"[\x80-\xFF]", "z", 0},
+        MatchCase{"\xFF", "\xFF", 1}, MatchCase{"\xFF", "A", 0},
+        MatchCase{"REPORT.*", "REPORT.TXT", 1}, MatchCase{"*.[A-F]??", "X.EXE", 1},
+        MatchCase{"*.[A-F]??", "X.SYS", 0}));
 
 TEST(MatchNamePattern, ManyStarsOnALongNameStillFinish) {
   // Plain backtracking would try billions of splits here.
@@ -400,10 +386,10 @@ TEST(IsExecutableName, LooksAtTheExtensionOnly) {
     const char* name;
     int result;
   };
-  for (const Case& c : {Case{"PROG.EXE", 1}, Case{"A.COM", 1}, Case{"CONFIG.SYS", 1},
-                        Case{"prog.exe", 1}, Case{"X.Com", 1}, Case{".EXE", 1},
-                        Case{"A.EXEX", 0}, Case{"AEXE", 0}, Case{"A.EX", 0}, Case{"EXE", 0},
-                        Case{"A.TXT", 0}, Case{"SYS.DAT", 0}, Case{"", 0}}) {
+  for (const Case& c :
+       {Case{"PROG.EXE", 1}, Case{"A.COM", 1}, Case{"CONFIG.SYS", 1}, Case{"prog.exe", 1},
+        Case{"X.Com", 1}, Case{".EXE", 1}, Case{"A.EXEX", 0}, Case{"AEXE", 0}, Case{"A.EX", 0},
+        Case{"EXE", 0}, Case{"A.TXT", 0}, Case{"SYS.DAT", 0}, Case{"", 0}}) {
     EXPECT_EQ(is_executable_name(c.name), c.result) << c.name;
   }
 }

@@ -34,13 +34,13 @@ Block label_fixture() {
   Block b{};
   b[0] = 0x80;
   std::memcpy(&b[2], "MYDISK", 6);
-  b[11] = 2;                    // directory start 2
-  b[12] = 0x10;                 // constant 0x1000
-  b[18] = 0x01, b[19] = 0x00;   // directory length 256
-  b[27] = 77;                   // tracks
-  b[31] = 2;                    // surfaces
-  b[35] = 16;                   // blocks per track
-  b[36] = 0x93, b[37] = 0x12;   // date
+  b[11] = 2;                   // directory start 2
+  b[12] = 0x10;                // constant 0x1000
+  b[18] = 0x01, b[19] = 0x00;  // directory length 256
+  b[27] = 77;                  // tracks
+  b[31] = 2;                   // surfaces
+  b[35] = 16;                  // blocks per track
+  b[36] = 0x93, b[37] = 0x12;  // date
   b[248] = 0x11;
   return b;
 }
@@ -102,7 +102,7 @@ TEST(LabelBlock, DfsHeaderLabel) {
 
 struct LabelCheckCase {
   const char* what;
-  int byte;        // byte to change, -1 for none
+  int byte;  // byte to change, -1 for none
   uint8_t value;
   uint32_t dir_start, dir_blocks, total;
   int result;
@@ -152,13 +152,13 @@ INSTANTIATE_TEST_SUITE_P(
 // --- Directory entry ---
 
 TEST(DirEntry, DecodesAndEncodesAll32Bytes) {
-  const uint8_t bytes[32] = {'D', 'A', 'T', 'A', '1', ' ', ' ', ' ', ' ', ' ',  // name
-                             0xE9, 0x61,                                        // BDAT
-                             0x00, 0x00, 0x01, 0x02,                            // start 258
-                             0x00, 0x01, 0x00, 0x03,                            // length 65539
-                             0x93, 0x12, 0x01, 0x12, 0x30, 0x58,                // date
-                             0x80, 0x01,                                        // volume word
-                             0x20, 0x20, 0x00, 0x80};                           // implementation
+  const uint8_t bytes[32] = {'D',  'A',  'T',  'A',  '1',  ' ',  ' ', ' ', ' ', ' ',  // name
+                             0xE9, 0x61,                                              // BDAT
+                             0x00, 0x00, 0x01, 0x02,                                  // start 258
+                             0x00, 0x01, 0x00, 0x03,              // length 65539
+                             0x93, 0x12, 0x01, 0x12, 0x30, 0x58,  // date
+                             0x80, 0x01,                          // volume word
+                             0x20, 0x20, 0x00, 0x80};             // implementation
   DirEntry e;
   decode_dir_entry(bytes, &e);
   EXPECT_EQ(entry_name(e), "DATA1");
@@ -188,15 +188,44 @@ TEST(DirEntry, NamesArePaddedCutAndReadUpToTheFirstBlank) {
   EXPECT_EQ(entry_name(e), "A");
 }
 
+TEST(DirEntry, WhereTheWalksStop) {
+  struct Case {
+    const char* what;
+    std::string name;  // 10 bytes
+    uint16_t type;
+    bool end_marker, ends_listing;
+  };
+  const std::string ab = "AB        ";
+  for (const Case& c :
+       {Case{"used file", ab, TYPE_NORIX, false, false},
+        Case{"purged file", ab, TYPE_NULL, false, false},
+        Case{"end marker", ab, TYPE_END, true, true},
+        Case{"fresh directory", std::string(10, '\xFF'), TYPE_END, true, true},
+        Case{"name starting with NUL", std::string("\0B        ", 10), TYPE_NORIX, false, true},
+        Case{"name starting with 0xFF",
+             "\xFF"
+             "B        ",
+             TYPE_ASCII, false, true},
+        Case{"NUL inside the name", std::string("A\0\0       ", 10), TYPE_NORIX, false, false}}) {
+    uint8_t bytes[32] = {};
+    std::memcpy(bytes, c.name.data(), 10);
+    put_be16(bytes, 10, c.type);
+    DirEntry e;
+    decode_dir_entry(bytes, &e);
+    EXPECT_EQ(is_end_marker(e), c.end_marker) << c.what;
+    EXPECT_EQ(ends_listing_walk(e), c.ends_listing) << c.what;
+  }
+}
+
 TEST(DirEntry, ImplementationFieldWrittenPerType) {
   struct Case {
     uint16_t type;
     uint32_t expected;
   };
-  for (const Case& c : {Case{TYPE_ASCII, 0}, Case{TYPE_NORIX, 7}, Case{TYPE_BDAT, 0x20200096},
-                        Case{TYPE_PROG, 0x20200080}, Case{TYPE_BIN, 0x20200080},
-                        Case{TYPE_T90_DATA, 0x20200080}, Case{TYPE_SYSTM, 0x12345678},
-                        Case{TYPE_TEXT, 0x80}, Case{0x1234, 0x80}}) {
+  for (const Case& c :
+       {Case{TYPE_ASCII, 0}, Case{TYPE_NORIX, 7}, Case{TYPE_BDAT, 0x20200096},
+        Case{TYPE_PROG, 0x20200080}, Case{TYPE_BIN, 0x20200080}, Case{TYPE_T90_DATA, 0x20200080},
+        Case{TYPE_SYSTM, 0x12345678}, Case{TYPE_TEXT, 0x80}, Case{0x1234, 0x80}}) {
     EXPECT_EQ(default_implementation(c.type, 7, 300, 0x12345678), c.expected) << std::hex << c.type;
   }
 }
@@ -235,28 +264,27 @@ TEST_P(TypeNames, CatalogNameAndListLabel) {
   EXPECT_EQ(list_type_label(c.type), c.label);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TypeNames,
-    ::testing::Values(TypeCase{TYPE_ASCII, false, "ASCII", " ASCI "},
-                      TypeCase{TYPE_SYSTM, false, "SYSTM", " SYST "},
-                      TypeCase{TYPE_NORIX, false, "NORIX", " NORX "},
-                      TypeCase{TYPE_PROG, false, "PROG", " PROG "},
-                      TypeCase{TYPE_BDAT, false, "BDAT", " BDAT "},
-                      TypeCase{TYPE_BIN, false, "BIN", " BIN  "},
-                      TypeCase{TYPE_DATA, false, "DATA", " DATA "},
-                      TypeCase{TYPE_CODE, false, "CODE", " CODE "},
-                      TypeCase{TYPE_TEXT, true, "TEXT", " TEXT "},
-                      TypeCase{TYPE_NULL, false, "NULL", "    0 "},
-                      TypeCase{TYPE_T90_DATA, true, "DATA", " DATA "},
-                      TypeCase{TYPE_T90_DATA, false, " -8176", " DATA "},
-                      TypeCase{TYPE_T90_BIN, true, "BIN ", " BIN  "},
-                      TypeCase{TYPE_T90_BIN, false, " -8184", " BIN  "},
-                      TypeCase{TYPE_T90_GRAF, true, "GRAF", " GRAF "},
-                      TypeCase{TYPE_T90_PROG, true, "PROG", " PROG "},
-                      TypeCase{0xE080, true, " -8064", " e080 "},
-                      TypeCase{0x1234, false, "  4660", " 1234 "},
-                      TypeCase{0x0002, false, "     2", "    2 "},
-                      TypeCase{0x8000, false, "-32768", " 8000 "}));
+INSTANTIATE_TEST_SUITE_P(Table, TypeNames,
+                         ::testing::Values(TypeCase{TYPE_ASCII, false, "ASCII", " ASCI "},
+                                           TypeCase{TYPE_SYSTM, false, "SYSTM", " SYST "},
+                                           TypeCase{TYPE_NORIX, false, "NORIX", " NORX "},
+                                           TypeCase{TYPE_PROG, false, "PROG", " PROG "},
+                                           TypeCase{TYPE_BDAT, false, "BDAT", " BDAT "},
+                                           TypeCase{TYPE_BIN, false, "BIN", " BIN  "},
+                                           TypeCase{TYPE_DATA, false, "DATA", " DATA "},
+                                           TypeCase{TYPE_CODE, false, "CODE", " CODE "},
+                                           TypeCase{TYPE_TEXT, true, "TEXT", " TEXT "},
+                                           TypeCase{TYPE_NULL, false, "NULL", "    0 "},
+                                           TypeCase{TYPE_T90_DATA, true, "DATA", " DATA "},
+                                           TypeCase{TYPE_T90_DATA, false, " -8176", " DATA "},
+                                           TypeCase{TYPE_T90_BIN, true, "BIN ", " BIN  "},
+                                           TypeCase{TYPE_T90_BIN, false, " -8184", " BIN  "},
+                                           TypeCase{TYPE_T90_GRAF, true, "GRAF", " GRAF "},
+                                           TypeCase{TYPE_T90_PROG, true, "PROG", " PROG "},
+                                           TypeCase{0xE080, true, " -8064", " e080 "},
+                                           TypeCase{0x1234, false, "  4660", " 1234 "},
+                                           TypeCase{0x0002, false, "     2", "    2 "},
+                                           TypeCase{0x8000, false, "-32768", " 8000 "}));
 
 TEST(TypeNames, NameLookupTellsNamesFromNumbers) {
   EXPECT_STREQ(catalog_type_name(TYPE_T90_DATA, true), "DATA");
@@ -310,14 +338,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BcdToDos,
     ::testing::Values(
         // 1-Dec-93 12:30:58: a December date and the two-second count 29.
-        ToDosCase{{0x93, 0x12, 0x01, 0x12, 0x30, 0x58}, true, dos_date(1993, 12, 1),
+        ToDosCase{{0x93, 0x12, 0x01, 0x12, 0x30, 0x58},
+                  true,
+                  dos_date(1993, 12, 1),
                   dos_time(12, 30, 58)},
         // Two-digit years below 80 give 1980.
-        ToDosCase{{0x05, 0x06, 0x15, 0x08, 0x09, 0x10}, true, dos_date(1980, 6, 15),
-                  dos_time(8, 9, 10)},
+        ToDosCase{
+            {0x05, 0x06, 0x15, 0x08, 0x09, 0x10}, true, dos_date(1980, 6, 15), dos_time(8, 9, 10)},
         ToDosCase{{0x79, 0x01, 0x01, 0, 0, 0}, true, dos_date(1980, 1, 1), 0},
         ToDosCase{{0x80, 0x01, 0x02, 0, 0, 0x59}, true, dos_date(1980, 1, 2), dos_time(0, 0, 58)},
-        ToDosCase{{0x99, 0x10, 0x31, 0x23, 0x59, 0x59}, true, dos_date(1999, 10, 31),
+        ToDosCase{{0x99, 0x10, 0x31, 0x23, 0x59, 0x59},
+                  true,
+                  dos_date(1999, 10, 31),
                   dos_time(23, 59, 58)},
         // Months that are not a BCD 1..12 mean no date.
         ToDosCase{{0x93, 0x00, 0x01, 0, 0, 0}, false, 0, 0},
@@ -326,7 +358,8 @@ INSTANTIATE_TEST_SUITE_P(
         ToDosCase{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, false, 0, 0},
         ToDosCase{{0, 0, 0, 0, 0, 0}, false, 0, 0},
         // A damaged day or minute stays inside its own field.
-        ToDosCase{{0x93, 0x12, 0x45, 0x12, 0x99, 0x00}, true,
+        ToDosCase{{0x93, 0x12, 0x45, 0x12, 0x99, 0x00},
+                  true,
                   static_cast<uint16_t>((13 << 9) | (12 << 5) | (45 & 0x1F)),
                   static_cast<uint16_t>((12 << 11) | ((99 & 0x3F) << 5))}));
 
