@@ -51,6 +51,10 @@ bool console_key_waiting();
 // True once for each SIGINT/SIGTERM received since the last call.
 bool console_take_interrupt();
 
+// True when the person's terminal shows UTF-8, as the environment's locale (LC_ALL, LC_CTYPE,
+// LANG) says; otherwise text goes out in the PC's single-byte code page unchanged.
+bool console_shows_utf8();
+
 // Writes to standard output (fd 1) or standard error (fd 2) at once. False when the write failed.
 bool console_write(int fd, std::string_view text);
 
