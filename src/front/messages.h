@@ -43,3 +43,21 @@ int prompt_create_directory(const std::string& path);  // 0, -41 or -42
 
 // Set while report output goes to a device or file (the menu's report output): no paging prompt.
 extern int g_report_to_device;
+
+// Usage message n (0..7) of the command line, written to standard error with a line feed.
+// Ending the program (and the help pages after usage 2 and 7) is the caller's part.
+void show_usage(int n);
+inline constexpr int kUsageCount = 8;
+
+// The message show_message leaves for the menu to show in its message area.
+extern std::string g_menu_message;
+
+// How the menu takes over the console while it runs (command_line == 0). The command-line forms
+// are used while no menu console is installed.
+struct MenuConsole {
+  bool (*show_line)(std::string_view text, int kind);  // into the message area
+  int (*wait_key)();                                   // a key or a click; no abort handling
+  void (*poll_keys)();     // drains keys and clicks; sets g_abort on Esc, or F8 when enabled
+  int (*ask_yes_no)(std::string_view question);        // soft keys YES/NO: 1 yes, 0 no
+};
+void set_menu_console(const MenuConsole* console);  // nullptr: none

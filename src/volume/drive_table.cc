@@ -1,0 +1,129 @@
+// The drive table and the drive-name parser.
+#include "volume/drive_table.h"
+
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "front/numbers.h"
+#include "platform/bios_disk.h"
+
+VolumeInfo g_volume;
+VolumeInfo g_pc_drive[kMaxPcDrives];
+int g_pc_drive_count = 0;
+
+namespace {
+
+struct PcDriveName {
+  const char* prefix;  // compared on its whole length
+  int index;
+};
+constexpr std::array<PcDriveName, 4> kPcDriveNames{{
+    {"A:", 0}, {"B:", 1}, {"EXP1", 2}, {"EXP2", 3}}};
+constexpr std::array<const char*, kMaxPcDrives> kPcDisplayNames{"A:", "B:", "EXP1:", "EXP2:"};
+
+constexpr std::size_t kDisplayNameMax = 15;
+char g_display_name[kMaxDrives][kDisplayNameMax + 1] = {};
+
+int no_find(int32_t, int) { return -1; }
+int no_probe(const DriveAddress&, int) { return 0; }
+int no_scan() { return 0; }
+bool no_summary(int, ExternalDriveSummary*) { return false; }
+constexpr ExternalDrives kNoExternalDrives{no_find, no_probe, no_scan, no_summary};
+const ExternalDrives* g_external = &kNoExternalDrives;
+
+// Drive classes 1 (no change line) and 2 (change line) are floppy drives.
+bool is_floppy_class(int type) { return type == 1 || type == 2; }
+
+// One part after a "," or "_": a number, or 0 when no digit follows. Advances `at`.
+int read_part(std::string_view text, std::size_t* at) {
+  if (*at >= text.size() || (text[*at] != ',' && text[*at] != '_')) return 0;
+  ++*at;
+  int32_t value = 0;
+  std::size_t used = 0;
+  if (read_decimal(text.substr(*at), &value, &used)) *at += used;
+  return value;
+}
+
+int external_index(const DriveAddress& drive, int slot) {
+  int found = g_external->find(drive.address, drive.unit);
+  if (found >= 0) return g_pc_drive_count + found;
+  if (slot < 0 || slot >= kMaxExtDrives || g_external->probe(drive, slot) != 1) return DRIVE_ABSENT;
+  return g_pc_drive_count + slot;
+}
+
+}  // namespace
+
+int read_drive_address(std::string_view text, DriveAddress* out) {
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return -1;
+  DriveAddress drive;
+  std::size_t at = 0;
+  read_decimal(text, &drive.address, &at);
+  drive.unit = read_part(text, &at);
+  drive.volume = read_part(text, &at);
+  if (at < text.size() && text[at] != ':') return -1;
+  *out = drive;
+  return 0;
+}
+
+int parse_drive_name(std::string_view text, int slot) {
+  std::string upper(text);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const auto& name : kPcDriveNames) {
+    if (upper.compare(0, std::strlen(name.prefix), name.prefix) != 0) continue;
+    return name.index < g_pc_drive_count ? name.index : DRIVE_ABSENT;
+  }
+  DriveAddress drive;
+  if (read_drive_address(upper, &drive) != 0) return DRIVE_INVALID;
+  return external_index(drive, slot);
+}
+
+void count_pc_drives() {
+  uint16_t equipment = equipment_list();
+  g_pc_drive_count = (equipment & 1) ? ((equipment >> 6) & 3) + 1 : 0;
+  for (int drive = 0; drive < 2; ++drive)
+    g_pc_drive[drive].bios_drive_type = static_cast<uint16_t>(disk_get_type(drive));
+  if (g_pc_drive_count >= 3) return;
+  for (int drive = 2; drive < kMaxPcDrives; ++drive) {
+    int type = disk_get_type(drive);
+    if (!is_floppy_class(type)) break;
+    g_pc_drive[drive].bios_drive_type = static_cast<uint16_t>(type);
+    ++g_pc_drive_count;
+  }
+}
+
+void restore_drive_types() {
+  for (int drive = 0; drive < g_pc_drive_count; ++drive)
+    disk_set_media_type(drive, g_pc_drive[drive].bios_drive_type);
+}
+
+void reset_drive_table() {
+  for (auto& drive : g_pc_drive) {
+    drive.medium_kind = 0;
+    drive.sector_code = 0;
+  }
+  // The indexes past the PC drives belong to external slots, named when they are recorded.
+  for (int index = 0; index < kMaxDrives; ++index)
+    set_drive_display_name(index, index < g_pc_drive_count
+                                      ? kPcDisplayNames[static_cast<std::size_t>(index)]
+                                      : "");
+}
+
+const char* drive_display_name(int index) {
+  if (index < 0 || index >= kMaxDrives) return "";
+  return g_display_name[index];
+}
+
+void set_drive_display_name(int index, std::string_view name) {
+  if (index < 0 || index >= kMaxDrives) return;
+  std::size_t n = name.size() < kDisplayNameMax ? name.size() : kDisplayNameMax;
+  std::memcpy(g_display_name[index], name.data(), n);
+  g_display_name[index][n] = '\0';
+}
+
+void set_external_drives(const ExternalDrives* drives) {
+  g_external = drives ? drives : &kNoExternalDrives;
+}
+
+const ExternalDrives& external_drives() { return *g_external; }

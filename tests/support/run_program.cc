@@ -50,8 +50,10 @@ ProgramResult run_program(const ProgramRun& run) {
 
   std::size_t written = 0;
   int in_fd = in_pipe[1];
+  int held_in_fd = -1;  // standard input kept open (no end of input) until the program ends
   if (run.stdin_text.empty()) {
-    close(in_fd);
+    if (run.keep_stdin_open) held_in_fd = in_fd;
+    else close(in_fd);
     in_fd = -1;
   }
   int out_fd = out_pipe[0], err_fd = err_pipe[0];
@@ -83,7 +85,8 @@ ProgramResult run_program(const ProgramRun& run) {
         if (w > 0) written += static_cast<std::size_t>(w);
         if (w < 0 && errno != EAGAIN) written = run.stdin_text.size();
         if (written == run.stdin_text.size()) {
-          close(in_fd);
+          if (run.keep_stdin_open) held_in_fd = in_fd;
+          else close(in_fd);
           in_fd = -1;
         }
         continue;
@@ -98,6 +101,7 @@ ProgramResult run_program(const ProgramRun& run) {
     }
   }
   if (in_fd >= 0) close(in_fd);
+  if (held_in_fd >= 0) close(held_in_fd);
   if (out_fd >= 0) close(out_fd);
   if (err_fd >= 0) close(err_fd);
   int wstatus = 0;

@@ -1,0 +1,21 @@
+// The entry points of the commands, indexed by RunOptions::command. The command line and the
+// menu call the same table; a handler reads g_run and returns 0 or a negative error code.
+#pragma once
+
+#include "front/command_line.h"
+#include "front/run_options.h"
+
+using CommandHandler = int (*)();
+extern CommandHandler g_command_handlers[CMD_HANDLER_COUNT];
+
+// ZORINIT on the command line parses its own options (the arguments after the drive).
+using ZorinitCommandLine = int (*)(Args options);
+extern ZorinitCommandLine g_zorinit_command_line;
+
+// The full-screen menu; returns when the user leaves it.
+using MenuEntry = void (*)();
+extern MenuEntry g_menu_entry;
+
+// Start-up: puts the handlers this build has into the table. An empty entry is a command whose
+// handler is not part of this build yet.
+void fill_handler_table();

@@ -1,0 +1,82 @@
+#include "front/help.h"
+
+#include <array>
+
+#include "front/messages.h"
+#include "front/run_options.h"
+
+namespace {
+
+constexpr int kPageSlots = 16;
+using HelpPage = std::array<const char*, kPageSlots>;
+
+// Each page prints its slots in order up to the first empty one. A text ending in "\n" leaves
+// an empty line after it.
+constexpr std::array<HelpPage, 3> kHelpPages{{
+    {
+        "ZORTOOL syntax: ",
+        "Items in <> are required and those in [] are optional.\n",
+        "ZORTOOL ZOR2DOS <ZOR drive:[file name]> [DOS pathname] [option]* ",
+        "If the source is a drive name, it copies all files to a DOS directory.",
+        "If the source is a ZOR file, it copies to a DOS directory or named file.",
+        "If the source file name contains wildcard characters, it copies all files",
+        "that match the pattern.\n",
+        "ZORTOOL DOS2ZOR <DOS dir/file name> <ZOR drive:[file name]> [option]*",
+        "If the source is a DOS directory, it copies all files to a ZOR disk.",
+        "If the source is a file name, it copies a single file or if the",
+        "file name contains wildcard characters, all files that match.",
+    },
+    {
+        "ZORTOOL ZORCAT <ZOR drive:[file name]> [option]* ",
+        "KX BASIC formatted catalog of a disk or selected file names.\n",
+        "ZORTOOL ZORPURGE <ZOR drive:file name> [option]* ",
+        "Purges named file(s) from a ZOR disk.\n",
+        "ZORTOOL ZERODISK <ZOR drive:> [option]* ",
+        "Zeros out the ZOR disk to blank, all files are deleted.\n",
+        "ZORTOOL ZORSTATUS <ZOR drive:> [option]*",
+        "Shows media statistics of a ZOR disk.\n",
+        "ZORTOOL HEXDUMP <ZOR drive:[file name]> [option]*",
+        "Dumps contents of a ZOR disk or a file in hexadecimal format.\n",
+        "ZORTOOL ZORINIT <ZOR drive:> [options]*",
+        "Initialize a disk in QV ZOR format.\n",
+        "/M -- disk type: 1 = 5 1/4\"; 2 = 3 1/2\" SS; 3 = 3 1/2\" DD; 4 = 3 1/2\" QD",
+        "/S -- sector size: 1 = 256 bytes; 2 = 1024 bytes",
+        "/I -- interleave: 1 through 1 less than the number of sectors per track.",
+        "/D -- directory size: up to 1024.",
+    },
+    {
+        "/V -- volume label: six letters, starting with alpha character.\n",
+        "PC internal ZOR drive names are A:, B:, EXP1: and EXP2:\n",
+        "External QV TD70/TS70 drives connected to QV PC KORBUS cards are",
+        "designated as SSBB[,UU[,V]]:",
+        "where SS = KORBUS card select code, BB = drive bus address",
+        "UU = drive unit number (default 0); V = volume number (default 0)\n",
+        "A file name can contain wildcard characters * and ?, and",
+        "ranges [lower_limit-upper_limit], except when the file name is",
+        "the destination of copy or in HEXDUMP command.\n",
+    },
+}};
+
+void show_page(const HelpPage& page) {
+  for (const char* text : page) {
+    if (!text) return;
+    show_line(text, LINE_MESSAGE);
+  }
+}
+
+}  // namespace
+
+void show_help_pages() {
+  g_run.pause = 1;
+  for (const HelpPage& page : kHelpPages) {
+    show_page(page);
+    prompt_press_any_key();
+    if (g_abort) return;
+  }
+}
+
+const char* help_text(int page, int slot) {
+  if (page < 0 || page >= static_cast<int>(kHelpPages.size()) || slot < 0 || slot >= kPageSlots)
+    return nullptr;
+  return kHelpPages[static_cast<std::size_t>(page)][static_cast<std::size_t>(slot)];
+}

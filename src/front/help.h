@@ -1,0 +1,10 @@
+// The three help pages of the command line.
+#pragma once
+
+// Writes the pages to standard error, each followed by the press-any-key prompt; stops when
+// the user answers with Esc.
+void show_help_pages();
+
+// Slot `slot` (0..15) of help page `page` (0..2), or nullptr for an empty slot. ZORINIT's own
+// help reuses the option lines of page 2.
+const char* help_text(int page, int slot);

@@ -1,0 +1,229 @@
+// The message table, the output channels, the abort state and the keyboard prompts.
+//
+// Texts are the system's own and stay exactly as they are. A text from outside (a path, a drive
+// name) only ever replaces a "%s"; it is never read as a format.
+#include "front/messages.h"
+
+#include <array>
+
+#include "front/error_codes.h"
+#include "front/run_options.h"
+#include "platform/console.h"
+#include "platform/dos_files.h"
+
+std::string g_message_path;
+std::string g_menu_message;
+int g_abort = ABORT_NONE;
+int g_report_to_device = 0;
+
+namespace {
+
+const MenuConsole* g_menu_console = nullptr;
+
+constexpr const char* kGenericMessage = "There was an error in executing this function.";
+
+// Entry -c holds the message of code c; nullptr entries show kGenericMessage.
+constexpr std::array<const char*, kMessageCount> kMessages{
+    "Utility completed successfully.",
+    "Disk not present in drive %s or can't read the disk.",
+    "Disk in drive %s not ZOR-formatted.",
+    "Bad volume label on ZOR disk in drive %s.",
+    "Read error on ZOR disk in drive %s.",
+    "Write error on ZOR disk in drive %s.",
+    "ZOR file not found.",
+    "ZOR directory full.",
+    "ZOR disk full.",
+    "Missing or invalid parameter.",
+    "There is no disk in drive %s.",  // -10
+    "ZOR sector address out of range.",
+    "Source ZOR file is empty.",
+    "Destination ZOR disk is write-protected.",
+    "Device timed out.",
+    "Unknown or unexpected error.",
+    "Invalid parameter.",
+    "Unformatted disk.",
+    "Disk changed or drive power cycled during operation.",
+    "This utility can't run on HFS-formatted disk.",
+    "Source and destination drives must be different.",  // -20
+    nullptr,  // -21: the command has shown its own message
+    "Dump start address too large for this file.",
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    "DOS file creation failed.",  // -33
+    "Write error on DOS file.",
+    "Read error on DOS file.",
+    "DOS disk full.",
+    "Conflicting options.",
+    "Invalid parameter or unknown option(s).",
+    "DOS file open failed.",
+    "The disk in drive %s is DOS-formatted.",  // -40
+    "Utility terminated by user.",
+    "DOS directory creation failed.",
+    "DOS file %s does not exist.",
+    "DOS directory or file %s does not exist.",
+    "Invalid file type.",
+    "DOS disk/dir/file access error.",
+    "Output device not responding or can't access output file.",
+    "Output device or file can't be accessed.",
+    "Destination DOS disk is write-protected.",
+};
+
+constexpr std::array<const char*, kUsageCount> kUsages{
+    "Invalid parameter or option value(s).",
+    "Missing parameter(s).",
+    "Incomplete command line.\n",
+    "Non-existent drive address or drive not powered-on.",
+    "Invalid ZOR drive or file name specifier.",
+    "Invalid DOS directory/file specifier.",
+    "Drive_name:ZOR_file_name required.",
+    "Unrecognized command.",
+};
+
+constexpr const char* kPressAnyKey = "\nPress any key to continue. Press Esc to exit.";
+constexpr const char* kClearPressAnyKey = "\r                                              \r";
+constexpr const char* kInsertDisk =
+    "Please insert a ZOR disk in drive %s and press any key to continue.";
+constexpr const char* kCheckDisks =
+    "Please make sure source and destination disks are in drives.\nPress any key to continue.";
+constexpr const char* kCreateDirectory = "Create directory %s, Y/N? Y\b";
+constexpr const char* kCreateDirectoryMenu = "Create directory %s? YES/NO";
+
+// The text with `arg` in place of its first "%s".
+std::string substitute(std::string_view text, std::string_view arg) {
+  std::string out(text);
+  std::size_t at = out.find("%s");
+  if (at != std::string::npos) out.replace(at, 2, arg);
+  return out;
+}
+
+bool in_menu() { return g_run.command_line == 0 && g_menu_console != nullptr; }
+
+// A prompt's text as it stands: no line feed of its own on the command line.
+void write_prompt(std::string_view text) {
+  if (in_menu()) {
+    g_menu_console->show_line(text, LINE_PROMPT);
+    return;
+  }
+  console_write(2, text);
+}
+
+// What only a terminal needs after a prompt (line feeds, clearing the line); the menu redraws.
+void finish_prompt(std::string_view text) {
+  if (!in_menu()) console_write(2, text);
+}
+
+void set_user_abort() {
+  if (g_abort == ABORT_NONE) g_abort = ABORT_USER;
+}
+
+}  // namespace
+
+void set_menu_console(const MenuConsole* console) { g_menu_console = console; }
+
+bool show_line(std::string_view text, int kind) {
+  if (in_menu()) return g_menu_console->show_line(text, kind);
+  std::string line(text);
+  line.push_back('\n');
+  return console_write(kind == LINE_RESULT ? 1 : 2, line);
+}
+
+std::string format_message(int code, std::string_view arg) {
+  if (code > 0) return std::string();
+  if (-code >= kMessageCount) return kGenericMessage;
+  const char* text = kMessages[static_cast<std::size_t>(-code)];
+  return substitute(text ? text : kGenericMessage, arg);
+}
+
+void show_message(int code) {
+  if (code >= 0) return;
+  bool names_path = code == ERR_DOS_FILE_MISSING || code == ERR_DOS_PATH_MISSING;
+  std::string text = format_message(code, names_path ? g_message_path : g_run.drive_text);
+  if (g_run.command_line) {
+    show_line(text, LINE_MESSAGE);
+  } else {
+    g_menu_message = text;
+  }
+}
+
+void show_usage(int n) {
+  if (n < 0 || n >= kUsageCount) return;
+  show_line(kUsages[static_cast<std::size_t>(n)], LINE_MESSAGE);
+}
+
+int poll_abort() {
+  if (console_take_interrupt()) set_user_abort();
+  if (in_menu()) {
+    g_menu_console->poll_keys();
+    return g_abort;
+  }
+  while (console_key_waiting())
+    if (console_read_key() == KEY_ESC) set_user_abort();
+  return g_abort;
+}
+
+int wait_key() {
+  int key = in_menu() ? g_menu_console->wait_key() : console_read_key();
+  if (key == KEY_ESC) set_user_abort();
+  return key;
+}
+
+void prompt_press_any_key() {
+  if (!g_run.pause || g_report_to_device || g_abort) return;
+  write_prompt(kPressAnyKey);
+  wait_key();
+  finish_prompt(kClearPressAnyKey);
+}
+
+void prompt_insert_disk(int force) {
+  if ((!g_run.pause && !force) || g_abort) return;
+  write_prompt(substitute(kInsertDisk, g_run.drive_text));
+  wait_key();
+  finish_prompt("\n");
+}
+
+void prompt_check_disks() {
+  if (!g_run.pause || g_abort) return;
+  write_prompt(kCheckDisks);
+  wait_key();
+  finish_prompt("\n");
+}
+
+namespace {
+
+// The command-line question: 1 accepted, 0 refused (N or Esc).
+int ask_create_directory(const std::string& path) {
+  console_write(2, substitute(kCreateDirectory, path));
+  for (;;) {
+    int key = wait_key();
+    switch (key) {
+      case KEY_ENTER:
+        console_write(2, "\n");
+        return 1;
+      case 'Y':
+      case 'y':
+      case 'N':
+      case 'n':
+        console_write(2, std::string(1, static_cast<char>(key)) + "   \n");
+        return key == 'Y' || key == 'y';
+      case KEY_ESC:
+        console_write(2, "\n");  // the message that follows starts on a line of its own
+        return 0;
+      default:
+        break;  // extended keys and every other key are ignored
+    }
+  }
+}
+
+}  // namespace
+
+int prompt_create_directory(const std::string& path) {
+  if (g_abort) return ERR_ABORTED;
+  if (in_menu()) {
+    if (!g_menu_console->ask_yes_no(substitute(kCreateDirectoryMenu, path))) {
+      g_abort = ABORT_QUIET;
+      return ERR_ABORTED;
+    }
+  } else if (g_run.pause && !ask_create_directory(path)) {
+    return ERR_ABORTED;
+  }
+  return dos_make_directory(path) == 0 ? 0 : ERR_DOS_MKDIR;
+}

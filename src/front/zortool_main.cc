@@ -1,0 +1,9 @@
+#include <string_view>
+#include <vector>
+
+#include "front/program.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  zortool_main(args);
+}

@@ -1,0 +1,59 @@
+// The drive table: the PC drives found at start-up, the external drives beside them, the names
+// the user types for them and the names shown in messages and lists.
+//
+// Drive index n < P is BIOS floppy drive n (A:, B:, EXP1:, EXP2:); index P + s is external
+// slot s. The external drives sit behind ExternalDrives so the KORBUS driver plugs in without
+// touching the parser.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "volume/volume_info.h"
+
+inline constexpr int DRIVE_INVALID = -1;  // not a drive name
+inline constexpr int DRIVE_ABSENT = -2;   // a drive name, but no such drive
+
+// An external drive address as typed: SSBB[,UU[,V]] ("_" may stand for ",").
+struct DriveAddress {
+  int32_t address = 0;  // select code * 100 + bus address
+  int unit = 0;
+  int volume = 0;
+};
+
+// Reads an external address from an upper-cased drive name. 0, or -1 when it is not one.
+int read_drive_address(std::string_view text, DriveAddress* out);
+
+// A drive name typed by the user to a drive index (DRIVE_INVALID, DRIVE_ABSENT on failure).
+// An external drive not yet in the table is probed and recorded in external slot `slot`.
+int parse_drive_name(std::string_view text, int slot);
+
+// Start-up: P from the equipment word, plus expander drives found by probing BIOS drives 2, 3.
+void count_pc_drives();
+// Exit: every PC drive's BIOS media type back to its drive class.
+void restore_drive_types();
+// Per-run state: PC drives' stored medium kind and sector code 0, display names reset.
+void reset_drive_table();
+
+// The text shown for a drive in messages and lists ("" for an unused index).
+const char* drive_display_name(int index);
+void set_drive_display_name(int index, std::string_view name);
+
+// What the SCANDISKS listing shows of an external drive.
+struct ExternalDriveSummary {
+  int32_t address = 0;
+  int unit = 0;
+  int volume = 0;
+  bool removable = false;
+};
+
+// The external-drive driver's side of the table.
+struct ExternalDrives {
+  int (*find)(int32_t address, int unit);  // slot holding that address and unit, or -1
+  int (*probe)(const DriveAddress& drive, int slot);  // 1 when it answered and was recorded
+  int (*scan)();                            // scans the bus; the number of entries found
+  bool (*summary)(int slot, ExternalDriveSummary* out);
+};
+// Installs the driver (nullptr: no KORBUS card, every external name is absent).
+void set_external_drives(const ExternalDrives* drives);
+const ExternalDrives& external_drives();
