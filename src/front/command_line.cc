@@ -47,93 +47,91 @@ struct OptionKeyword {
   OptionEffect effect;
 };
 
-RunOptions& run() { return g_run; }
-
 int set_format_on(OptionCursor&) {
-  run().format_on = 1;
+  g_run.format_on = 1;
   return 0;
 }
 int set_format_off(OptionCursor&) {
-  run().format_on = 0;
+  g_run.format_on = 0;
   return 0;
 }
 
 int set_bdat_format(int on) {
-  run().bdat_format_on = on;
-  run().bdat_format = 1;
-  run().dest_type = TYPE_BDAT;
+  g_run.bdat_format_on = on;
+  g_run.bdat_format = 1;
+  g_run.dest_type = TYPE_BDAT;
   return 0;
 }
 int set_bformat_on(OptionCursor&) { return set_bdat_format(1); }
 int set_bformat_off(OptionCursor&) { return set_bdat_format(0); }
 
 int set_dfs(OptionCursor&) {
-  if (run().image || run().text_count > 1) return ERR_CONFLICT;
-  run().dfs = 1;
-  run().text_count = 0;
+  if (g_run.image || g_run.text_count > 1) return ERR_CONFLICT;
+  g_run.dfs = 1;
+  g_run.text_count = 0;
   return 0;
 }
 
 int set_image(OptionCursor&) {
-  if (run().text_count > 1 || run().dfs) return ERR_CONFLICT;
-  run().image = 1;
-  run().text_count = 0;
-  run().ascii_records = 0;
+  if (g_run.text_count > 1 || g_run.dfs) return ERR_CONFLICT;
+  g_run.image = 1;
+  g_run.text_count = 0;
+  g_run.ascii_records = 0;
   return 0;
 }
 
 int add_unique(OptionCursor&) {
-  ++run().unique;
+  ++g_run.unique;
   return 0;
 }
 
 int set_skip(OptionCursor&) {
-  if (run().unique > 1 || run().overwrite) return ERR_CONFLICT;
-  run().skip = 1;
-  run().unique = 0;
+  if (g_run.unique > 1 || g_run.overwrite) return ERR_CONFLICT;
+  g_run.skip = 1;
+  g_run.unique = 0;
   return 0;
 }
 
 int set_overwrite(OptionCursor&) {
-  if (run().unique > 1 || run().skip) return ERR_CONFLICT;
-  run().overwrite = 1;
-  run().unique = 0;
+  if (g_run.unique > 1 || g_run.skip) return ERR_CONFLICT;
+  g_run.overwrite = 1;
+  g_run.unique = 0;
   return 0;
 }
 
 int set_truncate(OptionCursor&) {
-  if (run().extension > 1) return ERR_CONFLICT;
-  run().truncate = 1;
-  run().extension = 0;
+  if (g_run.extension > 1) return ERR_CONFLICT;
+  g_run.truncate = 1;
+  g_run.extension = 0;
   return 0;
 }
 
 int add_extension(OptionCursor&) {
-  ++run().extension;
+  ++g_run.extension;
   return 0;
 }
 int add_pause(OptionCursor&) {
-  ++run().pause;
+  ++g_run.pause;
   return 0;
 }
 int set_pause(OptionCursor&) {
-  run().pause = 1;
+  g_run.pause = 1;
   return 0;
 }
 int set_nopause(OptionCursor&) {
-  run().pause = 0;
+  g_run.pause = 0;
   return 0;
 }
 int set_wstn(OptionCursor&) {
-  run().wstn = 1;
+  g_run.wstn = 1;
   return 0;
 }
 int set_t90(OptionCursor&) {
-  run().t90 = 1;
+  g_run.t90 = 1;
   return 0;
 }
 int set_null(OptionCursor&) {
-  run().show_deleted = 1;
+  g_run.show_deleted = 1;
   return 0;
 }
 
@@ -144,36 +142,36 @@ int set_escape(OptionCursor& at) {
   std::string_view next = at.args[at.next];
   unsigned char first = next.empty() ? 0 : static_cast<unsigned char>(next[0]);
   if (std::isalnum(first)) {
-    run().escape_char = 0;
+    g_run.escape_char = 0;
     return 0;
   }
-  run().escape_char = first;
+  g_run.escape_char = first;
   ++at.next;
   return 0;
 }
 
 int add_text(OptionCursor&) {
-  if (run().image || run().dfs) return ERR_CONFLICT;
-  ++run().text_count;
+  if (g_run.image || g_run.dfs) return ERR_CONFLICT;
+  ++g_run.text_count;
   return 0;
 }
 
 int set_ascii(OptionCursor&) {
-  run().ascii_records = 1;
-  run().text_count = 0;
-  run().dest_type = TYPE_ASCII;
+  g_run.ascii_records = 1;
+  g_run.text_count = 0;
+  g_run.dest_type = TYPE_ASCII;
   return 0;
 }
 
 int set_norx(OptionCursor&) {
-  run().ascii_records = 0;
-  run().dest_type = TYPE_NORIX;
+  g_run.ascii_records = 0;
+  g_run.dest_type = TYPE_NORIX;
   return 0;
 }
 
 int set_image_type(uint16_t type) {
-  run().image = 1;
-  run().dest_type = type;
+  g_run.image = 1;
+  g_run.dest_type = type;
   return 0;
 }
 int set_prog(OptionCursor&) { return set_image_type(TYPE_PROG); }
@@ -190,7 +188,7 @@ int set_bdat(OptionCursor& at) {
     bytes = 256;
   }
   bytes = std::min(bytes, kLargestRecord) & ~1;
-  run().bdat_record_bytes = std::max(bytes, 2);
+  g_run.bdat_record_bytes = std::max(bytes, 2);
   return 0;
 }
 
@@ -202,7 +200,7 @@ bool take_hex(OptionCursor& at, uint32_t* value) {
 int set_systm(OptionCursor& at) {
   uint32_t value = 0;
   if (!take_hex(at, &value) || value == 0) return ERR_MISSING_PARAM;
-  run().systm_value = value;
+  g_run.systm_value = value;
   return set_image_type(TYPE_SYSTM);
 }
 
@@ -215,35 +213,35 @@ int set_ftype(OptionCursor& at) {
 int set_implementation(OptionCursor& at) {
   uint32_t value = 0;
   if (!take_hex(at, &value) || value == 0xFFFFFFFFu) return ERR_MISSING_PARAM;
-  run().implementation = value;
-  run().implementation_given = 1;
+  g_run.implementation = value;
+  g_run.implementation_given = 1;
   return 0;
 }
 
 int add_append(OptionCursor&) {
-  ++run().append;
+  ++g_run.append;
   return 0;
 }
 int add_use_holes(OptionCursor&) {
-  ++run().use_holes;
+  ++g_run.use_holes;
   return 0;
 }
 
 int set_zero(OptionCursor&) {
-  if (run().append > 1) return ERR_CONFLICT;
-  run().zero_disk = 1;
+  if (g_run.append > 1) return ERR_CONFLICT;
+  g_run.zero_disk = 1;
   return 0;
 }
 
 int set_lf(OptionCursor&) {
-  if (run().crlf > 1) return ERR_CONFLICT;
-  run().crlf = 0;
+  if (g_run.crlf > 1) return ERR_CONFLICT;
+  g_run.crlf = 0;
   return 0;
 }
 
 int add_crlf(OptionCursor&) {
-  if (run().crlf == 0) return ERR_CONFLICT;
-  ++run().crlf;
+  if (g_run.crlf == 0) return ERR_CONFLICT;
+  ++g_run.crlf;
   return 0;
 }
 
@@ -251,12 +249,12 @@ int add_crlf(OptionCursor&) {
 int set_tab(OptionCursor& at) {
   int32_t width = -1;
   if (!read_decimal(at.word.substr(3), &width) || width > 80) width = 8;
-  run().tab_width = width;
+  g_run.tab_width = width;
   return 0;
 }
 
 int set_tab0(OptionCursor&) {
-  run().tab_width = 0;
+  g_run.tab_width = 0;
   return 0;
 }
 
@@ -344,11 +342,11 @@ bool zerodisk_option(std::string_view word) {
   if (letter == 'D') {
     int32_t blocks = 0;
     read_decimal(word.substr(1), &blocks);
-    run().new_dir_blocks = std::min(blocks, kMostDirBlocks);
+    g_run.new_dir_blocks = std::min(blocks, kMostDirBlocks);
     return true;
   }
   if (letter == 'L') {
-    run().new_label = std::string(word.substr(1, 6));
+    g_run.new_label = std::string(word.substr(1, 6));
     return true;
   }
   return false;
@@ -417,13 +415,13 @@ int parse_options(Args args, int command, bool toshiba_continues) {
   while (at.next < args.size()) {
     at.word = without_switch(args[at.next++]);
     if (keyword_matches(at.word, "TOS", 3)) {
-      run().toshiba = 1;
+      g_run.toshiba = 1;
       if (toshiba_continues) continue;
       break;
     }
     int result = apply_option(at, command);
     if (result != 0) return result;
   }
-  if (run().image) run().text_count = 0;
+  if (g_run.image) g_run.text_count = 0;
   return 0;
 }
