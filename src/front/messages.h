@@ -15,7 +15,8 @@ enum LineKind : int {
 bool show_line(std::string_view text, int kind);
 
 // Text of the message for `code` with `arg` in place of its "%s" (never used as a format string).
-// Codes 0 and above, and entries without text, follow the message-table rules.
+// Entries without text, and codes past the table, give the generic "There was an error in
+// executing this function."; code 0 gives its own text and positive codes an empty one.
 std::string format_message(int code, std::string_view arg);
 
 // Shows the message of a negative code: the DOS path (g_message_path) for -43 and -44,
