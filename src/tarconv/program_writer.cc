@@ -63,6 +63,20 @@ void start_image(ProgramWriter* w) {
   w->next_entry = 2 * BLOCK_BYTES;
 }
 
+// Feeds program bytes to the de-compiler and writes its buffers to the listing.
+bool put_listing(ProgramWriter* w, const uint8_t* bytes, long n, bool input_ended) {
+  std::size_t at = 0;
+  for (;;) {
+    std::size_t len = 0;
+    DecompileStep step = decompile(&w->decompiler, bytes + at, static_cast<std::size_t>(n) - at,
+                                   input_ended, w->listing, sizeof w->listing, &len);
+    at += step.consumed;
+    if (!write_at(w, w->total, w->listing, static_cast<long>(len))) return false;
+    if (step.end_written) return true;
+    if (at == static_cast<std::size_t>(n) && !step.line_open) return true;
+  }
+}
+
 }  // namespace
 
 void start_writer(ProgramWriter* w, std::FILE* file, const std::string& path, int kind,
@@ -95,12 +109,23 @@ void begin_program(ProgramWriter* w, const std::string& name) {
       if (!w->image_started) start_image(w);
       w->start = w->next_block * BLOCK_BYTES;
       break;
+    case FORMAT_TXT: {
+      DecompilerOptions o;
+      o.line_numbers = w->settings->line_numbers;
+      o.append_style = w->settings->append_style;
+      o.xrom_names = w->settings->xrom_names;
+      start_decompiler(&w->decompiler, o);
+      w->start = 0;
+      break;
+    }
     default: w->start = 0; break;
   }
 }
 
 bool put_program_bytes(ProgramWriter* w, const uint8_t* bytes, long n) {
-  if (w->kind == FORMAT_DAT) {
+  if (w->kind == FORMAT_TXT) {
+    if (!put_listing(w, bytes, n, false)) return false;
+  } else if (w->kind == FORMAT_DAT) {
     char text[2 * 256];
     for (long done = 0; done < n;) {
       long part = n - done < 256 ? n - done : 256;
@@ -163,6 +188,9 @@ void end_program(ProgramWriter* w, long size, bool whole) {
       w->next_entry += 32;
       break;
     }
+    case FORMAT_TXT:
+      if (whole) put_listing(w, nullptr, 0, true);
+      break;
     default: break;
   }
 }

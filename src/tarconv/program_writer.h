@@ -1,4 +1,5 @@
-// The container writers: BIN, DAT, RAW, P41 and the ZOR image of up to 448 programs. One
+// The container writers: BIN, DAT, RAW, P41, the ZOR image of up to 448 programs, and the
+// listing (TXT, through the de-compiler). One
 // writer serves one output file for the whole run; programs arrive in chunks.
 #pragma once
 
@@ -6,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tarconv/decompiler.h"
 #include "tarconv/run_settings.h"
 
 namespace tarconv {
@@ -29,6 +31,10 @@ struct ProgramWriter {
   long count = 0;                     // program bytes written
   uint8_t sum = 0;                    // code sum
   bool failed = false;                // a write failed: the rest of the program is dropped
+
+  // A listing (TXT output): the de-compiler and its output buffer.
+  Decompiler decompiler;
+  char listing[LISTING_BUFFER_BYTES] = {};
 };
 
 // Starts a writer on an output file opened for writing.

@@ -1,0 +1,112 @@
+// Benchmark: a program of 65,535 bytes through tarconv, against a small one. Prints the peak
+// memory of each run (it should not grow with the program) and the de-compile time.
+//   tarconv_benchmark [path to tarconv]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "tarconv/decompiler.h"
+
+namespace {
+
+// Every instruction form in turn, cut to `size` bytes with an END as the last three.
+std::string make_program(std::size_t size) {
+  static const unsigned char pattern[] = {0x40, 0x11, 0x1A, 0x15, 0x00, 0x12, 0x90, 0x85, 0xA6, 0x6E,
+                                          0xF3, 0x41, 0x0D, 0x42, 0xC0, 0x00, 0xF4, 0x0B, 0x41, 0x42,
+                                          0x43, 0x1E, 0xF2, 0x41, 0x42, 0xD0, 0x00, 0x66, 0xCF, 0x7B};
+  std::string p;
+  while (p.size() < size - 3) p += static_cast<char>(pattern[p.size() % sizeof pattern]);
+  p.resize(size - 3);
+  // The cut may fall inside an instruction: pad with one-byte functions until it ends cleanly.
+  tarconv::InstructionWalk walk;
+  for (char c : p) tarconv::walk_byte(&walk, static_cast<uint8_t>(c));
+  std::size_t back = 0;
+  while (tarconv::walk_in_instruction(walk)) {
+    p[p.size() - 1 - back++] = 0x40;
+    walk = {};
+    for (char c : p) tarconv::walk_byte(&walk, static_cast<uint8_t>(c));
+  }
+  return p + std::string("\xC0\x00\x0D", 3);
+}
+
+struct Measured {
+  long max_rss_kb;
+  double ms;
+};
+
+Measured run(const std::string& tarconv, const std::string& cwd, const std::vector<std::string>& args) {
+  auto start = std::chrono::steady_clock::now();
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "r", stdin)) _exit(126);
+    std::vector<char*> argv{const_cast<char*>(tarconv.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(tarconv.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return {usage.ru_maxrss, ms};
+}
+
+double decompile_ms(const std::string& program) {
+  double best = 1e9;
+  static char out[tarconv::LISTING_BUFFER_BYTES];
+  for (int round = 0; round < 20; ++round) {
+    auto start = std::chrono::steady_clock::now();
+    tarconv::Decompiler d;
+    tarconv::start_decompiler(&d, {});
+    std::size_t total = 0;
+    for (std::size_t at = 0; at < program.size();) {
+      std::size_t n = std::min<std::size_t>(256, program.size() - at);
+      std::size_t used = 0;
+      for (;;) {
+        std::size_t len = 0;
+        auto step = tarconv::decompile(&d, reinterpret_cast<const uint8_t*>(program.data()) + at + used,
+                                       n - used, at + n == program.size(), out, sizeof out, &len);
+        total += len;
+        used += step.consumed;
+        if (step.end_written || (used == n && !step.line_open)) break;
+      }
+      at += n;
+    }
+    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    if (total == 0) std::printf("nothing written\n");
+  }
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string tarconv = argc > 1 ? argv[1] : TARCONV_PATH;
+  TempDir dir;
+  std::printf("%-28s %12s %14s %10s\n", "run", "program", "peak RSS (kB)", "time (ms)");
+  for (std::size_t size : {std::size_t{256}, std::size_t{65535}}) {
+    write_file(dir.file("p.raw"), make_program(size));
+    const std::vector<std::vector<std::string>> runs = {
+        {"/r=p.raw", "/b=p.bin"}, {"/r=p.raw", "/d=p.dat"}, {"/r=p.raw", "/l=p.zor"}, {"/r=p.raw", "/t=p.txt"},
+        {"/b=p.bin", "/t=q.txt", "/n"}};
+    for (const auto& args : runs) {
+      std::remove(dir.file(args[1].substr(3)).c_str());
+      Measured m = run(tarconv, dir.path(), args);
+      std::printf("%-28s %12zu %14ld %10.2f\n", (args[0] + " " + args[1]).c_str(), size, m.max_rss_kb, m.ms);
+    }
+  }
+  std::string big = make_program(65535);
+  std::printf("de-compile of %zu bytes in 256-byte chunks, in process: %.3f ms (best of 20)\n", big.size(),
+              decompile_ms(big));
+  return 0;
+}
