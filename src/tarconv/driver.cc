@@ -122,9 +122,8 @@ void run_conversion(const RunSettings& s, const ActionRow& row) {
   if (!select_inputs(s, in_format.extension, image ? MAX_IMAGE_PROGRAMS : 1, out_format.extension,
                      image, &sel))
     return;
-  long files = sel.found < static_cast<long>(sel.paths.size()) ? sel.found : static_cast<long>(sel.paths.size());
-  if (image && files > MAX_IMAGE_PROGRAMS) files = MAX_IMAGE_PROGRAMS;
-  if (!image && files > 1) files = 1;
+  // select_inputs refuses several files for any output but an image.
+  long files = sel.found < MAX_IMAGE_PROGRAMS ? sel.found : MAX_IMAGE_PROGRAMS;
   // Several programs into one image are each named after their own file.
   const std::string* given = row.name != NAME_NONE && s.has_name && !s.name.empty() && files == 1
                                  ? &s.name
