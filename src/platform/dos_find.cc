@@ -1,6 +1,8 @@
 // DOS directory search and path rules on the host file system (see dos_find.h).
 #include "platform/dos_find.h"
 
+#include "platform/dos_files.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,8 +78,9 @@ std::vector<std::string> dos_find_normal_files(const std::string& path) {
   return names;
 }
 
-bool dos_full_path(std::string_view path, std::string* full) {
-  if (path.empty()) return false;
+bool dos_full_path(std::string_view dos_path, std::string* full) {
+  if (dos_path.empty()) return false;
+  std::string path = dos_host_path(dos_path);  // drive letter and "\" as DOS writes them
   std::string joined;
   if (path.front() != '/') {
     char cwd[4096];

@@ -29,9 +29,9 @@ bool dos_find_files(const std::string& dir, std::string_view pattern,
 // directory and a pattern, split at the last "/". Returns the names found (none on failure).
 std::vector<std::string> dos_find_normal_files(const std::string& path);
 
-// The absolute, normalised form of `path` ("." and ".." and repeated "/" removed; a relative
-// path is taken from the current directory). False when the current directory is unknown or the
-// path is empty.
+// The absolute, normalised host form of the DOS path `path` (read as dos_host_path reads it:
+// "C:" and "\" allowed; "." and ".." and repeated separators removed; a relative path is taken
+// from the current directory). False when the current directory is unknown or the path is empty.
 bool dos_full_path(std::string_view path, std::string* full);
 
 // The directory part of a path, with its trailing "/" ("/a/b/c" gives "/a/b/"), and the rest.

@@ -32,6 +32,8 @@ TEST(DosFullPath, IsAbsoluteAndNormalised) {
   std::string full;
   ASSERT_TRUE(dos_full_path("/a//b/./c/../d/", &full));
   EXPECT_EQ(full, "/a/b/d");
+  ASSERT_TRUE(dos_full_path("C:\\a\\b\\..\\c", &full));
+  EXPECT_EQ(full, "/a/c");
   ASSERT_TRUE(dos_full_path("/..", &full));
   EXPECT_EQ(full, "/");
   ASSERT_TRUE(dos_full_path("x.raw", &full));

@@ -123,6 +123,8 @@ TEST_F(CommandLine, InputIsFoundByCaseAndDefaultExtensionInNameOrder) {
   put("sub/only.dat", dat_file(functions_program(5)));
   out = lines({"/d=sub", "/r"});
   EXPECT_EQ(out[0], "dat[ " + path("sub/only.dat") + " ] => raw[ " + path("only.raw") + " ]");
+  EXPECT_EQ(lines({"/d=sub\\only", "/r=x.raw"})[0], "dat[ " + path("sub/only.dat") + " ] => raw[ " + path("x.raw") + " ]");
+  std::remove(path("x.raw").c_str());
   put("sub/.hidden.dat", dat_file(functions_program(5)));
   EXPECT_EQ(lines({"/d=sub", "/r=x.raw"}).back(), "256 bytes written.");  // one file found
   EXPECT_EQ(lines({"/d=nothing", "/r"}), std::vector<std::string>{"Error: could not find input file: nothing"});
