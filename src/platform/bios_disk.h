@@ -1,27 +1,77 @@
 // The BIOS diskette service of the virtual PC: interrupt 13h, the equipment word (interrupt 11h)
 // and the disk parameter table vector (1Eh).
 //
-// This first version knows the drives only: A: and B: are always present (drive class 2, with
-// change line) and hold no disk. The full service, with media from disk images, replaces it.
+// A model of a PC floppy controller with four drives, A:, B:, EXP1: and EXP2: (BIOS units 0..3).
+// Each drive has a class (1 without change line, 2 with), a medium or none, and a write-protect
+// tab. A medium is a set of tracks, each with its sector IDs in physical order, its recorded data
+// rate and its data (see disk_medium.h); which medium a drive holds is the drive mapping (see
+// drive_mapping.h). The service answers as the BIOS does:
+// - a transfer finds each sector by cylinder, head, sector number and the size code of the
+//   parameter table in force (byte 3); a multi-sector transfer stops after the sector numbered
+//   as the table's byte 4; formatting takes the data length, gap and fill byte from bytes 3, 7, 8;
+// - status 0x80 from a drive without a medium, 4 for a missing ID, 2 for an unformatted track or
+//   one recorded at another data rate, 3 for a write to a protected medium, 9 for a buffer that
+//   straddles a 64 KiB DMA page;
+// - disk_set_media_type sets the data rate of what follows: 1 and 4 250 kbit/s, 2 300 kbit/s
+//   (which reads what was recorded at 250), 3 500 kbit/s. Until a media type is set, a drive of
+//   class 2 starts at 500 kbit/s and, as an AT BIOS does while it does not know the medium, moves
+//   on to 300 and 250 after a transfer that finds no address mark; a class-1 drive uses 250.
+//
+// DMA addresses: the host address of a buffer stands in for its physical address, so a DMA page
+// is a 64 KiB-aligned block of the host's address space (bios_physical_address).
+//
+// Every call passes through disk_hooks.h (trace and fault injection). Media are opened at their
+// drive's first transfer; a note about the medium (a missing file, a file refused) is written to
+// standard error then, once. Changes are saved by disk_service_shutdown.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-// BIOS interrupt 11h: bit 0 set when diskette drives exist, bits 6-7 = drive count - 1.
+#include "platform/drive_mapping.h"
+
+// BIOS interrupt 11h: bit 0 set when diskette drives exist, bits 6-7 = drive count - 1. It counts
+// A: and B:; the expander's drives answer function 15h.
 uint16_t equipment_list();
 
 // BIOS function 15h: the drive type in the low byte (0 none, 1 no change line, 2 change line);
 // on failure the status with bit 7 set in the high byte.
 int disk_get_type(int drive);
 
-// BIOS function 17h: set the media type (1..4) for the following transfers and formats.
+// BIOS function 17h: set the media type (1..4) for the following transfers and formats. Returns
+// the status.
 int disk_set_media_type(int drive, int value);
 
-#include <string>
+// BIOS function 00h: reset the controller. Returns the status.
+int bios_disk_reset(int drive);
+// BIOS functions 02h (read), 03h (write) and 04h (verify) of `count` sectors numbered from
+// `sector` on one track. Drive, cylinder, head and sector are register bytes. Result: AX, the
+// status in the high byte and the sectors transferred in the low byte.
+int bios_disk_read(int drive, int cylinder, int head, int sector, int count, void* buffer);
+int bios_disk_write(int drive, int cylinder, int head, int sector, int count, const void* buffer);
+int bios_disk_verify(int drive, int cylinder, int head, int sector, int count);
+// BIOS function 05h: format a track with `count` sector IDs of 4 bytes each (cylinder, head,
+// sector number, size code) in physical order. Result: AX as above.
+int bios_disk_format(int drive, int cylinder, int head, int count, const uint8_t* id_list);
 
-// Starts the service: reads the drive mapping (which medium each drive holds). Returns 0, or -1
-// with a message for the user in *error (a malformed configuration, say).
+// The physical address a buffer has for the DMA controller.
+uint32_t bios_physical_address(const void* buffer);
+
+// Vector 1Eh, read and set as through DOS functions 35h and 25h: the 11-byte disk parameter
+// table the BIOS uses. At start it points at the BIOS's own table.
+const uint8_t* dos_get_disk_table_vector();
+void dos_set_disk_table_vector(const uint8_t* table);
+const uint8_t* bios_own_disk_table();
+
+// Starts the service: reads the drive mapping (which medium each drive holds) and the test
+// settings ZOR_DISK_TRACE (a file the calls are written to) and ZOR_DISK_FAULT (fault rules, see
+// disk_hooks.h). Returns 0, or -1 with a message for the user in *error (a malformed
+// configuration, say).
 int disk_service_start(std::string* error);
+// The same with a given mapping.
+int disk_service_start_with(const DriveMap& map, std::string* error);
 
-// Saves every changed medium and releases the drives. Called on every exit path.
+// Saves every changed medium and releases the drives. Called on every exit path; safe to call
+// more than once. A medium whose changes cannot be saved is reported on standard error, and its
+// image is left as it was.
 void disk_service_shutdown();

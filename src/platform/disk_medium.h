@@ -1,0 +1,147 @@
+// The media of the virtual diskette drives: what the controller finds under the head.
+//
+// A medium is reached sector by sector, the way a floppy controller reaches it: a transfer names
+// the track the head is on (cylinder, head), the sector ID it looks for (cylinder, head, sector
+// number, size code) and the data rate it reads at, and gets back a BIOS status. Media held in
+// memory (every disk image) answer from a TrackSet: the tracks with their sector IDs in physical
+// order, their recorded data rate and their data. A real drive answers through libdsk.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// BIOS diskette status codes (AH after interrupt 13h).
+enum BiosDiskStatus : uint8_t {
+  DISK_OK = 0x00,
+  DISK_BAD_COMMAND = 0x01,
+  DISK_NO_ADDRESS_MARK = 0x02,  // unformatted track, wrong data rate, no data address mark
+  DISK_WRITE_PROTECTED = 0x03,
+  DISK_SECTOR_NOT_FOUND = 0x04,
+  DISK_MEDIA_CHANGED = 0x06,
+  DISK_DMA_BOUNDARY = 0x09,
+  DISK_MEDIA_TYPE_NOT_FOUND = 0x0C,
+  DISK_CRC_ERROR = 0x10,
+  DISK_CONTROLLER_FAILURE = 0x20,
+  DISK_SEEK_FAILURE = 0x40,
+  DISK_TIMEOUT = 0x80,
+};
+
+// Cylinders the drive's head can step to; a transfer beyond them fails to seek.
+inline constexpr int kPhysicalCylinders = 84;
+inline constexpr int kHeads = 2;
+
+// Data rates in kbit/s. 250 and 300 record the same double-density bit cells (300 is the rate a
+// 360 rpm drive uses for them), so a track recorded at either reads at either; 500 is high
+// density and reads only at 500.
+inline bool rates_compatible(int recorded_kbps, int used_kbps) {
+  return recorded_kbps == used_kbps || (recorded_kbps != 500 && used_kbps != 500);
+}
+
+// Bytes of a sector of size code n (the controller's N): 128 << n.
+inline std::size_t sector_bytes_for_code(int code) { return std::size_t{128} << (code & 7); }
+
+struct SectorId {
+  uint8_t cylinder = 0;
+  uint8_t head = 0;
+  uint8_t sector = 0;
+  uint8_t size_code = 0;  // 1 = 256, 2 = 512, 3 = 1024 bytes
+  bool operator==(const SectorId&) const = default;
+};
+
+struct Sector {
+  SectorId id;
+  std::vector<uint8_t> data;  // the data field as recorded
+  uint8_t flaw = DISK_OK;     // status every read of it gives (CRC error, no data mark)
+};
+
+struct Track {
+  int rate_kbps = 250;
+  uint8_t format_gap = 0x54;  // as formatted, kept by the image formats that record it
+  uint8_t fill = 0xE5;
+  std::vector<Sector> sectors;  // physical order from the index hole; none: unformatted
+  bool formatted() const { return !sectors.empty(); }
+};
+
+// The tracks of a disk, by cylinder and head.
+class TrackSet {
+ public:
+  TrackSet();
+  Track* find(int cylinder, int head);  // null when out of the drive's reach
+  const Track* find(int cylinder, int head) const;
+  // Highest formatted cylinder + 1, and 2 when any head-1 track is formatted, else 1.
+  int cylinders() const;
+  int heads() const;
+  bool empty() const { return cylinders() == 0; }
+
+ private:
+  std::vector<Track> tracks_;
+};
+
+// What a transfer asks for.
+struct SectorRequest {
+  int cylinder = 0;  // the track under the head
+  int head = 0;
+  SectorId id;       // the ID to find; its size code is the parameter table's
+  int rate_kbps = 250;
+};
+
+// What a format-track call lays down.
+struct TrackFormat {
+  std::vector<SectorId> ids;  // physical order
+  uint8_t size_code = 2;      // data field length (parameter table byte 3)
+  uint8_t gap = 0x54;         // parameter table byte 7
+  uint8_t fill = 0xF6;        // parameter table byte 8
+  int rate_kbps = 250;
+};
+
+// One medium in a drive. Every call answers a BIOS status.
+class DiskMedium {
+ public:
+  virtual ~DiskMedium() = default;
+  virtual bool write_protected() const = 0;
+  virtual uint8_t read(const SectorRequest& request, uint8_t* data, std::size_t bytes) = 0;
+  virtual uint8_t write(const SectorRequest& request, const uint8_t* data, std::size_t bytes) = 0;
+  virtual uint8_t verify(const SectorRequest& request) = 0;
+  virtual uint8_t format(int cylinder, int head, const TrackFormat& format) = 0;
+  // Saves what changed (at shutdown). False with a message when the changes could not be kept.
+  virtual bool save(std::string* error) = 0;
+};
+
+// Where the changes of an in-memory medium go.
+class MediumStore {
+ public:
+  virtual ~MediumStore() = default;
+  // After a sector's data or a track's layout changed in memory. False when the host refused the
+  // write; the medium then reports a controller failure.
+  virtual bool sector_written(const TrackSet&, int /*cylinder*/, int /*head*/, std::size_t /*index*/) {
+    return true;
+  }
+  virtual bool track_formatted(const TrackSet&, int /*cylinder*/, int /*head*/) { return true; }
+  // At shutdown; `changed` tells whether anything was written or formatted since the start.
+  virtual bool save(const TrackSet& tracks, bool changed, std::string* error) = 0;
+};
+
+// A medium held in memory: every disk image, and the blank disk of a path that does not exist.
+class TrackMedium : public DiskMedium {
+ public:
+  TrackMedium(TrackSet tracks, std::unique_ptr<MediumStore> store, bool write_protected);
+  bool write_protected() const override { return write_protected_; }
+  uint8_t read(const SectorRequest& request, uint8_t* data, std::size_t bytes) override;
+  uint8_t write(const SectorRequest& request, const uint8_t* data, std::size_t bytes) override;
+  uint8_t verify(const SectorRequest& request) override;
+  uint8_t format(int cylinder, int head, const TrackFormat& format) override;
+  bool save(std::string* error) override;
+  const TrackSet& tracks() const { return tracks_; }
+
+ private:
+  // Finds the sector a request names: DISK_OK and its index, or the status of the search.
+  uint8_t locate(const SectorRequest& request, std::size_t* index) const;
+
+  TrackSet tracks_;
+  std::unique_ptr<MediumStore> store_;
+  bool write_protected_;
+  bool changed_ = false;
+};

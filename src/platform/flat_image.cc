@@ -1,0 +1,230 @@
+// The flat image adapter: the size table, the implied sector IDs, and in-place writing.
+#include "platform/flat_image.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/file_replace.h"
+
+namespace {
+
+// The second size of each pair holds the cylinders that formatting adds beyond the data area.
+const std::vector<FlatLayout> kLayouts = {
+    {270336, 1, 2, 33, 16, 1, 0},   {286720, 1, 2, 35, 16, 1, 0},
+    {270336, 2, 1, 66, 16, 1, 0},
+    {630784, 3, 2, 77, 16, 1, 1},   {655360, 3, 2, 80, 16, 1, 1},
+    {709632, 3, 2, 77, 9, 2, 1},    {737280, 3, 2, 80, 9, 2, 1},
+    {788480, 3, 2, 77, 5, 3, 1},    {819200, 3, 2, 80, 5, 3, 1},
+    {1261568, 4, 2, 77, 32, 1, 1},  {1310720, 4, 2, 80, 32, 1, 1},
+    {1419264, 4, 2, 77, 18, 2, 1},  {1474560, 4, 2, 80, 18, 2, 1},
+    {1576960, 4, 2, 77, 10, 3, 1},  {1638400, 4, 2, 80, 10, 3, 1},
+};
+
+std::string with_commas(uint64_t n) {
+  std::string digits = std::to_string(n);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+// Where sector `id` of track (c, h) lives in the file, when the track is laid out as the file
+// holds it: -1 otherwise.
+long long sector_offset(const FlatLayout& l, int c, int h, const SectorId& id) {
+  if (c >= l.cylinders || h >= l.heads || id.cylinder != c || id.head != h ||
+      id.size_code != l.size_code || id.sector < l.first_sector ||
+      id.sector >= l.first_sector + l.sectors) {
+    return -1;
+  }
+  long long index = (static_cast<long long>(c) * l.heads + h) * l.sectors + (id.sector - l.first_sector);
+  return index * static_cast<long long>(l.sector_bytes());
+}
+
+// True when the track holds exactly the sectors the file holds for it, each once, intact.
+bool track_fits(const FlatLayout& l, const Track& t, int c, int h) {
+  if (t.sectors.size() != l.sectors) return false;
+  std::vector<bool> seen(l.sectors, false);
+  for (const Sector& s : t.sectors) {
+    if (sector_offset(l, c, h, s.id) < 0 || s.flaw != DISK_OK || s.data.size() != l.sector_bytes()) {
+      return false;
+    }
+    if (seen[s.id.sector - l.first_sector]) return false;
+    seen[s.id.sector - l.first_sector] = true;
+  }
+  return true;
+}
+
+bool data_area_fits(const FlatLayout& l, const TrackSet& tracks) {
+  for (int c = 0; c < l.cylinders; ++c) {
+    for (int h = 0; h < l.heads; ++h) {
+      if (!track_fits(l, *tracks.find(c, h), c, h)) return false;
+    }
+  }
+  return true;
+}
+
+bool write_all(int fd, const uint8_t* data, std::size_t bytes, long long offset) {
+  while (bytes > 0) {
+    ssize_t n = pwrite(fd, data, bytes, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    bytes -= static_cast<std::size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+class FlatStore : public MediumStore {
+ public:
+  FlatStore(std::string path, int fd, const FlatLayout& layout)
+      : path_(std::move(path)), fd_(fd), layout_(layout) {}
+  ~FlatStore() override {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  bool sector_written(const TrackSet& tracks, int c, int h, std::size_t index) override {
+    const Track& t = *tracks.find(c, h);
+    if (!track_fits(layout_, t, c, h)) return true;  // kept in memory; saved at shutdown
+    const Sector& s = t.sectors[index];
+    return write_all(fd_, s.data.data(), s.data.size(), sector_offset(layout_, c, h, s.id));
+  }
+
+  bool track_formatted(const TrackSet& tracks, int c, int h) override {
+    const Track& t = *tracks.find(c, h);
+    if (!track_fits(layout_, t, c, h)) return true;
+    for (const Sector& s : t.sectors) {
+      if (!write_all(fd_, s.data.data(), s.data.size(), sector_offset(layout_, c, h, s.id))) return false;
+    }
+    return true;
+  }
+
+  bool save(const TrackSet& tracks, bool changed, std::string* error) override {
+    if (!changed) return true;
+    if (data_area_fits(layout_, tracks)) {
+      if (fsync(fd_) != 0) {
+        *error = "cannot flush " + path_ + ": " + std::strerror(errno);
+        return false;
+      }
+      return true;
+    }
+    // Formatted to another geometry: the file takes the new layout as a whole.
+    const FlatLayout* layout = flat_layout_of_tracks(tracks);
+    if (!layout) {
+      *error = path_ + ": the disk's new layout cannot be kept in a flat image; the file is left "
+               "as it was";
+      return false;
+    }
+    return write_flat_file(path_, *layout, tracks, error);
+  }
+
+ private:
+  std::string path_;
+  int fd_;
+  FlatLayout layout_;
+};
+
+}  // namespace
+
+const std::vector<FlatLayout>& flat_layouts() { return kLayouts; }
+
+const FlatLayout* flat_layout_for_size(uint64_t bytes, int heads) {
+  for (const FlatLayout& l : kLayouts) {
+    if (l.bytes == bytes && l.heads == heads) return &l;
+  }
+  return nullptr;
+}
+
+std::string flat_sizes_text(int heads) {
+  std::vector<std::string> sizes;
+  for (const FlatLayout& l : kLayouts) {
+    if (l.heads == heads) sizes.push_back(with_commas(l.bytes));
+  }
+  std::string text;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    if (i > 0) text += i + 1 == sizes.size() ? " or " : ", ";
+    text += sizes[i];
+  }
+  return text + " bytes";
+}
+
+bool is_flat_image_name(const std::string& path) {
+  std::string::size_type dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+  std::string ext = path.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == "img" || ext == "lif" || ext == "dat" || ext == "raw";
+}
+
+TrackSet flat_tracks(const FlatLayout& l, const std::vector<uint8_t>& content) {
+  TrackSet tracks;
+  std::size_t bytes = l.sector_bytes();
+  std::size_t offset = 0;
+  for (int c = 0; c < l.cylinders; ++c) {
+    for (int h = 0; h < l.heads; ++h) {
+      Track& t = *tracks.find(c, h);
+      t.rate_kbps = l.rate_kbps();
+      for (int s = 0; s < l.sectors; ++s) {
+        Sector sector;
+        sector.id = {static_cast<uint8_t>(c), static_cast<uint8_t>(h),
+                     static_cast<uint8_t>(l.first_sector + s), l.size_code};
+        sector.data.assign(content.begin() + static_cast<std::ptrdiff_t>(offset),
+                           content.begin() + static_cast<std::ptrdiff_t>(offset + bytes));
+        offset += bytes;
+        t.sectors.push_back(std::move(sector));
+      }
+    }
+  }
+  return tracks;
+}
+
+const FlatLayout* flat_layout_of_tracks(const TrackSet& tracks) {
+  // The first track tells the geometry; every data track must share it.
+  const Track& first = *tracks.find(0, 0);
+  if (!first.formatted()) return nullptr;
+  uint8_t first_sector = 255;
+  for (const Sector& s : first.sectors) first_sector = std::min(first_sector, s.id.sector);
+  int heads = tracks.find(0, 1)->formatted() ? 2 : 1;
+  for (const FlatLayout& l : kLayouts) {
+    // The table lists the smaller size of a pair first: the data cylinders only.
+    if (l.heads != heads || l.sectors != first.sectors.size() || l.first_sector != first_sector ||
+        l.size_code != first.sectors[0].id.size_code) {
+      continue;
+    }
+    if (data_area_fits(l, tracks)) return &l;
+  }
+  return nullptr;
+}
+
+bool write_flat_file(const std::string& path, const FlatLayout& l, const TrackSet& tracks,
+                     std::string* error) {
+  std::string temp;
+  if (!make_temp_beside(path, &temp, error)) return false;
+  int fd = open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  bool ok = fd >= 0;
+  for (int c = 0; ok && c < l.cylinders; ++c) {
+    for (int h = 0; ok && h < l.heads; ++h) {
+      for (const Sector& s : tracks.find(c, h)->sectors) {
+        ok = ok && write_all(fd, s.data.data(), s.data.size(), sector_offset(l, c, h, s.id));
+      }
+    }
+  }
+  if (fd >= 0 && close(fd) != 0) ok = false;
+  if (!ok) {
+    *error = "cannot write " + temp + ": " + std::strerror(errno);
+    discard_temp(temp);
+    return false;
+  }
+  return replace_with_temp(temp, path, error);
+}
+
+std::unique_ptr<MediumStore> make_flat_store(const std::string& path, int fd, const FlatLayout& layout) {
+  return std::make_unique<FlatStore>(path, fd, layout);
+}

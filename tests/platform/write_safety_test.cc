@@ -1,0 +1,146 @@
+// Writes reach the image so that a failure never leaves a half-written one: flat images in place
+// sector by sector, libdsk images through a temporary file renamed at shutdown.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/bios_disk.h"
+#include "platform/disk_hooks.h"
+#include "support/disk_images.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class WriteSafety : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    disk_service_shutdown();
+    disk_fault_clear();
+    dos_set_disk_table_vector(bios_own_disk_table());
+  }
+
+  void start(const std::string& path, bool readonly = false) {
+    DriveMap map;
+    map.drive[0].path = path;
+    map.drive[0].readonly = readonly;
+    std::string error;
+    ASSERT_EQ(disk_service_start_with(map, &error), 0) << error;
+    dos_set_disk_table_vector(table_);  // the service starts with the BIOS's own table
+    disk_set_media_type(0, 1);
+  }
+
+  // Writes sectors 0..count-1 of cylinder 0, head 0 with the byte `value`; returns the AX values.
+  std::vector<int> write_sectors(int count, uint8_t value) {
+    std::vector<uint8_t> data(256, value);
+    std::vector<int> ax;
+    for (int s = 0; s < count; ++s) ax.push_back(bios_disk_write(0, 0, 0, s, 1, data.data()));
+    return ax;
+  }
+
+  std::vector<std::string> folder_entries() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    return names;
+  }
+
+  uint8_t table_[11] = {0xDF, 0x02, 0x25, 1, 16, 24, 0xFF, 0x2C, 0xFF, 0x0F, 0x08};
+  TempDir dir;
+};
+
+TEST_F(WriteSafety, FlatImageTakesEachSectorInPlaceUpToAFailingWrite) {
+  const std::string path = dir.file("a.img");
+  write_image(make_disk(zor_layout(1, 1)), path, "flat");
+  start(path);
+  DiskFault fault;
+  fault.function = DISK_WRITE;
+  fault.nth = 3;
+  fault.from_then_on = true;
+  disk_fault_add(fault);
+  EXPECT_EQ(write_sectors(4, 0x11), (std::vector<int>{0x0001, 0x0001, 0x2000, 0x2000}));
+  // Before any shutdown: the file already holds the two sectors that were written, and only them.
+  std::string content = read_file(path);
+  ASSERT_EQ(content.size(), 270336u);
+  EXPECT_EQ(content.substr(0, 512), std::string(512, 0x11));
+  EXPECT_EQ(content.substr(512, 512), std::string(512, '\xE5'));
+}
+
+TEST_F(WriteSafety, LibdskImageChangesOnlyAtShutdownThroughARename) {
+  const std::string path = dir.file("a.imd");
+  write_image(make_disk(zor_layout(1, 1)), path, "imd");
+  const std::string original = read_file(path);
+  start(path);
+  EXPECT_EQ(write_sectors(2, 0x22), (std::vector<int>{0x0001, 0x0001}));
+  EXPECT_EQ(read_file(path), original) << "untouched until the command ends";
+  disk_service_shutdown();
+  EXPECT_EQ(folder_entries(), std::vector<std::string>{"a.imd"});
+  TestDisk saved = read_image(path);
+  EXPECT_EQ(saved.sector(0, 0, 1)->data, std::vector<uint8_t>(256, 0x22));
+  EXPECT_EQ(saved.sector(0, 0, 2)->data, std::vector<uint8_t>(256, 0xE5));
+}
+
+TEST_F(WriteSafety, FailedSaveLeavesTheImageAsItWasAndNoTemporaryFile) {
+  const std::string path = dir.file("a.ldbs");
+  write_image(make_disk(zor_layout(1, 1)), path, "ldbs");
+  const std::string original = read_file(path);
+  start(path);
+  DiskFault fault;
+  fault.function = DISK_SAVE;
+  disk_fault_add(fault);
+  write_sectors(1, 0x33);
+  ::testing::internal::CaptureStderr();
+  disk_service_shutdown();
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("A: the changes could not be saved"), std::string::npos) << err;
+  EXPECT_EQ(read_file(path), original);
+  EXPECT_EQ(folder_entries(), std::vector<std::string>{"a.ldbs"});
+}
+
+TEST_F(WriteSafety, ReadonlyMappingProtectsTheDisk) {
+  for (const char* name : {"a.img", "a.imd"}) {
+    const std::string path = dir.file(name);
+    write_image(make_disk(zor_layout(1, 1)), path, std::string(name) == "a.img" ? "flat" : "imd");
+    const std::string original = read_file(path);
+    start(path, true);
+    EXPECT_EQ(write_sectors(1, 0x44), std::vector<int>{0x0300}) << name;
+    disk_service_shutdown();
+    EXPECT_EQ(read_file(path), original) << name;
+  }
+}
+
+TEST_F(WriteSafety, UnusableMappingsLeaveTheDriveEmptyWithAMessage) {
+  std::filesystem::create_directory(dir.file("folder"));
+  struct Case {
+    std::string path;
+    const char* expected;
+  } cases[] = {
+      {dir.file("folder"), "is a folder, not a disk image"},
+      {dir.file("no/such/x.imd"), "does not exist"},
+  };
+  for (const Case& c : cases) {
+    start(c.path);
+    ::testing::internal::CaptureStderr();
+    uint8_t buffer[256];
+    EXPECT_EQ(bios_disk_read(0, 0, 0, 0, 1, buffer), 0x8000) << c.path;
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.path), std::string::npos) << err;
+    EXPECT_NE(err.find(c.expected), std::string::npos) << err;
+    disk_service_shutdown();
+  }
+}
+
+TEST_F(WriteSafety, BlankDiskCreatesNoFileUnlessFormatted) {
+  const std::string path = dir.file("blank.imd");
+  start(path);
+  ::testing::internal::CaptureStderr();
+  uint8_t buffer[256];
+  EXPECT_EQ(bios_disk_read(0, 0, 0, 0, 1, buffer), 0x0200);
+  EXPECT_EQ(bios_disk_write(0, 0, 0, 0, 1, buffer), 0x0200);
+  disk_service_shutdown();
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one hint line: " << err;
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
