@@ -1,0 +1,244 @@
+// The block device layer.
+//
+//   mount            mount_volume, mount_with_retry, is_dos_disk
+//   block transfers  read_blocks / write_blocks, with the partial sectors at either end
+//   directory cache  read_dir_block / write_dir_block over two four-block group buffers
+#include "volume/block_device.h"
+
+#include <cstring>
+
+#include "front/error_codes.h"
+#include "front/messages.h"
+#include "front/run_options.h"
+#include "volume/drive_ops.h"
+#include "volume/volume_info.h"
+#include "volume/zor_format.h"
+
+char g_volume_label[7] = "";
+int g_volume_hfs = 0;
+
+namespace {
+
+// Holds the partial sector at either end of an unaligned transfer.
+uint8_t g_scratch[kMaxSectorBytes];
+
+// The directory cache: a group of four blocks each, tagged with the group's first block.
+struct DirGroup {
+  int64_t tag = -1;  // -1: empty
+  uint8_t data[kDirGroupBlocks * kBlockBytes];
+};
+DirGroup g_read_cache;
+DirGroup g_write_buffer;
+
+uint8_t g_label_block[kBlockBytes];
+uint8_t g_hfs_block[kBlockBytes];
+
+// The commands that must not run on an HFS disk: the copies and the purge.
+bool refuses_hfs(int command) {
+  return command == CMD_ZOR2DOS || command == CMD_DOS2ZOR || command == CMD_ZORPURGE;
+}
+
+uint32_t blocks_per_sector() {
+  uint32_t k = g_volume.sector_bytes / kBlockBytes;
+  return k == 0 ? 1 : k;
+}
+
+// A driver transfer must move exactly the bytes asked for; a short count is an error too.
+int checked(int result, uint32_t bytes, int short_code) {
+  if (result < 0) return result;
+  return static_cast<uint32_t>(result) == bytes ? 0 : short_code;
+}
+
+int read_sectors(int drive, uint32_t sector, uint32_t blocks, uint8_t* buffer) {
+  int r = drive_ops(drive).read_sectors(drive, sector, blocks, buffer);
+  return checked(r, blocks * kBlockBytes, ERR_READ);
+}
+
+int write_sectors(int drive, uint32_t sector, uint32_t blocks, const uint8_t* buffer) {
+  int r = drive_ops(drive).write_sectors(drive, sector, blocks, buffer);
+  return checked(r, blocks * kBlockBytes, ERR_WRITE);
+}
+
+// Only transfers that lie wholly on the volume go to the driver (64-bit: no wrap-around).
+bool on_volume(uint32_t block, uint32_t count) {
+  return block < g_volume.total_blocks &&
+         static_cast<uint64_t>(block) + count <= g_volume.total_blocks;
+}
+
+// The blocks of directory group `first` that lie on the volume (the last group may be short).
+uint32_t group_blocks(uint32_t first) {
+  uint32_t left = g_volume.total_blocks - first;
+  return left < kDirGroupBlocks ? left : kDirGroupBlocks;
+}
+
+int load_group(DirGroup& group, uint32_t first) {
+  group.tag = -1;
+  int r = read_blocks(g_volume.drive, first, group_blocks(first), group.data);
+  if (r < 0) return r;
+  group.tag = first;
+  return 0;
+}
+
+// Directory block i as an absolute block, when it lies inside the directory and on the volume.
+bool dir_block_number(int i, uint32_t* block) {
+  if (i < 0 || i >= g_volume.dir_blocks) return false;
+  *block = static_cast<uint32_t>(g_volume.dir_start) + static_cast<uint32_t>(i);
+  return *block < g_volume.total_blocks;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Mount
+
+int mount_volume(int drive) {
+  g_volume_hfs = 0;
+  g_volume_label[0] = 0;
+  clear_dir_cache();  // nothing of the previous volume survives, even when this mount fails
+  const DriveOps& ops = drive_ops(drive);
+  int r = ops.open_medium(drive);
+  if (r < 0) return r;
+
+  r = read_blocks(drive, 0, 1, g_label_block);
+  if (r < 0) return r;
+  // A volume too small to hold block 37 cannot carry the HFS mark.
+  if (kHfsBlock < g_volume.total_blocks) {
+    r = read_blocks(drive, kHfsBlock, 1, g_hfs_block);
+    if (r < 0) return r;
+    g_volume_hfs = is_hfs_block(g_hfs_block) ? 1 : 0;
+    if (g_volume_hfs && refuses_hfs(g_run.command)) return ERR_HFS;
+  }
+
+  LabelBlock label;
+  decode_label_block(g_label_block, &label);
+  r = check_label_block(label, g_volume.total_blocks);
+  if (r < 0) return r;
+  std::memcpy(g_volume_label, label.label, kLabelBytes);
+  g_volume_label[kLabelBytes] = 0;
+  g_volume.dir_start = static_cast<uint16_t>(label.dir_start & 0xFFFF);
+  g_volume.dir_blocks = static_cast<uint16_t>(label.dir_blocks & 0xFFFF);
+
+  if (ops.mounted) ops.mounted(drive);
+  clear_dir_cache();
+  return 1;
+}
+
+int mount_with_retry(int drive) {
+  int r = mount_volume(drive);
+  if (r >= 0) return r;
+  if (poll_abort()) return ERR_ABORTED;
+  show_message(r);
+  prompt_insert_disk(1);
+  if (g_abort) return ERR_ABORTED;
+  return mount_volume(drive);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Block transfers
+
+int read_blocks(int drive, uint32_t block, uint32_t count, uint8_t* buffer) {
+  if (!on_volume(block, count)) return ERR_OUT_OF_RANGE;
+  const uint32_t k = blocks_per_sector();
+
+  // A leading partial sector: read it whole, keep the blocks asked for.
+  if (block % k != 0 && count > 0) {
+    uint32_t skip = block % k;
+    uint32_t take = k - skip < count ? k - skip : count;
+    int r = read_sectors(drive, block / k, k, g_scratch);
+    if (r < 0) return r;
+    std::memcpy(buffer, g_scratch + skip * kBlockBytes, take * kBlockBytes);
+    block += take;
+    buffer += take * kBlockBytes;
+    count -= take;
+  }
+  if (count == 0) return 0;
+
+  uint32_t tail = count % k;
+  uint32_t whole = count - tail;
+  if (whole > 0) {
+    int r = read_sectors(drive, block / k, whole, buffer);
+    if (r < 0) return r;
+  }
+  if (tail > 0) {
+    int r = read_sectors(drive, (block + whole) / k, k, g_scratch);
+    if (r < 0) return r;
+    std::memcpy(buffer + whole * kBlockBytes, g_scratch, tail * kBlockBytes);
+  }
+  return 0;
+}
+
+int write_blocks(int drive, uint32_t block, uint32_t count, const uint8_t* buffer) {
+  if (!on_volume(block, count)) return ERR_OUT_OF_RANGE;
+  const uint32_t k = blocks_per_sector();
+
+  // A partial sector is read, overlaid with the caller's blocks and written back; a sector whose
+  // read failed is never written.
+  auto overlay = [&](uint32_t sector, uint32_t skip, uint32_t take, const uint8_t* from) {
+    if (read_sectors(drive, sector, k, g_scratch) < 0) return static_cast<int>(ERR_READ);
+    std::memcpy(g_scratch + skip * kBlockBytes, from, take * kBlockBytes);
+    return write_sectors(drive, sector, k, g_scratch);
+  };
+
+  if (block % k != 0 && count > 0) {
+    uint32_t skip = block % k;
+    uint32_t take = k - skip < count ? k - skip : count;
+    int r = overlay(block / k, skip, take, buffer);
+    if (r < 0) return r;
+    block += take;
+    buffer += take * kBlockBytes;
+    count -= take;
+  }
+  if (count == 0) return 0;
+
+  uint32_t tail = count % k;
+  uint32_t whole = count - tail;
+  if (whole > 0) {
+    int r = write_sectors(drive, block / k, whole, buffer);
+    if (r < 0) return r;
+  }
+  if (tail > 0) return overlay((block + whole) / k, 0, tail, buffer + whole * kBlockBytes);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Directory cache
+
+void clear_dir_cache() {
+  g_read_cache.tag = -1;
+  g_write_buffer.tag = -1;
+}
+
+int read_dir_block(uint8_t* buffer, int i) {
+  uint32_t b = 0;
+  if (!dir_block_number(i, &b)) return ERR_OUT_OF_RANGE;
+  uint32_t g = b & ~uint32_t{3};
+  if (g_read_cache.tag != g) {
+    int r = load_group(g_read_cache, g);
+    if (r < 0) return r;
+    g_write_buffer.tag = g;
+    std::memcpy(g_write_buffer.data, g_read_cache.data, sizeof g_write_buffer.data);
+  }
+  std::memcpy(buffer, g_read_cache.data + (b - g) * kBlockBytes, kBlockBytes);
+  return 0;
+}
+
+int write_dir_block(const uint8_t* buffer, int i) {
+  uint32_t b = 0;
+  if (!dir_block_number(i, &b)) return ERR_OUT_OF_RANGE;
+  uint32_t g = b & ~uint32_t{3};
+  int r = 0;
+  if (g_volume.sector_bytes <= kBlockBytes) {
+    r = write_blocks(g_volume.drive, b, 1, buffer);
+  } else {
+    // Larger sectors hold neighbours of the block: rewrite the whole group from the write buffer.
+    if (g_write_buffer.tag != g) {
+      r = load_group(g_write_buffer, g);
+      if (r < 0) return r;
+    }
+    std::memcpy(g_write_buffer.data + (b - g) * kBlockBytes, buffer, kBlockBytes);
+    r = write_blocks(g_volume.drive, g, group_blocks(g), g_write_buffer.data);
+  }
+  if (r < 0) return r;
+  if (g_read_cache.tag == g) std::memcpy(g_read_cache.data + (b - g) * kBlockBytes, buffer, kBlockBytes);
+  return 0;
+}

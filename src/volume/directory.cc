@@ -1,0 +1,213 @@
+// Directory operations.
+//
+//   walk         DirWalk::next and its three stop rules
+//   search       find_name
+//   allocation   find_space, add_entry, purge_entry_at
+//   pickers      list_zor_files
+#include "volume/directory.h"
+
+#include <cstring>
+
+#include "front/error_codes.h"
+#include "front/run_options.h"
+#include "volume/block_device.h"
+#include "volume/volume_info.h"
+#include "volume/zor_format.h"
+
+Allocation g_allocation;
+
+namespace {
+
+bool ends_walk(const DirEntry& e, WalkRule rule) {
+  switch (rule) {
+    case WALK_LISTING: return ends_listing_walk(e);
+    case WALK_STATUS: return is_end_marker(e) || e.name[0] == 0;
+    case WALK_SEARCH: return is_end_marker(e);
+  }
+  return true;
+}
+
+DirPosition after(DirPosition p) {
+  return p.slot == kEntriesPerBlock - 1 ? DirPosition{p.block + 1, 0} : DirPosition{p.block, p.slot + 1};
+}
+
+// Sets the type of slot 0 of directory block `block` to the end marker, keeping the rest of
+// that entry's bytes.
+int write_end_marker(int block) {
+  uint8_t data[kBlockBytes];
+  int r = read_dir_block(data, block);
+  if (r < 0) return r;
+  put_be16(data, 10, TYPE_END);
+  return write_dir_block(data, block);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Walk
+
+int DirWalk::next() {
+  if (ended_) return 0;
+  DirPosition p = after(position_);
+  if (position_.slot < 0) p = {0, 0};
+  if (p.block >= g_volume.dir_blocks) {
+    ended_ = true;
+    return 0;
+  }
+  if (p.block != loaded_block_) {
+    int r = read_dir_block(block_, p.block);
+    if (r < 0) {
+      ended_ = true;
+      return r;
+    }
+    loaded_block_ = p.block;
+  }
+  position_ = p;
+  decode_dir_entry(raw(), &entry_);
+  if (ends_walk(entry_, rule_)) {
+    ended_ = ended_at_marker_ = true;
+    return 0;
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search
+
+int find_name(const char* name10, FoundEntry* found) {
+  DirWalk walk(WALK_SEARCH);
+  int r;
+  while ((r = walk.next()) > 0) {
+    const DirEntry& e = walk.entry();
+    if (e.type == TYPE_NULL) continue;
+    char stored[kNameBytes];
+    std::memset(stored, ' ', sizeof stored);
+    for (int i = 0; i < kNameBytes && e.name[i] != 0; ++i) stored[i] = e.name[i];
+    if (std::memcmp(stored, name10, kNameBytes) != 0) continue;
+    found->entry = e;
+    found->position = walk.position();
+    std::memcpy(found->raw, walk.raw(), kDirEntryBytes);
+    return 0;
+  }
+  return r < 0 ? r : ERR_NOT_FOUND;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Allocation
+
+int find_space(uint32_t need) {
+  Allocation a;
+  const int64_t total = g_volume.total_blocks;
+  const uint32_t base = static_cast<uint32_t>(g_volume.dir_start) + g_volume.dir_blocks;
+
+  if (g_run.zero_disk) {
+    // The copy rebuilds the directory from its first slot; only block 0 must be readable.
+    uint8_t block[kBlockBytes];
+    int r = read_dir_block(block, 0);
+    if (r < 0) return r;
+    a.start = base;
+    a.trailing_space = total - base;
+    g_allocation = a;
+    return 0;
+  }
+
+  // Block numbers are kept in 64 bits so that stale or corrupt extents cannot wrap around.
+  int64_t next_free = base;
+  bool previous_used = true;
+  int64_t hole_start = 0;
+  DirWalk walk(WALK_LISTING);
+  int r;
+  while ((r = walk.next()) > 0) {
+    const DirEntry& e = walk.entry();
+    if (e.type == TYPE_NULL && !a.hole_found) {
+      if (previous_used) {
+        a.hole_position = walk.position();
+        hole_start = next_free;
+        previous_used = false;
+      }
+      continue;
+    }
+    if (!previous_used) {
+      int64_t size = static_cast<int64_t>(e.start) - hole_start;
+      if (size >= need) {
+        a.hole_found = true;
+        a.hole_size = size;
+        a.hole_start = static_cast<uint32_t>(hole_start);
+      }
+    }
+    next_free = static_cast<int64_t>(e.start) + e.length;
+    a.position = after(walk.position());
+    previous_used = true;
+  }
+  if (r < 0) return r;
+
+  a.start = static_cast<uint32_t>(next_free > UINT32_MAX ? UINT32_MAX : next_free);
+  if (g_run.use_holes) {
+    if (!a.hole_found && !previous_used && total - next_free >= need) {
+      // The directory ends in a run of purged entries: that run is a hole reaching to the end.
+      a.hole_found = true;
+      a.hole_size = total - next_free;
+      a.hole_start = static_cast<uint32_t>(hole_start);
+    }
+    if (a.hole_found && a.hole_start <= next_free) {
+      a.in_hole = true;
+      a.position = a.hole_position;
+      a.start = a.hole_start;
+    }
+  }
+  a.trailing_space = total - next_free;
+  g_allocation = a;
+  if (a.position.block >= g_volume.dir_blocks && !a.in_hole) return ERR_DIR_FULL;
+  return 0;
+}
+
+bool allocation_past_directory() { return g_allocation.position.block >= g_volume.dir_blocks; }
+
+int add_entry(const uint8_t* entry) {
+  Allocation& a = g_allocation;
+  if (a.position.block >= g_volume.dir_blocks) return ERR_DIR_FULL;
+  uint8_t block[kBlockBytes];
+  int r = read_dir_block(block, a.position.block);
+  if (r < 0) return r;
+  std::memcpy(block + a.position.slot * kDirEntryBytes, entry, kDirEntryBytes);
+  const bool marker = !a.in_hole;
+  const bool last_slot = a.position.slot == kEntriesPerBlock - 1;
+  if (marker && !last_slot) put_be16(block, (a.position.slot + 1) * kDirEntryBytes + 10, TYPE_END);
+  r = write_dir_block(block, a.position.block);
+  if (r < 0) return r;
+  if (!marker) return 0;
+  if (last_slot && a.position.block + 1 < g_volume.dir_blocks) {
+    r = write_end_marker(a.position.block + 1);
+    if (r < 0) return r;
+  }
+  a.position = after(a.position);
+  return 0;
+}
+
+int purge_entry_at(DirPosition position) {
+  uint8_t block[kBlockBytes];
+  int r = read_dir_block(block, position.block);
+  if (r < 0) return r;
+  put_be16(block, position.slot * kDirEntryBytes + 10, TYPE_NULL);
+  return write_dir_block(block, position.block);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pickers
+
+int list_zor_files(int drive, std::vector<std::string>* rows) {
+  int r = mount_volume(drive);
+  if (r < 0) return r;
+  DirWalk walk(WALK_LISTING);
+  while ((r = walk.next()) > 0) {
+    const DirEntry& e = walk.entry();
+    if (e.type == TYPE_NULL) continue;
+    std::string row(e.name, kNameBytes);
+    if (g_volume_hfs)
+      for (char& c : row)
+        if (c == 0) c = ' ';
+    row += list_type_label(e.type);
+    rows->push_back(row);
+  }
+  return r;
+}

@@ -1,0 +1,84 @@
+#include "volume/fake_drive.h"
+
+#include <cstring>
+
+#include "volume/drive_ops.h"
+
+namespace {
+
+FakeDrive* g_fake = nullptr;
+
+int fake_open(int drive) {
+  ++g_fake->opens;
+  if (g_fake->open_result < 0) return g_fake->open_result;
+  g_volume = g_fake->geometry;
+  g_volume.drive = static_cast<int16_t>(drive);
+  return 0;
+}
+
+void fake_mounted(int drive) { g_pc_drive[drive] = g_volume; }
+
+// The bytes a transfer covers (whole sectors), or a fault; -2 past the medium like a missing ID.
+int transfer(char op, uint32_t sector, uint32_t blocks, std::size_t* offset, std::size_t* bytes) {
+  FakeDrive& f = *g_fake;
+  int index = static_cast<int>(f.log.size());
+  f.log.push_back({op, sector, blocks});
+  if (index == f.fail_at || (f.fail_after && f.fail_at >= 0 && index > f.fail_at)) return f.fail_code;
+  const std::size_t sb = f.geometry.sector_bytes;
+  std::size_t sectors = (blocks * 256 + sb - 1) / sb;
+  *offset = sector * sb;
+  *bytes = sectors * sb;
+  if (*offset + *bytes > f.image.size()) return -2;
+  if (index == f.short_at) *bytes -= sb;
+  return 0;
+}
+
+int fake_read(int, uint32_t sector, uint32_t blocks, uint8_t* buffer) {
+  std::size_t offset = 0, bytes = 0;
+  int r = transfer('r', sector, blocks, &offset, &bytes);
+  if (r < 0) return r;
+  std::memcpy(buffer, g_fake->image.data() + offset, bytes);
+  return static_cast<int>(bytes);
+}
+
+int fake_write(int, uint32_t sector, uint32_t blocks, const uint8_t* buffer) {
+  std::size_t offset = 0, bytes = 0;
+  int r = transfer('w', sector, blocks, &offset, &bytes);
+  if (r < 0) return r;
+  std::memcpy(g_fake->image.data() + offset, buffer, bytes);
+  return static_cast<int>(bytes);
+}
+
+constexpr DriveOps kFakeOps{fake_open, fake_mounted, fake_read, fake_write};
+
+}  // namespace
+
+FakeDrive::FakeDrive(uint32_t total_blocks, uint16_t sector_bytes, uint8_t kind)
+    : image(static_cast<std::size_t>(total_blocks) * 256, 0) {
+  geometry.medium_kind = kind;
+  geometry.sector_bytes = sector_bytes;
+  geometry.sector_code = static_cast<uint8_t>(sector_bytes == 256 ? 1 : sector_bytes == 512 ? 2
+                                              : sector_bytes == 1024 ? 3 : 4);
+  geometry.sectors_per_track = 16;
+  geometry.total_blocks = total_blocks;
+  geometry.interleave = -1;
+  replaced_fake_ = g_fake;
+  g_fake = this;
+  replaced_ops_ = set_drive_ops(DRIVE_PC, &kFakeOps);
+  replaced_pc_count_ = g_pc_drive_count;
+  g_pc_drive_count = 1;
+}
+
+// Fakes nest: each puts back what was there when it was made.
+FakeDrive::~FakeDrive() {
+  set_drive_ops(DRIVE_PC, replaced_ops_);
+  g_pc_drive_count = replaced_pc_count_;
+  g_fake = replaced_fake_;
+}
+
+std::vector<FakeTransfer> FakeDrive::transfers(char op) const {
+  std::vector<FakeTransfer> out;
+  for (const auto& t : log)
+    if (t.op == op) out.push_back(t);
+  return out;
+}

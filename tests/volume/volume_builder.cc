@@ -1,0 +1,33 @@
+#include "volume/volume_builder.h"
+
+#include <cstring>
+
+VolumeBuilder::VolumeBuilder(uint32_t total_blocks, uint32_t dir_blocks, const std::string& label)
+    : bytes(static_cast<std::size_t>(total_blocks) * kBlockBytes, 0), next_free_(2 + dir_blocks) {
+  encode_label_block(make_volume_label(label, dir_blocks), block(0));
+  for (uint32_t b = 0; b < dir_blocks && dir_start_ + b < total_blocks; ++b)
+    std::memset(block(dir_start_ + b), 0xFF, kBlockBytes);
+}
+
+uint8_t* VolumeBuilder::entry(int index) {
+  return block(dir_start_ + static_cast<uint32_t>(index / kEntriesPerBlock)) +
+         (index % kEntriesPerBlock) * kDirEntryBytes;
+}
+
+VolumeBuilder& VolumeBuilder::add(const TestFile& file) {
+  DirEntry e;
+  set_entry_name(&e, file.name);
+  e.type = file.type;
+  e.start = file.start;
+  e.length = file.length;
+  e.date = file.date;
+  e.implementation = file.implementation;
+  encode_dir_entry(e, entry(entries_++));
+  return *this;
+}
+
+VolumeBuilder& VolumeBuilder::append(const std::string& name, uint32_t length, uint16_t type) {
+  add({name, type, next_free_, length});
+  next_free_ += length;
+  return *this;
+}

@@ -1,0 +1,43 @@
+// Builds the bytes of a ZOR volume for tests with the volume core's own encoders: a label block,
+// a directory of the chosen size (all 0xFF, as freshly initialised) and entries put in order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "volume/zor_format.h"
+
+struct TestFile {
+  std::string name;  // cut or blank-padded to 10 bytes
+  uint16_t type = TYPE_NORIX;
+  uint32_t start = 0;
+  uint32_t length = 0;
+  BcdDate date{};
+  uint32_t implementation = 0x80;
+};
+
+class VolumeBuilder {
+ public:
+  // A volume of `total_blocks` with the directory at block 2, `dir_blocks` long.
+  explicit VolumeBuilder(uint32_t total_blocks, uint32_t dir_blocks = 14,
+                         const std::string& label = "QVZOR ");
+
+  // Puts the next entry after the ones added so far (the end marker is not rewritten: a fresh
+  // directory is all 0xFF, so the entry after the last one added ends the directory).
+  VolumeBuilder& add(const TestFile& file);
+  // The same for a file put right after the previous one (or after the directory).
+  VolumeBuilder& append(const std::string& name, uint32_t length, uint16_t type = TYPE_NORIX);
+  // Entry `index` of the directory, counted from 0 over all its blocks.
+  uint8_t* entry(int index);
+  uint8_t* block(uint32_t n) { return bytes.data() + static_cast<std::size_t>(n) * kBlockBytes; }
+  // The end of the files added with append (the first free block).
+  uint32_t next_free() const { return next_free_; }
+
+  std::vector<uint8_t> bytes;
+
+ private:
+  uint32_t dir_start_ = 2;
+  int entries_ = 0;
+  uint32_t next_free_;
+};
