@@ -1,6 +1,6 @@
 // The block device layer.
 //
-//   mount            mount_volume, mount_with_retry, is_dos_disk
+//   mount            mount_volume, mount_with_retry
 //   block transfers  read_blocks / write_blocks, with the partial sectors at either end
 //   directory cache  read_dir_block / write_dir_block over two four-block group buffers
 #include "volume/block_device.h"
