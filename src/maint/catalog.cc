@@ -1,0 +1,183 @@
+// The catalog command.
+//
+//   names    workstation_name and the text patterns are matched against
+//   lines    catalog_line: the columns of one entry
+//   command  catalog_command: heading, walk, paging
+#include "maint/catalog.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "front/error_codes.h"
+#include "front/messages.h"
+#include "front/run_options.h"
+#include "volume/block_device.h"
+#include "volume/directory.h"
+#include "volume/names.h"
+#include "volume/volume_info.h"
+
+namespace {
+
+constexpr const char* kHeading = "FILE NAME PRO TYPE  REC/FILE BYTE/REC ADDRESS     DATE     TIME";
+constexpr const char* kWstnHeading =
+    "FILE NAME      TYPE  REC/FILE BYTE/REC ADDRESS     DATE     TIME";
+constexpr int kLinesPerPage = 20;
+constexpr const char* kMonths[12] = {"-Jan-", "-Feb-", "-Mar-", "-Apr-", "-May-", "-Jun-",
+                                     "-Jul-", "-Aug-", "-Sep-", "-Oct-", "-Nov-", "-Dec-"};
+
+// Writes `text` into `line` from column `col`; the line never grows past its 80 columns.
+void put(std::string& line, int col, const std::string& text) {
+  for (std::size_t i = 0; i < text.size() && col + i < line.size(); ++i) line[col + i] = text[i];
+}
+
+std::string number(const char* format, long long value) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, format, value);
+  return buf;
+}
+
+// The two digits of a BCD byte as they are stored.
+std::string digits(uint8_t byte) {
+  static const char kHex[] = "0123456789abcdef";
+  return {kHex[byte >> 4], kHex[byte & 15]};
+}
+
+// " 5-Dec-93 09:07", or empty when the date does not count.
+std::string date_text(const BcdDate& d) {
+  if (!bcd_date_valid(d)) return "";
+  std::string day = digits(d[2]);
+  if (day[0] == '0') day[0] = ' ';
+  return day + kMonths[bcd_value(d[1]) - 1] + digits(d[0]) + " " + digits(d[3]) + ":" + digits(d[4]);
+}
+
+bool is_t90_type(uint16_t type) { return (type & 0xFF00) == 0xE000; }
+
+bool protection_shown(uint16_t type) {
+  return type == TYPE_PROG || type == TYPE_BDAT || type == TYPE_BIN;
+}
+
+// The header block of a BDAT file gives its record count; 0 when it cannot be read.
+uint32_t bdat_record_count(const DirEntry& e) {
+  uint8_t block[kBlockBytes];
+  if (read_blocks(g_volume.drive, e.start, 1, block) < 0) return 0;
+  BdatHeader h;
+  decode_bdat_header(block, &h);
+  return h.records;
+}
+
+bool show(const std::string& text) { return show_line(text, LINE_RESULT); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Names
+
+std::string workstation_name(const char* name10) {
+  int n = 0;
+  while (n < kNameBytes && name10[n] != ' ' && name10[n] != 0) ++n;
+  std::string name(name10, static_cast<std::size_t>(n));
+  int run = n;  // where the final run of underscores starts
+  while (run > 0 && name[run - 1] == '_') --run;
+  int suffix = -1;
+  if (n == kNameBytes && run == n) suffix = n - 1;
+  else if (run < n && run > 0) suffix = run - 1;
+  if (suffix < 0) return name;
+  const char* extension = nullptr;
+  switch (name[suffix]) {
+    case 'A': extension = ".ASC"; break;
+    case 'T': extension = ".TEXT"; break;
+    case 'C': extension = ".CODE"; break;
+    default: return name;
+  }
+  return name.substr(0, static_cast<std::size_t>(suffix)) + extension;
+}
+
+bool shows_workstation_name(uint16_t type) {
+  return g_run.wstn && (type == TYPE_ASCII || type == TYPE_CODE || type == TYPE_TEXT);
+}
+
+std::string pattern_subject(const DirEntry& entry) {
+  if (shows_workstation_name(entry.type)) return workstation_name(entry.name);
+  return std::string(entry_name(entry));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lines
+
+std::string catalog_line(const DirEntry& e, uint32_t bdat_records) {
+  const int p = g_run.wstn ? 1 : 0;
+  std::string line(80, ' ');
+
+  if (shows_workstation_name(e.type)) {
+    put(line, 0, workstation_name(e.name));
+  } else {
+    for (int i = 0; i < kNameBytes && e.name[i] != 0; ++i) line[i] = e.name[i];
+  }
+  if (!g_run.wstn && protection_shown(e.type) && e.implementation_high() != kTwoBlanks)
+    line[11] = '*';
+
+  if (catalog_type_name(e.type, g_run.t90 != 0))
+    put(line, 14 + p, catalog_type_text(e.type, g_run.t90 != 0));
+  else
+    put(line, 13 + p, catalog_type_text(e.type, g_run.t90 != 0));
+
+  long long records = e.length;
+  long long record_bytes = 256;
+  long long address = e.start;
+  if (e.type == TYPE_BDAT) {
+    records = bdat_records;
+    record_bytes = e.implementation_low() * 2LL;
+    if (record_bytes == 0) record_bytes = 1;
+    address = e.start + 1LL;
+  } else if (e.type == TYPE_NORIX) {
+    records = e.length * 256LL;
+    record_bytes = 1;
+  } else if (g_run.t90 && is_t90_type(e.type)) {
+    // T90 record lengths are stored low byte first.
+    uint16_t low = e.implementation_low();
+    record_bytes = (low >> 8) | ((low & 0xFF) << 8);
+    // A T90 DATA file without a record length has no countable records.
+    if (e.type == TYPE_T90_DATA) records = record_bytes ? e.length * 256LL / record_bytes : 0;
+  }
+  put(line, 20 + p, number("%8lld", records));
+  put(line, 29 + p, number("%8lld", record_bytes));
+  put(line, 38 + p, number("%7lld", address));
+  put(line, 48 + p, date_text(e.date));
+  line.resize(static_cast<std::size_t>(63 + p));
+  return line;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Command
+
+int catalog_command() {
+  if (g_run.command_line) {
+    prompt_insert_disk(0);
+    if (g_abort) return ERR_ABORTED;
+  }
+  int r = mount_with_retry(g_run.drive);
+  if (r < 0) return r;
+  if (poll_abort()) return ERR_ABORTED;
+
+  if (!show(g_run.drive_text) || !show(std::string("VOLUME LABEL: ") + g_volume_label) ||
+      !show(g_run.wstn ? kWstnHeading : kHeading) || !show(std::string(79, ' ')))
+    return ERR_OUTPUT_DEVICE;
+
+  const bool single = g_run.zor_name_given && !g_run.zor_pattern.has_wildcard;
+  int lines = 4;
+  DirWalk walk(WALK_LISTING);
+  while ((r = walk.next()) > 0) {
+    const DirEntry& e = walk.entry();
+    if (e.type == TYPE_NULL && !g_run.show_deleted) continue;
+    if (g_run.zor_name_given && !match_name_pattern(pattern_subject(e), g_run.zor_pattern)) continue;
+    ++lines;
+    if (!show(catalog_line(e, e.type == TYPE_BDAT ? bdat_record_count(e) : 0)))
+      return ERR_OUTPUT_DEVICE;
+    if (lines % kLinesPerPage == 0) prompt_press_any_key();
+    // Esc at the page prompt or during the listing ends it after the line in hand. The run then
+    // ends with "Utility terminated by user."; leaving the menu's page prompt at once does not.
+    if (poll_abort()) return g_abort == ABORT_USER ? ERR_ABORTED : 0;
+    if (single) return 0;
+  }
+  return r;
+}
