@@ -1,5 +1,8 @@
 #include "front/commands.h"
 
+#include "maint/catalog.h"
+#include "maint/status.h"
+
 CommandHandler g_command_handlers[CMD_HANDLER_COUNT] = {};
 ZorinitCommandLine g_zorinit_command_line = nullptr;
 MenuEntry g_menu_entry = nullptr;
@@ -9,4 +12,6 @@ void fill_handler_table() {
   for (auto& handler : g_command_handlers) handler = nullptr;
   g_zorinit_command_line = nullptr;
   g_menu_entry = nullptr;
+  g_command_handlers[CMD_ZORCAT] = catalog_command;
+  g_command_handlers[CMD_ZORSTATUS] = status_command;
 }

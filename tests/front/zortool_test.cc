@@ -221,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{{"DOS2ZOR", "NODIR\\*.TXT", "A:"},
                     "DOS directory or file NODIR does not exist."}));
 
-// Commands whose checks pass reach their handler; none is part of this build yet.
+// Commands whose checks pass reach their handler; these are not part of this build yet (the
+// catalog and status commands are tested with their handlers in tests/maint).
 class ReachesHandler : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(ReachesHandler, SaysTheCommandIsNotAvailable) {
@@ -234,10 +235,7 @@ TEST_P(ReachesHandler, SaysTheCommandIsNotAvailable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ReachesHandler,
-    ::testing::Values(std::vector<std::string>{"zorcat", "a:"},
-                      std::vector<std::string>{"ZORSTATS", "A:"},
-                      std::vector<std::string>{"ZORSTATUS", "B:[", "PAUSE"},  // no file part
-                      std::vector<std::string>{"ZERODISK", "A:", "D10", "LNEWVOL", "NULL"},
+    ::testing::Values(std::vector<std::string>{"ZERODISK", "A:", "D10", "LNEWVOL", "NULL"},
                       std::vector<std::string>{"ZOR2DOS", "A:", "SKIP", "UNIQUE"},
                       std::vector<std::string>{"ZOR2DOS", "A:", "TOSHIBA", "IMAGE", "BOGUS"},
                       std::vector<std::string>{"ZOR2DOS", "A:DATA*", ".", "TEXT", "T90"},
