@@ -5,6 +5,7 @@
 #include "platform/bios_disk.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -174,6 +175,8 @@ uint32_t bios_physical_address(const void* buffer) {
 const uint8_t* dos_get_disk_table_vector() { return g_disk_table_vector; }
 void dos_set_disk_table_vector(const uint8_t* table) { g_disk_table_vector = table ? table : kBiosDiskTable; }
 const uint8_t* bios_own_disk_table() { return kBiosDiskTable; }
+
+void dos_flush_disk_buffers() { std::fflush(nullptr); }
 
 uint16_t equipment_list() { return static_cast<uint16_t>(0x0001 | (1 << 6)); }
 

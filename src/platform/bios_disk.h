@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/bios_disk_status.h"
 #include "platform/drive_mapping.h"
 
 // BIOS interrupt 11h: bit 0 set when diskette drives exist, bits 6-7 = drive count - 1. It counts
@@ -62,6 +63,10 @@ uint32_t bios_physical_address(const void* buffer);
 const uint8_t* dos_get_disk_table_vector();
 void dos_set_disk_table_vector(const uint8_t* table);
 const uint8_t* bios_own_disk_table();
+
+// DOS function 0Dh: flush the disk buffers. What the program has written to host files through
+// buffered streams is handed to the host.
+void dos_flush_disk_buffers();
 
 // Starts the service: reads the drive mapping (which medium each drive holds) and the test
 // settings ZOR_DISK_TRACE (a file the calls are written to) and ZOR_DISK_FAULT (fault rules, see

@@ -13,21 +13,7 @@
 #include <string>
 #include <vector>
 
-// BIOS diskette status codes (AH after interrupt 13h).
-enum BiosDiskStatus : uint8_t {
-  DISK_OK = 0x00,
-  DISK_BAD_COMMAND = 0x01,
-  DISK_NO_ADDRESS_MARK = 0x02,  // unformatted track, wrong data rate, no data address mark
-  DISK_WRITE_PROTECTED = 0x03,
-  DISK_SECTOR_NOT_FOUND = 0x04,
-  DISK_MEDIA_CHANGED = 0x06,
-  DISK_DMA_BOUNDARY = 0x09,
-  DISK_MEDIA_TYPE_NOT_FOUND = 0x0C,
-  DISK_CRC_ERROR = 0x10,
-  DISK_CONTROLLER_FAILURE = 0x20,
-  DISK_SEEK_FAILURE = 0x40,
-  DISK_TIMEOUT = 0x80,
-};
+#include "platform/bios_disk_status.h"
 
 // Cylinders the drive's head can step to; a transfer beyond them fails to seek.
 inline constexpr int kPhysicalCylinders = 84;
