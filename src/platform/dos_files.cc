@@ -1,6 +1,8 @@
 #include "platform/dos_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -26,4 +28,66 @@ DosPathKind dos_path_kind(std::string_view dos_path) {
 
 int dos_make_directory(std::string_view dos_path) {
   return mkdir(dos_host_path(dos_path).c_str(), 0777) == 0 ? 0 : -1;
+}
+
+DosFileError dos_error_from_errno(int host_errno) {
+  switch (host_errno) {
+    case ENOENT: return DOS_ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return DOS_ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY: return DOS_ERROR_ACCESS_DENIED;
+    case EBADF: return DOS_ERROR_BAD_HANDLE;
+    case EROFS: return DOS_ERROR_WRITE_PROTECT;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return DOS_ERROR_DISK_FULL;
+    default: return DOS_ERROR_GENERAL;
+  }
+}
+
+int DosFile::open_read(std::string_view dos_path) {
+  close();
+  int fd;
+  do {
+    fd = ::open(dos_host_path(dos_path).c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return dos_error_from_errno(errno);
+  fd_ = fd;
+  return 0;
+}
+
+long DosFile::read(uint8_t* buffer, std::size_t bytes) {
+  if (fd_ < 0) return DOS_ERROR_BAD_HANDLE;
+  // The host may hand a regular file over in pieces (and an interrupt signal breaks a read off);
+  // DOS gives the whole count unless the file ends.
+  std::size_t done = 0;
+  while (done < bytes) {
+    ssize_t n = ::read(fd_, buffer + done, bytes - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return dos_error_from_errno(errno);
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<long>(done);
+}
+
+int DosFile::seek(int64_t offset) {
+  if (fd_ < 0) return DOS_ERROR_BAD_HANDLE;
+  return lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? dos_error_from_errno(errno) : 0;
+}
+
+int64_t DosFile::size() const {
+  if (fd_ < 0) return DOS_ERROR_BAD_HANDLE;
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) return dos_error_from_errno(errno);
+  return static_cast<int64_t>(st.st_size);
+}
+
+void DosFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }

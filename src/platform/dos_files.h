@@ -6,6 +6,8 @@
 // directory. Only a single letter before the colon is a drive; anything else is kept as typed.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,3 +29,50 @@ DosPathKind dos_path_kind(std::string_view dos_path);
 
 // Makes one directory. 0, or -1 when it could not be made.
 int dos_make_directory(std::string_view dos_path);
+
+// --- DOS files ------------------------------------------------------------------------------
+//
+// The DOS file services as the copy commands use them: a file is reached through a handle
+// (DosFile), and a failure comes back as one of the error classes DOS reports, so each command
+// can turn it into its own message. Files are always binary: DOS text translation is never asked
+// for.
+
+// The error classes of the DOS file services, as negative DOS extended error codes.
+enum DosFileError : int {
+  DOS_ERROR_FILE_NOT_FOUND = -2,
+  DOS_ERROR_PATH_NOT_FOUND = -3,
+  DOS_ERROR_ACCESS_DENIED = -5,
+  DOS_ERROR_BAD_HANDLE = -6,
+  DOS_ERROR_WRITE_PROTECT = -19,  // a read-only file system
+  DOS_ERROR_GENERAL = -31,        // every other failure, the host's I/O errors among them
+  DOS_ERROR_DISK_FULL = -39,
+};
+// The class of a host errno value.
+DosFileError dos_error_from_errno(int host_errno);
+
+// An open DOS file; closed when it goes out of scope.
+class DosFile {
+ public:
+  DosFile() = default;
+  ~DosFile() { close(); }
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+
+  // Opens an existing file for reading. 0 or a DosFileError.
+  int open_read(std::string_view dos_path);
+
+  // Reads up to `bytes` bytes at the file position; fewer only at the end of the file. The
+  // count read, or a DosFileError.
+  long read(uint8_t* buffer, std::size_t bytes);
+  // Moves the file position to `offset` bytes from the start. 0 or a DosFileError.
+  int seek(int64_t offset);
+  // The file's size in bytes, or a DosFileError.
+  int64_t size() const;
+
+  bool is_open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }  // for the file's date and time (dos_time.h)
+  void close();
+
+ protected:
+  int fd_ = -1;
+};

@@ -7,6 +7,7 @@
 // search for normal files leaves them out unless the pattern itself starts with ".".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,5 +50,6 @@ struct DosFileState {
   bool exists = false;
   bool read_only = false;
   bool is_directory = false;
+  int64_t size = 0;  // bytes
 };
 DosFileState dos_file_state(const std::string& path);
