@@ -110,16 +110,9 @@ DiskCall make_call(uint8_t function, int drive, int cylinder, int head, int sect
   return c;
 }
 
-// True when `bytes` from `buffer` cross a 64 KiB DMA page.
-bool straddles_dma_page(const void* buffer, std::size_t bytes) {
-  return (bios_physical_address(buffer) & 0xFFFF) + bytes > 0x10000;
-}
-
 // Checks shared by every transfer and format; DISK_OK when the medium may be asked.
-uint8_t check_call(const DiskCall& c, const void* buffer, std::size_t buffer_bytes, bool writes,
-                   DiskMedium** medium) {
+uint8_t check_call(const DiskCall& c, bool writes, DiskMedium** medium) {
   if (!drive_at(c.drive) || c.head > 1 || c.count == 0) return DISK_BAD_COMMAND;
-  if (buffer && straddles_dma_page(buffer, buffer_bytes)) return DISK_DMA_BOUNDARY;
   *medium = medium_of(c.drive);
   if (!*medium) return DISK_TIMEOUT;
   if (writes && (*medium)->write_protected()) return DISK_WRITE_PROTECTED;
@@ -130,8 +123,7 @@ uint8_t check_call(const DiskCall& c, const void* buffer, std::size_t buffer_byt
 uint8_t run_transfer(DiskCall& c, uint8_t* into, const uint8_t* from) {
   std::size_t bytes = sector_bytes_for_code(c.size_code);
   DiskMedium* medium = nullptr;
-  uint8_t status = check_call(c, into ? static_cast<const void*>(into) : from, bytes * c.count,
-                              c.function == DISK_WRITE, &medium);
+  uint8_t status = check_call(c, c.function == DISK_WRITE, &medium);
   if (status != DISK_OK) return status;
   for (int i = 0; i < c.count; ++i) {
     uint8_t number = static_cast<uint8_t>(c.sector + i);
@@ -230,7 +222,7 @@ int bios_disk_format(int drive, int cylinder, int head, int count, const uint8_t
   DiskCall c = make_call(DISK_FORMAT, drive, cylinder, head, count > 0 && id_list ? id_list[2] : 0, count);
   c.status = disk_fault_check(c);
   DiskMedium* medium = nullptr;
-  if (c.status == 0) c.status = check_call(c, id_list, std::size_t{4} * c.count, true, &medium);
+  if (c.status == 0) c.status = check_call(c, true, &medium);
   if (c.status == 0) {
     TrackFormat f;
     for (int i = 0; i < c.count; ++i) {

@@ -10,15 +10,17 @@
 //   parameter table in force (byte 3); a multi-sector transfer stops after the sector numbered
 //   as the table's byte 4; formatting takes the data length, gap and fill byte from bytes 3, 7, 8;
 // - status 0x80 from a drive without a medium, 4 for a missing ID, 2 for an unformatted track or
-//   one recorded at another data rate, 3 for a write to a protected medium, 9 for a buffer that
-//   straddles a 64 KiB DMA page;
+//   one recorded at another data rate, 3 for a write to a protected medium;
 // - disk_set_media_type sets the data rate of what follows: 1 and 4 250 kbit/s, 2 300 kbit/s
 //   (which reads what was recorded at 250), 3 500 kbit/s. Until a media type is set, a drive of
 //   class 2 starts at 500 kbit/s and, as an AT BIOS does while it does not know the medium, moves
 //   on to 300 and 250 after a transfer that finds no address mark; a class-1 drive uses 250.
 //
 // DMA addresses: the host address of a buffer stands in for its physical address, so a DMA page
-// is a 64 KiB-aligned block of the host's address space (bios_physical_address).
+// is a 64 KiB-aligned block of the host's address space (bios_physical_address). The host moves
+// the data without a DMA controller, so the service itself takes any buffer: the floppy driver
+// keeps the page rule (and its bounce buffer) on its own, and nothing else fails at random on
+// where the host happened to place a buffer.
 //
 // Every call passes through disk_hooks.h (trace and fault injection). Media are opened at their
 // drive's first transfer; a note about the medium (a missing file, a file refused) is written to

@@ -154,10 +154,16 @@ bool load_drive_map(DriveMap* map, std::string* error) {
   std::string path = drive_config_path();
   if (!path.empty()) {
     struct stat st{};
-    std::ifstream in(path, std::ios::binary);
-    if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || !in) {
-      *error = "cannot read the configuration file " + path + ": " +
-               (S_ISDIR(st.st_mode) ? "it is a folder" : std::strerror(errno));
+    std::string reason;
+    if (stat(path.c_str(), &st) != 0) reason = std::strerror(errno);
+    else if (S_ISDIR(st.st_mode)) reason = "it is a folder";
+    std::ifstream in;
+    if (reason.empty()) {
+      in.open(path, std::ios::binary);
+      if (!in) reason = std::strerror(errno);
+    }
+    if (!reason.empty()) {
+      *error = "cannot read the configuration file " + path + ": " + reason;
       return false;
     }
     std::ostringstream text;

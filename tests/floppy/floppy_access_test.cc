@@ -39,7 +39,8 @@ TEST_F(Transfer, ARetryClearsATransientFailure) {
   once.function = DISK_READ;
   once.nth = 1;
   disk_fault_add(once);
-  uint8_t buffer[256];
+  // Aligned, so that the DMA page rule never depends on where the test's stack lies.
+  alignas(1024) uint8_t buffer[256];
   disk_trace_start();
   replace(g_floppy_table);
   EXPECT_EQ(zor_absread(0, 0, 0, 2, 1, buffer), 256);
@@ -57,7 +58,7 @@ TEST_F(Transfer, ARetryClearsATransientFailure) {
   second.from_then_on = true;
   disk_fault_clear();
   disk_fault_add(second);
-  uint8_t two[512];
+  alignas(1024) uint8_t two[512];
   EXPECT_EQ(zor_absread(0, 1, 1, 0, 2, two), 256) << "the sectors read before the failure";
   dpt_restore();
 }

@@ -113,18 +113,6 @@ TEST_F(BiosDisk, EmptyDriveTimesOutAndProtectedDiskRefusesWrites) {
   EXPECT_EQ(bios_disk_read(0, 0, 0, 0, 1, buffer), 0x0001);
 }
 
-TEST_F(BiosDisk, RefusesBuffersThatStraddleADmaPage) {
-  write_image(mixed_disk(), dir.file("a.imd"), "imd");
-  start(map_drive(0, dir.file("a.imd")));
-  disk_set_media_type(0, 2);
-  Table table(1, 16);
-  std::vector<uint8_t> area(3 * 65536);
-  uint8_t* page = area.data() + (0x10000 - (bios_physical_address(area.data()) & 0xFFFF));
-  EXPECT_EQ(bios_disk_read(0, 0, 0, 0, 1, page - 256), 0x0001) << "ends at the boundary";
-  EXPECT_EQ(bios_disk_read(0, 0, 0, 0, 1, page - 255), 0x0900);
-  EXPECT_EQ(bios_disk_read(0, 0, 0, 0, 2, page - 256), 0x0900);
-}
-
 TEST_F(BiosDisk, UnknownMediumTriesTheSlowerRatesUntilOneReads) {
   write_image(mixed_disk(), dir.file("a.imd"), "imd");
   start(map_drive(0, dir.file("a.imd")));
