@@ -264,9 +264,9 @@ int disk_service_start(std::string* error) {
       return -1;
     }
   }
-  if (const char* spec = std::getenv("ZOR_DISK_FAULT"); spec && *spec) {
+  if (const char* rules = std::getenv("ZOR_DISK_FAULT"); rules && *rules) {
     std::vector<DiskFault> faults;
-    if (!disk_fault_parse(spec, &faults, error)) return -1;
+    if (!disk_fault_parse(rules, &faults, error)) return -1;
     disk_fault_clear();
     for (const DiskFault& f : faults) disk_fault_add(f);
   }

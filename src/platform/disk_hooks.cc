@@ -151,17 +151,17 @@ bool disk_fault_refuses_save() {
   return !g_faults.empty() && fire(DISK_SAVE, g_saving_drive, -1, -1) != 0;
 }
 
-bool disk_fault_parse(const std::string& spec, std::vector<DiskFault>* faults, std::string* error) {
+bool disk_fault_parse(const std::string& text, std::vector<DiskFault>* faults, std::string* error) {
   static const struct {
     const char* word;
     uint8_t function;
   } kFunctions[] = {{"read", DISK_READ},     {"write", DISK_WRITE}, {"verify", DISK_VERIFY},
                     {"format", DISK_FORMAT}, {"any", DISK_ANY_TRANSFER}, {"save", DISK_SAVE}};
   std::size_t start = 0;
-  while (start <= spec.size()) {
-    std::size_t comma = spec.find(',', start);
-    std::string rule = spec.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    start = comma == std::string::npos ? spec.size() + 1 : comma + 1;
+  while (start <= text.size()) {
+    std::size_t comma = text.find(',', start);
+    std::string rule = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    start = comma == std::string::npos ? text.size() + 1 : comma + 1;
     while (!rule.empty() && std::isspace(static_cast<unsigned char>(rule.front()))) rule.erase(0, 1);
     while (!rule.empty() && std::isspace(static_cast<unsigned char>(rule.back()))) rule.pop_back();
     if (rule.empty()) continue;

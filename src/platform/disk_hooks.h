@@ -71,7 +71,7 @@ void disk_fault_clear();
 // Parses rules such as "write:nth=3", "verify:cyl=78:status=0x10", "save:drive=A", separated by
 // commas. Words: the function (read, write, verify, format, any, save), drive=A|B|EXP1|EXP2,
 // cyl=N, head=N, nth=N, from (with nth), status=N.
-bool disk_fault_parse(const std::string& spec, std::vector<DiskFault>* faults, std::string* error);
+bool disk_fault_parse(const std::string& text, std::vector<DiskFault>* faults, std::string* error);
 
 // For the service: the injected status for a call about to run (0: none), and the record of it.
 uint8_t disk_fault_check(const DiskCall& call);
