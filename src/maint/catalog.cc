@@ -25,10 +25,25 @@ constexpr int kLinesPerPage = 20;
 constexpr const char* kMonths[12] = {"-Jan-", "-Feb-", "-Mar-", "-Apr-", "-May-", "-Jun-",
                                      "-Jul-", "-Aug-", "-Sep-", "-Oct-", "-Nov-", "-Dec-"};
 
-// Writes `text` into `line` from column `col`; the line never grows past its 80 columns.
-void put(std::string& line, int col, const std::string& text) {
-  for (std::size_t i = 0; i < text.size() && col + i < line.size(); ++i) line[col + i] = text[i];
-}
+// An entry line: fields go to their columns; a field wider than its column (the figures of a
+// damaged entry) pushes the fields after it to the right instead of overwriting them.
+class Line {
+ public:
+  explicit Line(std::size_t width) : text_(width, ' ') {}
+  void put(std::size_t col, const std::string& field) {
+    if (field.empty()) return;
+    if (end_ > col) col = end_ + 1;
+    if (col + field.size() > text_.size()) text_.resize(col + field.size(), ' ');
+    text_.replace(col, field.size(), field);
+    end_ = col + field.size();
+  }
+  void put(std::size_t col, char c) { put(col, std::string(1, c)); }
+  std::string take() { return std::move(text_); }
+
+ private:
+  std::string text_;
+  std::size_t end_ = 0;
+};
 
 std::string number(const char* format, long long value) {
   char buf[32];
@@ -105,21 +120,19 @@ std::string pattern_subject(const DirEntry& entry) {
 // Lines
 
 std::string catalog_line(const DirEntry& e, uint32_t bdat_records) {
-  const int p = g_run.wstn ? 1 : 0;
-  std::string line(80, ' ');
+  const std::size_t p = g_run.wstn ? 1 : 0;
+  Line line(63 + p);  // the line ends after the date and time column
 
-  if (shows_workstation_name(e.type)) {
-    put(line, 0, workstation_name(e.name));
-  } else {
-    for (int i = 0; i < kNameBytes && e.name[i] != 0; ++i) line[i] = e.name[i];
-  }
-  if (!g_run.wstn && protection_shown(e.type) && e.implementation_high() != kTwoBlanks)
-    line[11] = '*';
-
-  if (catalog_type_name(e.type, g_run.t90 != 0))
-    put(line, 14 + p, catalog_type_text(e.type, g_run.t90 != 0));
+  // The name as stored, up to a NUL; blanks stay blanks.
+  if (shows_workstation_name(e.type))
+    line.put(0, workstation_name(e.name));
   else
-    put(line, 13 + p, catalog_type_text(e.type, g_run.t90 != 0));
+    line.put(0, std::string(e.name, strnlen(e.name, kNameBytes)));
+  if (!g_run.wstn && protection_shown(e.type) && e.implementation_high() != kTwoBlanks)
+    line.put(11, '*');
+  // A name prints from column 14; a type shown as a number takes columns 13 to 18.
+  const bool named = catalog_type_name(e.type, g_run.t90 != 0) != nullptr;
+  line.put((named ? 14 : 13) + p, catalog_type_text(e.type, g_run.t90 != 0));
 
   long long records = e.length;
   long long record_bytes = 256;
@@ -139,12 +152,11 @@ std::string catalog_line(const DirEntry& e, uint32_t bdat_records) {
     // A T90 DATA file without a record length has no countable records.
     if (e.type == TYPE_T90_DATA) records = record_bytes ? e.length * 256LL / record_bytes : 0;
   }
-  put(line, 20 + p, number("%8lld", records));
-  put(line, 29 + p, number("%8lld", record_bytes));
-  put(line, 38 + p, number("%7lld", address));
-  put(line, 48 + p, date_text(e.date));
-  line.resize(static_cast<std::size_t>(63 + p));
-  return line;
+  line.put(20 + p, number("%8lld", records));
+  line.put(29 + p, number("%8lld", record_bytes));
+  line.put(38 + p, number("%7lld", address));
+  line.put(48 + p, date_text(e.date));
+  return line.take();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -78,15 +78,15 @@ TEST(CatalogLine, ColumnsByTypeAndLayout) {
   reset_run_options();
 }
 
-TEST(CatalogLine, HugeValuesStayInsideTheLine) {
+TEST(CatalogLine, WideFiguresPushTheColumnsInsteadOfOverwriting) {
   reset_run_options();
   DirEntry e;
+  set_entry_name(&e, "BROKEN");
   e.type = TYPE_NORIX;
   e.start = 0xFFFFFFFF;
   e.length = 0xFFFFFFFF;
-  std::string line = catalog_line(e, 0);
-  EXPECT_EQ(line.size(), 63u);
-  EXPECT_EQ(line.find("4294967295"), 38u) << line;
+  EXPECT_EQ(catalog_line(e, 0),
+            "BROKEN        NORIX 1099511627520        1 4294967295          ");
 }
 
 TEST(PatternSubject, WorkstationFormOnlyForTextTypesUnderWstn) {

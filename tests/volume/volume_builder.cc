@@ -2,9 +2,14 @@
 
 #include <cstring>
 
-VolumeBuilder::VolumeBuilder(uint32_t total_blocks, uint32_t dir_blocks, const std::string& label)
-    : bytes(static_cast<std::size_t>(total_blocks) * kBlockBytes, 0), next_free_(2 + dir_blocks) {
-  encode_label_block(make_volume_label(label, dir_blocks), block(0));
+VolumeBuilder::VolumeBuilder(uint32_t total_blocks, uint32_t dir_blocks, const std::string& label,
+                             uint32_t dir_start)
+    : bytes(static_cast<std::size_t>(total_blocks) * kBlockBytes, 0),
+      dir_start_(dir_start),
+      next_free_(dir_start + dir_blocks) {
+  LabelBlock l = make_volume_label(label, dir_blocks);
+  l.dir_start = dir_start;
+  encode_label_block(l, block(0));
   for (uint32_t b = 0; b < dir_blocks && dir_start_ + b < total_blocks; ++b)
     std::memset(block(dir_start_ + b), 0xFF, kBlockBytes);
 }

@@ -19,9 +19,10 @@ struct TestFile {
 
 class VolumeBuilder {
  public:
-  // A volume of `total_blocks` with the directory at block 2, `dir_blocks` long.
+  // A volume of `total_blocks` with the directory at `dir_start` (2 as the initialiser puts it),
+  // `dir_blocks` long.
   explicit VolumeBuilder(uint32_t total_blocks, uint32_t dir_blocks = 14,
-                         const std::string& label = "QVZOR ");
+                         const std::string& label = "QVZOR ", uint32_t dir_start = 2);
 
   // Puts the next entry after the ones added so far (the end marker is not rewritten: a fresh
   // directory is all 0xFF, so the entry after the last one added ends the directory).
@@ -37,7 +38,7 @@ class VolumeBuilder {
   std::vector<uint8_t> bytes;
 
  private:
-  uint32_t dir_start_ = 2;
+  uint32_t dir_start_;
   int entries_ = 0;
   uint32_t next_free_;
 };
