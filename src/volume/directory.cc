@@ -65,7 +65,7 @@ int DirWalk::next() {
   position_ = p;
   decode_dir_entry(raw(), &entry_);
   if (ends_walk(entry_, rule_)) {
-    ended_ = ended_at_marker_ = true;
+    ended_ = true;
     return 0;
   }
   return 1;

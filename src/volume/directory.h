@@ -43,15 +43,12 @@ class DirWalk {
   const DirEntry& entry() const { return entry_; }
   const uint8_t* raw() const { return block_ + position_.slot * kDirEntryBytes; }
   DirPosition position() const { return position_; }
-  // The walk ended at an end entry rather than after the last directory block.
-  bool ended_at_marker() const { return ended_at_marker_; }
 
  private:
   WalkRule rule_;
   DirPosition position_{0, -1};
   int loaded_block_ = -1;
   bool ended_ = false;
-  bool ended_at_marker_ = false;
   DirEntry entry_;
   uint8_t block_[kBlockBytes] = {};
 };

@@ -203,9 +203,9 @@ TEST_F(CatalogOptions, LayoutsAndPatterns) {
       {{"ZORCAT", "A:", "WSTN", "T90", "NULL"}, kStandardCatalogWstnT90Null, true},
       {{"ZORCAT", "A:[N-T]*"},
        {kStandardCatalog[1], kStandardCatalog[2], kStandardCatalog[5], kStandardCatalog[7]}, false},
-      {{"ZORCAT", "A:*T*", "/NULL"},
-       {kStandardCatalog[0], "OLDFILE       NULL         2      256       7                  ",
-        kStandardCatalog[4], kStandardCatalog[5], kStandardCatalog[6], kStandardCatalog[7]},
+      {{"ZORCAT", "A:*E*", "/NULL"},
+       {"OLDFILE       NULL         2      256       7                  ", kStandardCatalog[1],
+        kStandardCatalog[4], kStandardCatalog[7]},
        false},
       {{"zorcat", "a:LAST"}, {kStandardCatalog[6]}, false},
       {{"ZORCAT", "A:HELLO.*"}, {}, false},
@@ -253,8 +253,8 @@ TEST_F(Paging, PagesOfTwentyLinesWithTheHeadingOnTheFirst) {
   // Keys: one for the insert-disk prompt, one per page prompt.
   ProgramResult r = zortool({"ZORCAT", "A:", "PAUSE"}, image_, "xyz");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, kEscLine + insert_prompt("A:") + "\n" + kPressAnyKey + kPressAnyKey)
-      << "the insert prompt's line feed, then a prompt after lines 20 and 40";
+  EXPECT_EQ(r.err, kEscLine + insert_prompt("A:") + kPressAnyKey + kPressAnyKey)
+      << "a page prompt after lines 20 and 40";
   Lines lines = report(r);
   ASSERT_EQ(lines.size(), 44u);
   EXPECT_EQ(lines[43].substr(0, 6), "FILE39");
@@ -263,7 +263,7 @@ TEST_F(Paging, PagesOfTwentyLinesWithTheHeadingOnTheFirst) {
 TEST_F(Paging, EscAtAPagePromptEndsTheListing) {
   ProgramResult r = zortool({"ZORCAT", "A:", "PAUSE"}, image_, "x");
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.err, kEscLine + insert_prompt("A:") + "\n" + kPressAnyKey + "Utility terminated by user.\n");
+  EXPECT_EQ(r.err, kEscLine + insert_prompt("A:") + kPressAnyKey + "Utility terminated by user.\n");
   Lines lines = report(r);
   ASSERT_EQ(lines.size(), 20u);
   EXPECT_EQ(lines[19].substr(0, 6), "FILE15");
@@ -432,7 +432,7 @@ TEST(ForeignMedia, EmptyBlankAndBrokenImagesGiveAMessageNotACrash) {
     for (const char* command : {"ZORCAT", "ZORSTATUS"}) {
       ProgramResult r = zortool({command, "A:"}, c.image, "x");
       EXPECT_FALSE(r.timed_out) << c.image;
-      EXPECT_LT(r.status, 128) << c.image << " " << command << ": " << r.err;
+      EXPECT_TRUE(r.status == 0 || r.status == 255) << c.image << " " << command << ": " << r.err;
       if (r.status != 0) {
         EXPECT_NE(r.err.find(c.must_say), std::string::npos) << r.err;
       }

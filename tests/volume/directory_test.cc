@@ -73,7 +73,6 @@ TEST_F(Directory, WalkRunsThroughEveryBlockOfAFullDirectory) {
   int n = 0;
   while (walk.next() > 0) ++n;
   EXPECT_EQ(n, 24);
-  EXPECT_FALSE(walk.ended_at_marker());
   EXPECT_EQ(walk.next(), 0);
 }
 
