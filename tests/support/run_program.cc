@@ -31,6 +31,11 @@ ProgramResult run_program(const ProgramRun& run) {
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       close(fd);
     signal(SIGPIPE, SIG_DFL);
+    // Programs under test never see the developer's own drive mapping: no configuration file
+    // and no drive variables unless the test gives them.
+    for (const char* name : {"ZOR_A", "ZOR_B", "ZOR_EXP1", "ZOR_EXP2", "XDG_CONFIG_HOME"})
+      unsetenv(name);
+    setenv("ZORTOOLRC", "/dev/null", 1);
     for (const auto& name : run.unset_env) unsetenv(name.c_str());
     for (const auto& [name, value] : run.env) setenv(name.c_str(), value.c_str(), 1);
     if (!run.cwd.empty() && chdir(run.cwd.c_str()) != 0) _exit(126);

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+// The program starts without the drive variables ZOR_A.. and with ZORTOOLRC=/dev/null, so a
+// developer's own mapping never leaks into a test; `env` sets what the test needs.
 struct ProgramRun {
   std::string path;                                  // the executable
   std::vector<std::string> args;                     // after the program name
