@@ -236,6 +236,21 @@ TEST_F(CatalogOptions, UnknownOptionIsRefused) {
   EXPECT_EQ(r.err, "Invalid parameter or unknown option(s).\n");
 }
 
+TEST_F(CatalogOptions, FailedOutputIsReported) {
+  for (const char* command : {"ZORCAT", "ZORSTATUS"}) {
+    DriveEnvironment e = drive_environment({{"ZOR_A", image_}});
+    ProgramRun run;
+    run.path = "/bin/sh";
+    run.args = {"-c", std::string("exec ") + ZORTOOL_PATH + " " + command + " A: >/dev/full"};
+    run.env = e.env;
+    run.unset_env = e.unset;
+    ProgramResult r = run_program(run);
+    EXPECT_EQ(r.status, 255) << command;
+    EXPECT_EQ(r.err, kEscLine + "Output device not responding or can't access output file.\n")
+        << command;
+  }
+}
+
 // --- Paging with PAUSE ------------------------------------------------------------------------
 
 class Paging : public ::testing::Test {
@@ -325,9 +340,8 @@ struct ForeignCase {
   std::vector<std::string> args;
   std::string keys;
   int status;
-  std::string err;       // standard error after the Esc line, whole
-  Lines head;            // the first lines of the report (all of it when `whole`)
-  bool whole = true;
+  std::string err;  // standard error after the Esc line, whole
+  Lines report;     // standard output after the identification, whole
 };
 
 TEST(ForeignMedia, AreRecognisedAndReported) {
@@ -356,15 +370,17 @@ TEST(ForeignMedia, AreRecognisedAndReported) {
        {"ZORSTATUS", "A:"}, "", 0, "", standard_status({3, 1}, false, "HFS")},
   };
   for (const auto& c : cases) {
-    TempDir dir;
-    std::string image = dir.file("a.img");
-    VolumeBuilder v = standard_volume(c.medium.total_blocks());
-    c.damage(v);
-    write_medium(v.bytes, c.medium, "flat", image);
-    ProgramResult r = zortool(c.args, image, c.keys);
-    EXPECT_EQ(r.status, c.status) << c.what;
-    EXPECT_EQ(r.err, kEscLine + c.err) << c.what;
-    EXPECT_EQ(report(r), c.head) << c.what;
+    for (std::string type : {"flat", "imd"}) {
+      TempDir dir;
+      std::string image = dir.file(type == "flat" ? "a.img" : "a.imd");
+      VolumeBuilder v = standard_volume(c.medium.total_blocks());
+      c.damage(v);
+      write_medium(v.bytes, c.medium, type, image, false);
+      ProgramResult r = zortool(c.args, image, c.keys);
+      EXPECT_EQ(r.status, c.status) << c.what << " " << type;
+      EXPECT_EQ(r.err, kEscLine + c.err) << c.what << " " << type;
+      EXPECT_EQ(report(r), c.report) << c.what << " " << type;
+    }
   }
 }
 
