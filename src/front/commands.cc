@@ -1,5 +1,7 @@
 #include "front/commands.h"
 
+#include "front/error_codes.h"
+#include "front/messages.h"
 #include "maint/catalog.h"
 #include "maint/status.h"
 
@@ -14,4 +16,10 @@ void fill_handler_table() {
   g_menu_entry = nullptr;
   g_command_handlers[CMD_ZORCAT] = catalog_command;
   g_command_handlers[CMD_ZORSTATUS] = status_command;
+}
+
+int run_handler(int command) {
+  int result = g_command_handlers[command]();
+  if (result >= 0 && g_abort == ABORT_USER) result = ERR_ABORTED;
+  return result;
 }

@@ -16,6 +16,11 @@ extern ZorinitCommandLine g_zorinit_command_line;
 using MenuEntry = void (*)();
 extern MenuEntry g_menu_entry;
 
+// Runs the handler of `command` (which must be in the table). A handler that comes back without
+// an error after the user pressed Esc ends with -41 ("Utility terminated by user."); the leave-
+// at-once state of the menu keeps the handler's own result.
+int run_handler(int command);
+
 // Start-up: puts the handlers this build has into the table. An empty entry is a command whose
 // handler is not part of this build yet.
 void fill_handler_table();

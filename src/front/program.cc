@@ -63,10 +63,9 @@ bool is_switch_word(std::string_view arg, std::string_view word, std::size_t mat
     if (!g_zorinit_command_line) end_not_available("This command is not available yet.");
     exit_program(g_zorinit_command_line(args.subspan(1)));
   }
-  CommandHandler handler = g_command_handlers[word.command];
-  if (!handler) end_not_available("This command is not available yet.");
+  if (!g_command_handlers[word.command]) end_not_available("This command is not available yet.");
   show_line(kEscNotice, LINE_MESSAGE);
-  exit_program(handler());
+  exit_program(run_handler(word.command));
 }
 
 [[noreturn]] void run_command_line(Args args) {
