@@ -3,7 +3,10 @@
 #include "front/error_codes.h"
 #include "front/messages.h"
 #include "maint/catalog.h"
+#include "maint/hex_dump.h"
+#include "maint/purge.h"
 #include "maint/status.h"
+#include "maint/zero_disk.h"
 
 CommandHandler g_command_handlers[CMD_HANDLER_COUNT] = {};
 ZorinitCommandLine g_zorinit_command_line = nullptr;
@@ -15,7 +18,10 @@ void fill_handler_table() {
   g_zorinit_command_line = nullptr;
   g_menu_entry = nullptr;
   g_command_handlers[CMD_ZORCAT] = catalog_command;
+  g_command_handlers[CMD_ZORPURGE] = purge_command;
+  g_command_handlers[CMD_ZERODISK] = zero_disk_command;
   g_command_handlers[CMD_ZORSTATUS] = status_command;
+  g_command_handlers[CMD_HEXDUMP] = hex_dump_command;
 }
 
 int run_handler(int command) {

@@ -119,6 +119,14 @@ void set_user_abort() {
 
 void set_menu_console(const MenuConsole* console) { g_menu_console = console; }
 
+bool menu_console_active() { return in_menu(); }
+
+int ask_menu_yes_no(std::string_view question) {
+  int yes = g_menu_console->ask_yes_no(question);
+  if (g_abort) return ERR_ABORTED;
+  return yes ? 1 : 0;
+}
+
 bool show_line(std::string_view text, int kind) {
   if (in_menu()) return g_menu_console->show_line(text, kind);
   std::string line(text);

@@ -62,3 +62,9 @@ struct MenuConsole {
   int (*ask_yes_no)(std::string_view question);        // soft keys YES/NO: 1 yes, 0 no
 };
 void set_menu_console(const MenuConsole* console);  // nullptr: none
+
+// True while the menu console is in charge (menu mode with a console installed).
+bool menu_console_active();
+// A YES/NO question on the menu's soft keys: 1 yes, 0 no, -41 when the user left instead (the
+// menu's console sets the abort state on Esc). Only while menu_console_active().
+int ask_menu_yes_no(std::string_view question);

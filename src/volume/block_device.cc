@@ -91,6 +91,8 @@ bool dir_block_number(int i, uint32_t* block) {
 // ---------------------------------------------------------------------------------------------
 // Mount
 
+const uint8_t* mounted_label_block() { return g_label_block; }
+
 int mount_volume(int drive) {
   g_volume_hfs = 0;
   g_volume_label[0] = 0;

@@ -17,6 +17,9 @@ inline constexpr int kDirGroupBlocks = 4;     // the directory is cached in grou
 extern char g_volume_label[7];
 // Set by the mount when block 37 carries the HFS mark.
 extern int g_volume_hfs;
+// The label block (block 0) as the last mount read it; it may fail the label tests when that
+// mount did not succeed.
+const uint8_t* mounted_label_block();
 
 // Mounts the volume in `drive`: identifies the medium, recognises DOS and HFS disks, checks the
 // label block. Returns 1, or a negative code (-1, -2, -3, -4, -10, -14, -17, -19, -40, ...).

@@ -1,0 +1,204 @@
+// The purge command.
+//
+//   question  confirm_purge on the command line and in the menu
+//   walk      purge_walk: one directory block in hand at a time, written back when it changed
+//   command   purge_command: the walk, last-file mode, the end-marker move, the count
+#include "maint/purge.h"
+
+#include <string>
+
+#include "front/error_codes.h"
+#include "front/messages.h"
+#include "front/run_options.h"
+#include "maint/catalog.h"
+#include "platform/console.h"
+#include "volume/block_device.h"
+#include "volume/directory.h"
+#include "volume/names.h"
+#include "volume/volume_info.h"
+#include "volume/zor_format.h"
+
+int g_purge_last_file = 0;
+
+namespace {
+
+constexpr std::size_t kTypePos = 10;  // the type word inside an entry
+
+// Up to the first NUL, as the catalog shows such a name.
+std::string cut_at_nul(std::string_view name) {
+  return std::string(name.substr(0, name.find('\0')));
+}
+
+// The name shown for an entry: the workstation form under WSTN where it applies.
+std::string shown_name(const DirEntry& e) { return cut_at_nul(pattern_subject(e)); }
+
+void set_type(uint8_t* block, int slot, uint16_t type) {
+  put_be16(block, static_cast<std::size_t>(slot) * kDirEntryBytes + kTypePos, type);
+}
+
+bool report_purging(const std::string& name) { return show_line("Purging: " + name, LINE_RESULT); }
+
+// What the walk leaves for the rest of the command.
+struct PurgeWalk {
+  int total = 0;            // purges that reached the disk
+  int status = 0;           // a directory read or write error, else 0
+  bool complete = false;    // every entry up to the end of the directory was seen
+  bool live_seen = false;   // a live entry was seen ...
+  DirPosition last_live;    // ... and this is the last one
+};
+
+// Walks the directory, purging the entries that match. A block in hand is written back when it
+// holds purges: after its eighth entry, and where the walk ends, except when the user stopped the
+// walk before a file (then nothing of that block is written or counted).
+PurgeWalk purge_walk(bool last_file, bool single) {
+  PurgeWalk w;
+  uint8_t block[kBlockBytes];
+  for (int b = 0; b < g_volume.dir_blocks; ++b) {
+    int r = read_dir_block(block, b);
+    if (r < 0) {
+      w.status = r;
+      return w;
+    }
+    if (poll_abort()) return w;
+    int in_block = 0;
+    bool stop = false;
+    for (int slot = 0; slot < kEntriesPerBlock && !stop; ++slot) {
+      DirEntry e;
+      decode_dir_entry(block + slot * kDirEntryBytes, &e);
+      if (ends_listing_walk(e)) {
+        w.complete = stop = true;
+        break;
+      }
+      if (e.type == TYPE_NULL) continue;
+      w.live_seen = true;
+      w.last_live = {b, slot};
+      if (last_file) continue;
+      if (g_run.zor_name_given && !match_name_pattern(pattern_subject(e), g_run.zor_pattern))
+        continue;
+      if (poll_abort()) return w;  // the block in hand is dropped with its purges
+      std::string name = shown_name(e);
+      int answer = confirm_purge(name);
+      if (answer < 0) break;  // Esc at the question: the purges confirmed so far are kept
+      if (answer == 0) continue;
+      ++in_block;
+      report_purging(name);
+      set_type(block, slot, TYPE_NULL);
+      stop = single;
+    }
+    // A block with purges is written, also after Esc at a question; a failed write counts none
+    // of them.
+    if (in_block > 0) {
+      r = write_dir_block(block, b);
+      if (r < 0) {
+        w.status = r;
+        return w;
+      }
+      w.total += in_block;
+    }
+    if (stop || g_abort) return w;
+    if (poll_abort()) return w;
+  }
+  w.complete = true;  // the directory ran out without an end marker
+  return w;
+}
+
+// Last-file mode: the last live entry itself becomes the end of the directory. Returns -41 when
+// the user pressed Esc at the question, else 0 (a failed read or write lands in w.status).
+int purge_last_file(PurgeWalk& w) {
+  uint8_t block[kBlockBytes];
+  int r = read_dir_block(block, w.last_live.block);
+  if (r < 0) {
+    w.status = r;
+    return 0;
+  }
+  DirEntry e;
+  decode_dir_entry(block + w.last_live.slot * kDirEntryBytes, &e);
+  std::string name = cut_at_nul(entry_name(e));
+  int answer = confirm_purge(name);
+  if (answer < 0) return ERR_ABORTED;
+  if (answer == 0) return 0;
+  report_purging(name);
+  set_type(block, w.last_live.slot, TYPE_END);
+  r = write_dir_block(block, w.last_live.block);
+  if (r < 0)
+    w.status = r;
+  else
+    ++w.total;
+  return 0;
+}
+
+// Puts the end marker into the entry after the last live one, so that purged entries behind it
+// leave the directory and the space after the last file is free for appending. Done only after a
+// walk that saw the whole directory: after a read error, files behind the failed block would be
+// cut off. A marker past the last directory block is not written; the result is not reported.
+void move_end_marker(const PurgeWalk& w) {
+  DirPosition p = w.last_live;
+  p = p.slot == kEntriesPerBlock - 1 ? DirPosition{p.block + 1, 0} : DirPosition{p.block, p.slot + 1};
+  if (p.block >= g_volume.dir_blocks) return;
+  uint8_t block[kBlockBytes];
+  if (read_dir_block(block, p.block) < 0) return;
+  if (get_be16(block, static_cast<std::size_t>(p.slot) * kDirEntryBytes + kTypePos) == TYPE_END)
+    return;  // already there
+  set_type(block, p.slot, TYPE_END);
+  write_dir_block(block, p.block);
+}
+
+int ask_on_command_line(const std::string& question) {
+  // The N stands under the cursor (the BIOS write-character service writes without moving it).
+  console_write(2, question + "N\b");
+  for (;;) {
+    int key = wait_key();
+    switch (key) {
+      case 'Y':
+      case 'y':
+        console_write(2, std::string(1, static_cast<char>(key)) + "\n");
+        return 1;
+      case 'N':
+      case 'n':
+      case KEY_ENTER:
+        console_write(2, "\n");
+        return 0;
+      case KEY_ESC:
+        console_write(2, "\n");
+        return ERR_ABORTED;
+      default:
+        break;  // every other key is ignored
+    }
+  }
+}
+
+}  // namespace
+
+int confirm_purge(std::string_view name) {
+  if (poll_abort()) return ERR_ABORTED;
+  std::string question = "OK to purge file: " + std::string(name) + "? ";
+  if (menu_console_active()) return ask_menu_yes_no(question);
+  if (!g_run.pause) return 1;
+  return ask_on_command_line(question);
+}
+
+int purge_command() {
+  if (g_run.command_line) prompt_insert_disk(0);
+  if (g_abort) return ERR_ABORTED;
+  int r = mount_with_retry(g_run.drive);
+  if (r < 0) return r;
+  // The mount refuses HFS disks for ZORPURGE; this also holds when the menu calls the handler.
+  if (g_volume_hfs) return ERR_HFS;
+  if (poll_abort()) return ERR_ABORTED;
+
+  const bool last_file = g_purge_last_file && !g_run.command_line;
+  const bool single = !last_file && g_run.zor_name_given && !g_run.zor_pattern.has_wildcard;
+  PurgeWalk w = purge_walk(last_file, single);
+
+  if (last_file && w.live_seen && w.status == 0 && !g_abort) {
+    if (purge_last_file(w) < 0) return ERR_ABORTED;
+  }
+  if (w.complete && w.status == 0 && !g_abort && !single && w.live_seen) move_end_marker(w);
+
+  if (w.total > 0)
+    show_line(std::to_string(w.total) + " file(s) purged.\n", LINE_RESULT);
+  else
+    show_line("No file purged.\n", LINE_RESULT);
+  if (w.status < 0) return w.status;
+  return g_abort == ABORT_USER ? ERR_ABORTED : 0;
+}

@@ -1,0 +1,73 @@
+// The zero-disk command.
+#include "maint/zero_disk.h"
+
+#include <cstring>
+#include <string>
+
+#include "front/error_codes.h"
+#include "front/messages.h"
+#include "front/run_options.h"
+#include "platform/console.h"
+#include "volume/block_device.h"
+#include "volume/names.h"
+#include "volume/volume_info.h"
+#include "volume/zor_format.h"
+
+namespace {
+
+constexpr std::size_t kLabelPos = 2;      // bytes 2-7 of the label block
+constexpr std::size_t kDirLengthPos = 16;  // bytes 16-19
+constexpr std::size_t kTypePos = 10;       // the type word of the first directory entry
+
+// The label block with the changes the options ask for; false when they ask for none.
+bool changed_label_block(uint8_t* block) {
+  std::memcpy(block, mounted_label_block(), kBlockBytes);
+  bool changed = false;
+  if (!g_run.new_label.empty()) {
+    // As a ZOR name under the default options: letters, digits and _ stay, a "." is dropped,
+    // anything else becomes _, so the label always passes the mount's label test.
+    std::string label = dos_to_zor_name(g_run.new_label, 0, true);
+    std::memcpy(block + kLabelPos, label.data(), kLabelBytes);
+    changed = true;
+  }
+  if (g_run.new_dir_blocks > 0) {
+    put_be32(block, kDirLengthPos, static_cast<uint32_t>(g_run.new_dir_blocks));
+    changed = true;
+  }
+  return changed;
+}
+
+}  // namespace
+
+int ask_proceed() {
+  if (menu_console_active()) return ask_menu_yes_no("Do you want to proceed? YES/NO") == 1;
+  console_write(2, "Do you want to proceed? Y/N ");
+  int key = wait_key();
+  bool yes = key == 'Y' || key == 'y';
+  console_write(1, yes ? "Y\n" : "N\n");
+  return yes ? 1 : 0;
+}
+
+int zero_disk_command() {
+  if (g_run.command_line) prompt_insert_disk(0);
+  if (g_abort) return ERR_ABORTED;
+  int r = mount_with_retry(g_run.drive);
+  if (r < 0) return r;
+  if (poll_abort()) return ERR_ABORTED;
+
+  show_line("Warning: you will lose all data on the ZOR disk in drive " + g_run.drive_text + "!",
+            LINE_MESSAGE);
+  if (!ask_proceed()) return g_abort == ABORT_USER ? ERR_ABORTED : 0;
+
+  // The label goes first: when it cannot be written, the directory stays as it was.
+  uint8_t label[kBlockBytes];
+  if (changed_label_block(label)) {
+    r = write_blocks(g_run.drive, 0, 1, label);
+    if (r < 0) return r;
+  }
+  uint8_t dir[kBlockBytes];
+  r = read_dir_block(dir, 0);
+  if (r < 0) return r;
+  put_be16(dir, kTypePos, TYPE_END);
+  return write_dir_block(dir, 0);
+}
