@@ -181,7 +181,5 @@ int hex_dump_command() {
   }
   // On the command line the heading's own line feed leaves an empty line before the dump.
   if (!g_view->heading(heading)) return ERR_OUTPUT_DEVICE;
-  r = dump_range(range.first, range.count);
-  if (r == 0 && g_abort == ABORT_USER) r = ERR_ABORTED;
-  return r;
+  return dump_range(range.first, range.count);
 }

@@ -79,6 +79,6 @@ int dump_range(uint32_t first, uint32_t count);
 
 // HEXDUMP: mounts g_run.drive (a whole-disk dump goes on when the disk is not ZOR-formatted or has
 // a bad label), finds the file g_run.zor_name10 when one is named, works out the range from
-// g_run.dump_start and g_run.dump_count, writes the heading and dumps. -41 when the user pressed
-// Esc.
+// g_run.dump_start and g_run.dump_count, writes the heading and dumps. Returns what dump_range
+// returns, or an error of the mount, the lookup or the range.
 int hex_dump_command();

@@ -199,6 +199,6 @@ int purge_command() {
     show_line(std::to_string(w.total) + " file(s) purged.\n", LINE_RESULT);
   else
     show_line("No file purged.\n", LINE_RESULT);
-  if (w.status < 0) return w.status;
-  return g_abort == ABORT_USER ? ERR_ABORTED : 0;
+  // The status of the last directory write; the caller turns a user's Esc into -41.
+  return w.status;
 }

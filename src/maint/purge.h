@@ -6,9 +6,9 @@
 #include <string_view>
 
 // Purges on g_run.drive by g_run.zor_name / zor_pattern (every entry when no name is given).
-// Shows "Purging: NAME" per file and the count. Returns 0, the mount's code, -19 on an HFS disk,
-// a directory read or write error (the count then names only purges that reached the disk), or
-// -41 when the user stopped it.
+// Shows "Purging: NAME" per file and the count. Returns 0 (also when the user stopped it, which
+// run_handler turns into -41), the mount's code, -19 on an HFS disk, -41 on Esc before the walk,
+// or a directory read or write error (the count then names only purges that reached the disk).
 int purge_command();
 
 // Whether to purge the file `name` (as shown): 1 yes, 0 no, -41 when the user pressed Esc (the

@@ -57,7 +57,7 @@ int zero_disk_command() {
 
   show_line("Warning: you will lose all data on the ZOR disk in drive " + g_run.drive_text + "!",
             LINE_MESSAGE);
-  if (!ask_proceed()) return g_abort == ABORT_USER ? ERR_ABORTED : 0;
+  if (!ask_proceed()) return 0;  // nothing written (after Esc the caller ends with -41)
 
   // The label goes first: when it cannot be written, the directory stays as it was.
   uint8_t label[kBlockBytes];

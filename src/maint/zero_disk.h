@@ -5,7 +5,8 @@
 
 // Warns, asks ask_proceed, then writes the label block (only when g_run.new_label or
 // g_run.new_dir_blocks asks for a change) and directory block 0. Returns 0 (also when the user
-// answered no: nothing is written), the mount's code, a write or read error, or -41 on Esc.
+// answered no: nothing is written), the mount's code, a write or read error, or -41 on Esc
+// before the question (Esc at the question leaves the abort state for run_handler).
 int zero_disk_command();
 
 // "Do you want to proceed? Y/N " on the command line, whatever PAUSE says: Y or y answer 1 and

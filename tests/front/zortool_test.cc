@@ -222,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "DOS directory or file NODIR does not exist."}));
 
 // Commands whose checks pass reach their handler; these are not part of this build yet (the
-// catalog and status commands are tested with their handlers in tests/maint).
+// catalog, status, purge, zero-disk and hex-dump commands are tested with their handlers in
+// tests/maint).
 class ReachesHandler : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(ReachesHandler, SaysTheCommandIsNotAvailable) {
@@ -235,13 +236,10 @@ TEST_P(ReachesHandler, SaysTheCommandIsNotAvailable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ReachesHandler,
-    ::testing::Values(std::vector<std::string>{"ZERODISK", "A:", "D10", "LNEWVOL", "NULL"},
-                      std::vector<std::string>{"ZOR2DOS", "A:", "SKIP", "UNIQUE"},
+    ::testing::Values(std::vector<std::string>{"ZOR2DOS", "A:", "SKIP", "UNIQUE"},
                       std::vector<std::string>{"ZOR2DOS", "A:", "TOSHIBA", "IMAGE", "BOGUS"},
                       std::vector<std::string>{"ZOR2DOS", "A:DATA*", ".", "TEXT", "T90"},
                       std::vector<std::string>{"DOS2ZOR", ".", "A:NEW", "BDAT", "301", "UNIQUE"},
-                      std::vector<std::string>{"HEXDUMP", "A:", "12", "3", "/PAUSE"},
-                      std::vector<std::string>{"HEXDUMP", "A:FILE"},
                       std::vector<std::string>{"ZORINIT", "A:", "/M2"}));
 
 // --- SCANDISKS ---------------------------------------------------------------------------------

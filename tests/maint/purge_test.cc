@@ -189,7 +189,8 @@ TEST(Purge, EscStopsTheWalk) {
     FakeDrive d(kTotal, 256);
     d.image = v.bytes;
     ScriptedMenu menu(c.answers);
-    EXPECT_EQ(purge_command(), ERR_ABORTED) << c.what;
+    EXPECT_EQ(purge_command(), 0) << c.what;  // run_handler makes it -41
+    EXPECT_EQ(g_abort, ABORT_USER) << c.what;
     EXPECT_EQ(dir_view(d.image, 5), c.after) << c.what;
     EXPECT_EQ(menu.results, c.shown) << c.what;
   }
