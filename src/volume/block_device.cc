@@ -169,7 +169,20 @@ int read_blocks(int drive, uint32_t block, uint32_t count, uint8_t* buffer) {
   return 0;
 }
 
-int write_blocks(int drive, uint32_t block, uint32_t count, const uint8_t* buffer) {
+namespace {
+
+// Drops a cached directory group that a write of [block, block + count) touched, so the next
+// directory read sees what reached the medium (an editor or a copy may write directory blocks
+// as plain blocks).
+void forget_groups_in(uint32_t block, uint32_t count) {
+  for (DirGroup* group : {&g_read_cache, &g_write_buffer}) {
+    if (group->tag < 0) continue;
+    int64_t first = group->tag;
+    if (first < int64_t{block} + count && int64_t{block} < first + kDirGroupBlocks) group->tag = -1;
+  }
+}
+
+int write_volume_blocks(int drive, uint32_t block, uint32_t count, const uint8_t* buffer) {
   if (!on_volume(block, count)) return ERR_OUT_OF_RANGE;
   const uint32_t k = blocks_per_sector();
 
@@ -202,6 +215,14 @@ int write_blocks(int drive, uint32_t block, uint32_t count, const uint8_t* buffe
   return 0;
 }
 
+}  // namespace
+
+int write_blocks(int drive, uint32_t block, uint32_t count, const uint8_t* buffer) {
+  int r = write_volume_blocks(drive, block, count, buffer);
+  forget_groups_in(block, count);  // also after a failure: part of the range may have changed
+  return r;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Directory cache
 
@@ -230,7 +251,7 @@ int write_dir_block(const uint8_t* buffer, int i) {
   uint32_t g = b & ~uint32_t{3};
   int r = 0;
   if (g_volume.sector_bytes <= kBlockBytes) {
-    r = write_blocks(g_volume.drive, b, 1, buffer);
+    r = write_volume_blocks(g_volume.drive, b, 1, buffer);
   } else {
     // Larger sectors hold neighbours of the block: rewrite the whole group from the write buffer.
     if (g_write_buffer.tag != g) {
@@ -238,7 +259,7 @@ int write_dir_block(const uint8_t* buffer, int i) {
       if (r < 0) return r;
     }
     std::memcpy(g_write_buffer.data + (b - g) * kBlockBytes, buffer, kBlockBytes);
-    r = write_blocks(g_volume.drive, g, group_blocks(g), g_write_buffer.data);
+    r = write_volume_blocks(g_volume.drive, g, group_blocks(g), g_write_buffer.data);
   }
   if (r < 0) return r;
   if (g_read_cache.tag == g) std::memcpy(g_read_cache.data + (b - g) * kBlockBytes, buffer, kBlockBytes);

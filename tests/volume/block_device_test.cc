@@ -156,6 +156,23 @@ TEST(DirectoryCache, ReadsEachGroupOnceAndServesItsBlocksFromMemory) {
   EXPECT_EQ(read_dir_block(buf, -1), ERR_OUT_OF_RANGE);
 }
 
+TEST(DirectoryCache, PlainBlockWriteOverADirectoryGroupIsSeenByTheNextRead) {
+  for (int sector : {256, 1024}) {
+    FakeDrive d(kTotal, static_cast<uint16_t>(sector));
+    fill_pattern(d);
+    open_fake(d);
+    g_volume.dir_start = 2;
+    g_volume.dir_blocks = 6;
+    uint8_t buf[256];
+    ASSERT_EQ(read_dir_block(buf, 1), 0);  // caches group 0..3
+    uint8_t edited[256];
+    std::memset(edited, 0x5A, sizeof edited);
+    ASSERT_EQ(write_blocks(0, 3, 1, edited), 0);  // directory block 1, written as a plain block
+    ASSERT_EQ(read_dir_block(buf, 1), 0);
+    EXPECT_EQ(std::memcmp(buf, edited, 256), 0) << sector;
+  }
+}
+
 TEST(DirectoryCache, WriteOnLargerSectorsRewritesExactlyItsGroup) {
   FakeDrive d(kTotal, 512);
   fill_pattern(d);
