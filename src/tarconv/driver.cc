@@ -10,6 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/dos_find.h"
+#include "tarconv/barcode.h"
 #include "tarconv/command_line.h"
 #include "tarconv/help_screens.h"
 #include "tarconv/program_format.h"
@@ -85,6 +86,8 @@ bool all_letters_and_digits(const std::string& text) {
 
 // ---- Opening the input -------------------------------------------------------------------------
 
+}  // namespace
+
 bool open_input_checked(ProgramInput* in, const std::string& path, const ProgramFormat& format,
                         const std::string* output_path) {
   if (output_path != nullptr &&
@@ -100,6 +103,8 @@ bool open_input_checked(ProgramInput* in, const std::string& path, const Program
   }
   return true;
 }
+
+namespace {
 
 // ---- The conversion run ------------------------------------------------------------------------
 
@@ -187,7 +192,7 @@ void run_listing(const RunSettings& s, const std::string& path_text, const std::
 
 // Actions whose parts are still to come show the help of their letter.
 bool action_available(const ActionRow& row) {
-  return row.action != ACTION_COMPILE && row.action != ACTION_BARCODE;
+  return row.action != ACTION_COMPILE;
 }
 
 char help_letter_of(const ActionRow& row) {
@@ -298,6 +303,8 @@ int tarconv_main(const std::vector<std::string>& args) {
       run_listing(s, s.input_path, name_given ? &s.name : nullptr, FORMAT_ZOR);
     else if (row->action == ACTION_HEADER)
       run_listing(s, s.input_path, nullptr, FORMAT_P41);
+    else if (row->action == ACTION_BARCODE)
+      run_barcode(s);
     else
       run_conversion(s, *row);
     return 0;

@@ -10,6 +10,9 @@
 
 namespace tarconv {
 
+struct ProgramFormat;
+struct ProgramInput;
+
 // Runs tarconv on the arguments (after the program name). The exit status carries no meaning.
 int tarconv_main(const std::vector<std::string>& args);
 
@@ -33,6 +36,11 @@ bool select_inputs(const RunSettings& s, const char* default_extension, long max
 // ("." and upper-case letters) in the case style of the found name: lower case when the name has
 // a lower-case letter, upper case otherwise.
 std::string default_output_name(const std::string& found_name, const char* extension);
+
+// Opens an input file of `format` for reading: refused when it is `output_path` (when given) or
+// holds no more than the format's header. Prints the message and returns false on failure.
+bool open_input_checked(ProgramInput* in, const std::string& path, const ProgramFormat& format,
+                        const std::string* output_path);
 
 // Opens the output file, asking before an existing file is replaced. Returns nullptr, after
 // printing why, when there is no output.
