@@ -4,14 +4,12 @@
 
 #include <cstdio>
 
-#include "tarconv/barcode_output.h"
 #include "tarconv/barcode_postscript.h"
 #include "tarconv/barcode_rows.h"
 #include "tarconv/barcode_vgx.h"
 #include "tarconv/barcode_wand.h"
 #include "tarconv/driver.h"
 #include "tarconv/program_format.h"
-#include "tarconv/program_reader.h"
 #include "tarconv/report.h"
 
 namespace tarconv {
@@ -52,6 +50,23 @@ void write_row(void* context, const BarcodeRow& row) {
 
 }  // namespace
 
+BarcodeWritten write_barcode(ProgramInput* in, BarcodeOutput* out, int kind) {
+  const BarcodeForm& form = form_of(kind);
+  form.head(out);
+  RowCutter cutter;
+  start_rows(&cutter);
+  RowWriting writing{&form, out};
+  uint8_t chunk[CHUNK_BYTES];
+  while (!cutter.done && !out->failed) {
+    int n = read_program_chunk(in, chunk);  // a short read has printed its message
+    if (n <= 0) break;
+    cut_rows(&cutter, chunk, n, write_row, &writing);
+  }
+  finish_rows(&cutter, write_row, &writing);
+  if (writing.rows > 0) form.tail(out, registers_needed(cutter.program_bytes));
+  return {writing.rows, cutter.program_bytes};
+}
+
 void run_barcode(const RunSettings& s) {
   // The action table sends RAW input here; any container's reader would serve.
   const ProgramFormat& in_format = *format_for_letter(s.input_letter);
@@ -75,34 +90,21 @@ void run_barcode(const RunSettings& s) {
   BarcodeOutput out;
   out.file = file;
   if (s.has_name) out.title = s.name;
-  form.head(&out);
-  RowCutter cutter;
-  start_rows(&cutter);
-  RowWriting writing{&form, &out};
-  uint8_t chunk[CHUNK_BYTES];
-  while (!cutter.done && !out.failed) {
-    int n = read_program_chunk(&in, chunk);  // a short read has printed its message
-    if (n <= 0) break;
-    cut_rows(&cutter, chunk, n, write_row, &writing);
-  }
-  finish_rows(&cutter, write_row, &writing);
+  BarcodeWritten written = write_barcode(&in, &out, s.barcode_kind);
   close_program_input(&in);
-
   long length = 0;
-  if (writing.rows > 0) {
-    form.tail(&out, registers_needed(cutter.program_bytes));
-    if (std::fflush(file) != 0) out.failed = true;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-  }
+  if (std::fflush(file) != 0) out.failed = true;
+  if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
   if (std::fclose(file) != 0) out.failed = true;
   if (out.failed) {
     say("Error writing to: %s", sel.output_path.c_str());
-  } else if (writing.rows > 0) {
-    say(" Program Size[ %04lX ]  ( %ld bytes )", static_cast<unsigned long>(cutter.program_bytes),
-        cutter.program_bytes);
-    say(" Program Registers Needed: %ld", registers_needed(cutter.program_bytes));
+  } else if (written.rows > 0) {
+    say(" Program Size[ %04lX ]  ( %ld bytes )", static_cast<unsigned long>(written.program_bytes),
+        written.program_bytes);
+    say(" Program Registers Needed: %ld", registers_needed(written.program_bytes));
   }
-  if (writing.rows == 0) {
+  // An output without a row is no barcode.
+  if (written.rows == 0) {
     std::remove(sel.output_path.c_str());
     length = 0;
   }

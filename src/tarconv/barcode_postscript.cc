@@ -3,6 +3,7 @@
 // breaks fall where the printed numbers say (16 rows on the first page, 17 on later ones).
 #include "tarconv/barcode_postscript.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace tarconv {
@@ -66,6 +67,21 @@ constexpr const char* kRowProcedureEnd[] = {
     "gsave",
 };
 
+// A height as "%.2f" writes it. A float's 24-bit mantissa times 100 is exact in a double, so
+// rounding that product to an integer rounds as printf would, without its slow general path.
+void put_points(BarcodeOutput* out, float v) {
+  long hundredths = std::lrint(static_cast<double>(v) * 100.0);
+  put_format(out, "%ld.%02ld", hundredths / 100, hundredths % 100);
+}
+
+// "86.00 <y> moveto (", the start of a line of text at the current height.
+void put_moveto(BarcodeOutput* out) {
+  put_points(out, TEXT_LEFT);
+  put_text(out, " ");
+  put_points(out, out->y);
+  put_text(out, " moveto (");
+}
+
 // A page comment with `blanks` places for "Page: %d %d"; remembers where that goes.
 void put_page_comment(BarcodeOutput* out, int blanks) {
   long at = output_position(out);
@@ -77,7 +93,7 @@ void put_page_comment(BarcodeOutput* out, int blanks) {
 void put_title(BarcodeOutput* out) {
   if (out->title.empty()) return;
   put_line(out, "/Helvetica findfont 14 scalefont setfont");
-  put_format(out, "%.2f %.2f moveto (", TEXT_LEFT, out->y);
+  put_moveto(out);
   put_text(out, postscript_string(out->title));
   put_line(out, ") show");
 }
@@ -110,7 +126,7 @@ void postscript_head(BarcodeOutput* out) {
   put_title(out);
   out->y -= HEAD_STEP;
   put_line(out, "/Helvetica findfont 12 scalefont setfont");
-  put_format(out, "%.2f %.2f moveto (", TEXT_LEFT, out->y);
+  put_moveto(out);
   out->registers_at = output_position(out);
   put_text(out, REGISTERS_BLANK);
   put_line(out, ") show");
@@ -128,11 +144,13 @@ void postscript_row(BarcodeOutput* out, const BarcodeRow& row) {
     out->y -= HEAD_STEP;
     put_line(out, "/Helvetica findfont 8 scalefont setfont");
   }
-  put_format(out, "%.2f %.2f moveto (", TEXT_LEFT, out->y);
+  put_moveto(out);
   put_text(out, row_label("Row", row));
   put_line(out, ") show");
   out->y -= LABEL_STEP;
-  put_format(out, "/ps_top %.2f def\r\n", out->y);
+  put_text(out, "/ps_top ");
+  put_points(out, out->y);
+  put_text(out, " def\r\n");
   // The bytes from the last to the first, so that ps_putrow takes the first from the stack first.
   static constexpr char kHex[] = "0123456789ABCDEF";
   char bytes[1 + 6 * ROW_MAX_BYTES];

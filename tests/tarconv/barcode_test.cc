@@ -242,6 +242,22 @@ TEST_F(Barcodes, PostScriptPagesHoldSixteenRowsThenSeventeenAndAreNumberedAtTheE
   }
 }
 
+TEST_F(Barcodes, ARawFileWithoutEndIsCutAtTheLargestProgramAndItsNumbersFitTheirPlaces) {
+  put("huge.raw", functions_program(100000));
+  std::vector<std::string> out = lines({"/r=huge", "/s"});
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[1], " Program Size[ FFFF ]  ( 65535 bytes )");
+  EXPECT_EQ(out[2], " Program Registers Needed: 9363");
+  std::string ps = get("huge.ps");
+  std::vector<std::string> pages = lines_starting(ps, "%%Page:");
+  ASSERT_EQ(pages.size(), 297u);
+  EXPECT_EQ(pages[0], "%%Page: 1 297");
+  EXPECT_EQ(pages[296], "%%Page: 297 297");
+  EXPECT_EQ(lines_starting(ps, "86.00 709.80 moveto (Program"),
+            std::vector<std::string>{"86.00 709.80 moveto (Program Registers Needed: 9363) show"});
+  EXPECT_EQ(lines_starting(ps, "  16#").size(), 5042u);
+}
+
 // ---- Ghostscript reads the PostScript ----------------------------------------------------------
 
 struct Bitmap {

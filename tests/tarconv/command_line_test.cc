@@ -108,9 +108,7 @@ TEST_F(CommandLine, MissingInputPathAndNamesThatAreNotAllowed) {
 
 TEST_F(CommandLine, ActionsStillToComeShowTheirScreens) {
   put("prog.txt", "STO 00\r\n");
-  put("prog.raw", functions_program(4));
   EXPECT_EQ(lines({"/t=prog", "/p"})[0], "Compiler Rules:");
-  EXPECT_EQ(lines({"/r=prog", "/s"}).back(), "         copy prog.ps lpt1");
   EXPECT_FALSE(exists("prog.p41"));
 }
 

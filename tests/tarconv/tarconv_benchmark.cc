@@ -1,5 +1,6 @@
 // Benchmark: a program of 65,535 bytes through tarconv, against a small one. Prints the peak
-// memory of each run (it should not grow with the program) and the de-compile time.
+// memory of each run (it should not grow with the program), the de-compile time and the time
+// to write each barcode form of the program.
 //   tarconv_benchmark [path to tarconv]
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "tarconv/barcode.h"
 #include "tarconv/decompiler.h"
+#include "tarconv/program_format.h"
 
 namespace {
 
@@ -88,6 +91,27 @@ double decompile_ms(const std::string& program) {
   return best;
 }
 
+// The barcode of the RAW file `raw` written in form `kind` to `out_path`, in process: the best
+// time of 20 rounds, and the output's length.
+double barcode_ms(const std::string& raw, int kind, const std::string& out_path, long* length) {
+  double best = 1e9;
+  for (int round = 0; round < 20; ++round) {
+    auto start = std::chrono::steady_clock::now();
+    tarconv::ProgramInput in;
+    if (!tarconv::open_program_input(&in, raw, tarconv::FORMAT_RAW) || !tarconv::take_program_out(&in, "")) return -1;
+    tarconv::BarcodeOutput out;
+    out.file = std::fopen(out_path.c_str(), "w+b");
+    out.title = "Benchmark";
+    tarconv::write_barcode(&in, &out, kind);
+    tarconv::close_program_input(&in);
+    std::fseek(out.file, 0, SEEK_END);
+    *length = std::ftell(out.file);
+    std::fclose(out.file);
+    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,7 +122,8 @@ int main(int argc, char** argv) {
     write_file(dir.file("p.raw"), make_program(size));
     const std::vector<std::vector<std::string>> runs = {
         {"/r=p.raw", "/b=p.bin"}, {"/r=p.raw", "/d=p.dat"}, {"/r=p.raw", "/l=p.zor"}, {"/r=p.raw", "/t=p.txt"},
-        {"/b=p.bin", "/t=q.txt", "/n"}};
+        {"/b=p.bin", "/t=q.txt", "/n"}, {"/r=p.raw", "/h=p.vgx"}, {"/r=p.raw", "/s=p.ps"},
+        {"/r=p.raw", "/w=p.wnd"}};
     for (const auto& args : runs) {
       std::remove(dir.file(args[1].substr(3)).c_str());
       Measured m = run(tarconv, dir.path(), args);
@@ -108,5 +133,17 @@ int main(int argc, char** argv) {
   std::string big = make_program(65535);
   std::printf("de-compile of %zu bytes in 256-byte chunks, in process: %.3f ms (best of 20)\n", big.size(),
               decompile_ms(big));
+  // The same barcodes in process, to a file and to /dev/null (the time without the disk).
+  write_file(dir.file("big.raw"), big);
+  const std::pair<int, const char*> forms[] = {
+      {tarconv::BARCODE_VGX, "VGX"}, {tarconv::BARCODE_POSTSCRIPT, "PostScript"}, {tarconv::BARCODE_WAND, "wand"}};
+  for (const auto& [kind, name] : forms) {
+    long length = 0;
+    double to_file = barcode_ms(dir.file("big.raw"), kind, dir.file("bench.out"), &length);
+    long ignored = 0;
+    double to_null = barcode_ms(dir.file("big.raw"), kind, "/dev/null", &ignored);
+    std::printf("barcode of %zu bytes as %s, in process: %.3f ms to a file of %ld bytes, %.3f ms to /dev/null\n",
+                big.size(), name, to_file, length, to_null);
+  }
   return 0;
 }
