@@ -1,0 +1,392 @@
+// ZORINIT: parameters, options, summary, the format loop and its messages.
+//
+// Sections: the parameter tables; the options and the help; normalisation and the summary; the
+// progress row and the dialogue; the run and its messages; the command-line loop.
+#include "maint/zorinit.h"
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "floppy/track_format.h"
+#include "front/error_codes.h"
+#include "front/help.h"
+#include "front/messages.h"
+#include "front/numbers.h"
+#include "front/run_options.h"
+#include "platform/console.h"
+#include "volume/drive_table.h"
+#include "volume/volume_info.h"
+
+ExternalFormat g_external_format = nullptr;
+
+// --- Parameter tables ------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::array<const char*, 4> kDiskTypeNames{
+    " 5 1/4\" flexible     ",
+    " 3 1/2\" single sided ",
+    " 3 1/2\" double sided ",
+    " 3 1/2\" high density ",
+};
+constexpr std::array<const char*, 3> kSectorSizeNames{"  256 bytes ", "  512 bytes ", " 1024 bytes "};
+constexpr std::array<int, 4> kDefaultDirectory{112, 112, 176, 240};
+
+int clamp_type(int t) { return t >= 1 && t <= 4 ? t : 1; }
+int clamp_code(int c) { return c >= 1 && c <= 3 ? c : 1; }
+
+}  // namespace
+
+InitParameters init_parameter_defaults(bool menu) {
+  InitParameters p;
+  p.directory_entries = menu ? 112 : 0;
+  return p;
+}
+
+int init_sectors_per_track(int disk_type, int size_code) {
+  return format_geometry(clamp_type(disk_type), clamp_code(size_code)).sectors_per_track;
+}
+
+int init_default_directory(int disk_type) {
+  return kDefaultDirectory[static_cast<std::size_t>(clamp_type(disk_type) - 1)];
+}
+
+int init_capacity_kb(int disk_type, int size_code) {
+  int type = clamp_type(disk_type);
+  int code = type <= 2 ? 1 : clamp_code(size_code);
+  FormatGeometry g = format_geometry(type, code);
+  int blocks = g.data_cylinders * g.heads * g.sectors_per_track * (1 << (code - 1));
+  return blocks / 4;
+}
+
+const char* disk_type_name(int disk_type) {
+  return kDiskTypeNames[static_cast<std::size_t>(clamp_type(disk_type) - 1)];
+}
+
+const char* sector_size_name(int size_code) {
+  return kSectorSizeNames[static_cast<std::size_t>(clamp_code(size_code) - 1)];
+}
+
+// --- Options and help ------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kBadDirectory = "Invalid directory size! It must be between 8 and 1024.";
+constexpr const char* kBadType = "Invalid disk type. It must be between 1 and 4.";
+constexpr const char* kBadSectorSize = "Invalid sector size. It must be between 1 and 3.";
+constexpr const char* kBadLabel = "Invalid volume label!";
+constexpr const char* kBadParameter = "Invalid parameter";
+
+// An option's value as a decimal number; a value that is not one counts as 0.
+int option_number(std::string_view value) {
+  int32_t n = 0;
+  return read_decimal(value, &n) ? n : 0;
+}
+
+bool is_label_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool is_label_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Every character typed is checked, so a bad character past the sixth is refused too rather
+// than dropped unseen.
+bool label_acceptable(std::string_view text) {
+  if (text.empty()) return true;
+  if (!is_label_start(text[0])) return false;
+  for (char c : text)
+    if (!is_label_char(c)) return false;
+  return true;
+}
+
+int refuse(const char* message) {
+  show_line(message, LINE_MESSAGE);
+  return kOptionsRefused;
+}
+
+}  // namespace
+
+void show_zorinit_help() {
+  static const char* const kHead[] = {
+      "ZORINIT syntax:",
+      " ",
+      "ZORINIT { A: | B: | EXP1 | EXP2 } /M<n> [/S<n>] [/I<n>] [/D<n>] [/V<string>]",
+      " ",
+  };
+  for (const char* line : kHead) show_line(line, LINE_MESSAGE);
+  // The /M, /S, /I and /D lines of the program's help, page 2.
+  for (int slot = 12; slot <= 15; ++slot) {
+    if (const char* line = help_text(1, slot)) show_line(line, LINE_MESSAGE);
+  }
+  show_line("/V -- volume label: six letters, starting with alpha character.", LINE_MESSAGE);
+}
+
+int parse_init_options(Args options, InitParameters* p) {
+  for (std::string_view arg : options) {
+    if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) continue;
+    char letter = arg.size() > 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(arg[1]))) : '\0';
+    std::string_view value = arg.size() > 2 ? arg.substr(2) : std::string_view();
+    switch (letter) {
+      case 'D': {
+        int n = option_number(value);
+        if (n < 1 || n > 1024) return refuse(kBadDirectory);
+        p->directory_entries = n;
+        break;
+      }
+      case 'H':
+        show_zorinit_help();
+        return kOptionsHelp;
+      case 'I':
+        p->interleave = option_number(value);
+        break;
+      case 'M': {
+        int n = option_number(value);
+        if (n < 1 || n > 4) return refuse(kBadType);
+        p->disk_type = n;
+        break;
+      }
+      case 'N':
+      case 'P':
+        break;
+      case 'S': {
+        int n = option_number(value);
+        if (n < 1 || n > 3) return refuse(kBadSectorSize);
+        p->size_code = n == 1 ? 1 : 3;  // 2 and 3 both give 1024-byte sectors
+        break;
+      }
+      case 'V': {
+        if (!label_acceptable(value)) return refuse(kBadLabel);
+        // An empty /V keeps the label as it is.
+        if (!value.empty()) {
+          std::memset(p->label, ' ', sizeof p->label);
+          std::memcpy(p->label, value.data(), std::min(value.size(), sizeof p->label));
+        }
+        break;
+      }
+      default:
+        show_line(kBadParameter, LINE_MESSAGE);
+        show_zorinit_help();
+        return kOptionsRefused;
+    }
+  }
+  return kOptionsRun;
+}
+
+// --- Normalisation and summary ---------------------------------------------------------------
+
+void normalise_init_parameters(InitParameters* p) {
+  p->disk_type = clamp_type(p->disk_type);
+  p->size_code = clamp_code(p->size_code);
+  if (p->interleave < 1) p->interleave = 1;
+  if (p->disk_type <= 2) {
+    p->interleave %= 16;
+    p->size_code = 1;
+  } else {
+    p->interleave %= init_sectors_per_track(p->disk_type, p->size_code);
+  }
+  if (p->directory_entries == 0) p->directory_entries = init_default_directory(p->disk_type);
+  if (p->directory_entries % 8 != 0) p->directory_entries += 8 - p->directory_entries % 8;
+  if (p->interleave == 0) p->interleave = 1;
+  p->sectors = init_sectors_per_track(p->disk_type, p->size_code);
+  p->capacity_kb = init_capacity_kb(p->disk_type, p->size_code);
+}
+
+namespace {
+
+std::string padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+std::string left_number(int n, std::size_t width) { return padded(std::to_string(n), width); }
+
+bool is_pc_drive(int drive) { return drive < g_pc_drive_count; }
+
+}  // namespace
+
+std::vector<std::string> init_summary_lines(const InitParameters& p) {
+  std::vector<std::string> lines;
+  lines.push_back("Drive:           " + padded(drive_display_name(p.drive), 10) + "Disk type:      " +
+                  padded(disk_type_name(p.disk_type), 20));
+  lines.push_back("Sector size:     " + left_number(p.size_code == 1 ? 256 : 1024, 10) +
+                  "Interleave:      " + left_number(p.interleave, 10));
+  lines.push_back("Directory size:  " + left_number(p.directory_entries, 10) + "Volume label:    " +
+                  padded(std::string(p.label, sizeof p.label), 20));
+  if (is_pc_drive(p.drive)) {
+    if (p.disk_type == 2) lines.push_back("Formatting of single-sided disks is not recommended for PC drives.");
+  } else {
+    ExternalDriveSummary s;
+    const ExternalDrives& ext = external_drives();
+    bool removable = ext.summary && ext.summary(p.drive - g_pc_drive_count, &s) && s.removable;
+    lines.push_back(removable ? "External KORBUS removable disk."
+                              : "Warning: you are about to format an external KORBUS fixed disk!");
+  }
+  return lines;
+}
+
+void show_init_summary(const InitParameters& p) {
+  for (const std::string& line : init_summary_lines(p)) show_line(line, LINE_RESULT);
+  show_line("", LINE_RESULT);
+}
+
+// --- The progress row and the dialogue -------------------------------------------------------
+
+namespace {
+
+constexpr const char* kFormattingRow = "Formatting --  ";
+constexpr std::size_t kProgressColumn = 17;
+constexpr std::size_t kProgressWidth = 40;
+
+// What the progress row of the command line shows. A console cannot be asked where its cursor
+// is, so moving to a column of the row is writing the row again from its start up to there.
+std::string g_progress_row;
+
+void start_progress_row() {
+  g_progress_row = kFormattingRow;
+  console_write(1, std::string(kFormattingRow) + "\r");
+}
+
+void show_at_progress(int offset, const char* text) {
+  std::size_t column = kProgressColumn + static_cast<std::size_t>(offset < 0 ? 0 : offset);
+  std::string_view t(text);
+  if (g_progress_row.size() < column + t.size()) g_progress_row.resize(column + t.size(), ' ');
+  g_progress_row.replace(column, t.size(), t);
+  console_write(1, "\r" + g_progress_row.substr(0, column) + std::string(t) + "\r");
+}
+
+}  // namespace
+
+bool format_abort_requested() { return poll_abort() != ABORT_NONE; }
+
+void show_creating_directory() { show_at_progress(0, "Creating ZOR directory structure..."); }
+
+namespace {
+
+const FormatDialogue kCommandLineDialogue{format_abort_requested, show_at_progress,
+                                          show_creating_directory};
+
+}  // namespace
+
+// --- The run and its messages ----------------------------------------------------------------
+
+FormatRequest make_format_request(const InitParameters& p) {
+  FormatRequest r;
+  r.drive = is_pc_drive(p.drive) ? p.drive : p.drive - g_pc_drive_count;
+  r.kind = p.disk_type;
+  r.size_code = p.size_code;
+  r.interleave = p.interleave;
+  r.directory_entries = p.directory_entries;
+  std::memcpy(r.label, p.label, sizeof r.label);
+  return r;
+}
+
+int run_init_format(const InitParameters& p, const FormatDialogue& dialogue, int* failing_track) {
+  FormatRequest request = make_format_request(p);
+  *failing_track = 0;
+  if (!is_pc_drive(p.drive)) return g_external_format ? g_external_format(request, dialogue) : FORMAT_NO_DISK;
+  int result = floppy_format(request, dialogue);
+  // The first tracks decide whether a drive takes the disk at all: one more try there.
+  if (result != FORMAT_OK && result != FORMAT_ABORTED && g_format_failing_track <= 3)
+    result = floppy_format(request, dialogue);
+  *failing_track = g_format_failing_track;
+  return result;
+}
+
+std::string format_result_message(int result, int failing_track) {
+  constexpr const char* kRetry = "Please use another disk or retry.";
+  auto at_track = [&](const char* what) {
+    return std::string(what) + " " + std::to_string(failing_track) + ". " + kRetry;
+  };
+  switch (result) {
+    case FORMAT_OK: return "formatting completed.";
+    case FORMAT_TRACK_FAILED: return at_track("Formatting error at track");
+    case FORMAT_DIRECTORY_FAILED: return at_track("Error writing ZOR directory at track");
+    case FORMAT_ABORTED: return "User aborted formatting.";
+    case FORMAT_NO_DISK: return "No disk in drive or can't access disk, please retry.";
+    case FORMAT_BAD_PARAMETER: return "Invalid parameter";
+    case FORMAT_WRITE_PROTECTED: return "The disk is write-protected. Unprotect it and retry.";
+    case FORMAT_UNSUPPORTED: return "Parameter not supported for this disk medium";
+    case FORMAT_DEVICE_TIMEOUT: return "Device timeout. Please make sure the drive is on.";
+    default:
+      // An external drive's own error code, or anything else the formatter did not name.
+      return result < 0 ? format_message(result, g_run.drive_text)
+                        : "Formatting error. Please use another disk or retry.";
+  }
+}
+
+// --- The command-line loop -------------------------------------------------------------------
+
+namespace {
+
+bool is_blank_key(int key) { return key == ' ' || key == KEY_TAB || key == KEY_ENTER || key == '\n'; }
+
+// One word typed on standard input, up to a blank or Enter. None at the end of the input or on
+// Esc. A terminal shows what is typed (its echo is off while zortool runs).
+std::optional<std::string> read_word() {
+  bool echo = console_is_terminal();
+  std::string word;
+  for (;;) {
+    int key = console_read_key();
+    if (key == KEY_ESC) return std::nullopt;
+    if (is_blank_key(key)) {
+      if (echo) console_write(2, key == KEY_ENTER || key == '\n' ? "\n" : " ");
+      if (!word.empty()) return word;
+      continue;
+    }
+    if (key == KEY_BACKSPACE || key == 127) {
+      if (!word.empty()) {
+        word.pop_back();
+        if (echo) console_write(2, "\b \b");
+      }
+      continue;
+    }
+    if (key < 32 || key > 255) continue;  // extended and control keys
+    word.push_back(static_cast<char>(key));
+    if (echo) console_write(2, std::string(1, static_cast<char>(key)));
+  }
+}
+
+// "Format another disk, Y/N?" until the answer is Y or N; the end of the input is N.
+bool ask_format_another() {
+  for (;;) {
+    console_write(2, "Format another disk, Y/N? ");
+    std::optional<std::string> word = read_word();
+    if (!console_is_terminal() || !word) console_write(2, "\n");
+    if (!word) return false;
+    if (*word == "Y" || *word == "y") return true;
+    if (*word == "N" || *word == "n") return false;
+  }
+}
+
+}  // namespace
+
+int zorinit_command_line(Args options) {
+  InitParameters p = init_parameter_defaults(false);
+  p.drive = g_run.drive;
+  int parsed = parse_init_options(options, &p);
+  if (parsed == kOptionsHelp) return 0;
+  if (parsed == kOptionsRefused) return kZorinitFailed;
+  normalise_init_parameters(&p);
+  show_init_summary(p);
+
+  int result = FORMAT_OK;
+  for (;;) {
+    poll_abort();
+    show_line(std::string("Insert a disk in drive ") + drive_display_name(p.drive) +
+                  "and press any key to start.",
+              LINE_RESULT);
+    show_line("Press [Esc] to quit at any time", LINE_RESULT);
+    if (wait_key() == KEY_ESC) return ERR_ABORTED;
+    // The key starts a new run: a run the user stopped before does not stop this one.
+    g_abort = ABORT_NONE;
+    start_progress_row();
+    int track = 0;
+    result = run_init_format(p, kCommandLineDialogue, &track);
+    show_at_progress(0, std::string(kProgressWidth, ' ').c_str());
+    show_line(format_result_message(result, track), LINE_RESULT);
+    poll_abort();
+    if (!ask_format_another()) break;
+  }
+  return result == FORMAT_OK ? 0 : kZorinitFailed;
+}
