@@ -11,6 +11,7 @@
 #include "floppy/floppy.h"
 #include "floppy/machine_services.h"
 #include "platform/bios_disk.h"
+#include "volume/volume_info.h"
 
 int g_format_failing_track = 0;
 
@@ -147,8 +148,8 @@ uint8_t status_of(int result) { return static_cast<uint8_t>(result & 0xFF); }
 
 // The interleave table for the working geometry's first sector number.
 void build_interleave_table() {
-  build_interleave_table(g_floppy_geometry.sectors_per_track, g_format.request->interleave,
-                         g_floppy_geometry.first_sector, g_format.interleave);
+  ::build_interleave_table(g_floppy_geometry.sectors_per_track, g_format.request->interleave,
+                           g_floppy_geometry.first_sector, g_format.interleave);
 }
 
 // The disk in the PC's own layout first (512-byte sectors on the first two cylinders), so that a

@@ -7,6 +7,7 @@
 #include "maint/purge.h"
 #include "maint/status.h"
 #include "maint/zero_disk.h"
+#include "maint/zorinit.h"
 
 CommandHandler g_command_handlers[CMD_HANDLER_COUNT] = {};
 ZorinitCommandLine g_zorinit_command_line = nullptr;
@@ -22,6 +23,7 @@ void fill_handler_table() {
   g_command_handlers[CMD_ZERODISK] = zero_disk_command;
   g_command_handlers[CMD_ZORSTATUS] = status_command;
   g_command_handlers[CMD_HEXDUMP] = hex_dump_command;
+  g_zorinit_command_line = zorinit_command_line;
 }
 
 int run_handler(int command) {

@@ -8,7 +8,10 @@
 using CommandHandler = int (*)();
 extern CommandHandler g_command_handlers[CMD_HANDLER_COUNT];
 
-// ZORINIT on the command line parses its own options (the arguments after the drive).
+// ZORINIT on the command line parses its own options (the arguments after the drive). It returns
+// 0, -1 (a run failed or an option was refused; the message has been shown) or a code of the
+// message table still to be shown, and the program exits with that value as its status (its low
+// byte, as DOS takes it: -1 gives 255).
 using ZorinitCommandLine = int (*)(Args options);
 extern ZorinitCommandLine g_zorinit_command_line;
 

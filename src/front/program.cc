@@ -5,6 +5,7 @@
 #include <string>
 
 #include "floppy/break_handlers.h"
+#include "floppy/track_format.h"
 #include "front/command_args.h"
 #include "front/error_codes.h"
 #include "front/commands.h"
@@ -61,7 +62,8 @@ bool is_switch_word(std::string_view arg, std::string_view word, std::size_t mat
   if (checked.stop || checked.code != 0) exit_program(checked.code);
   if (word.command == CMD_ZORINIT) {
     if (!g_zorinit_command_line) end_not_available("This command is not available yet.");
-    exit_program(g_zorinit_command_line(args.subspan(1)));
+    int status = g_zorinit_command_line(args.subspan(1));
+    exit_program_with_status(status == -1 ? kAlreadyShown : status, status & 0xFF);
   }
   if (!g_command_handlers[word.command]) end_not_available("This command is not available yet.");
   show_line(kEscNotice, LINE_MESSAGE);
@@ -90,13 +92,15 @@ bool is_switch_word(std::string_view arg, std::string_view word, std::size_t mat
 
 }  // namespace
 
-void exit_program(int code) {
+void exit_program(int code) { exit_program_with_status(code, code == 0 ? 0 : 255); }
+
+void exit_program_with_status(int code, int status) {
   if (code < 0) show_message(code);
   restore_drive_types();
   restore_break_handlers();
   restore_break_checking();
   disk_service_shutdown();
-  std::exit(code == 0 ? 0 : 255);
+  std::exit(status);
 }
 
 bool is_menu_start(Args args) {
@@ -118,6 +122,7 @@ void zortool_main(Args args) {
     std::exit(255);
   }
   count_pc_drives();
+  format_dpt_save();
   fill_handler_table();
   reset_drive_table();
   if (is_menu_start(args)) run_menu(args);

@@ -5,7 +5,8 @@
 // recorded at high density when asked at a double-density rate and the other way round, but do
 // not tell 250 from 300; a double-density track loaded from an image is taken as 250 kbit/s,
 // which reads the same. libdsk 1.5.9's IMD writer does not keep the two apart either: it records a
-// double-density track of more than 10 sectors as mode 4 (300 kbit/s), others as mode 5 (250).
+// double-density track of more than 10 sectors as mode 4 (300 kbit/s), others as mode 5 (250);
+// the mode bytes are set to the tracks' own rates after it has written the image (imd_rates.h).
 #include "platform/libdsk_image.h"
 
 #include <fcntl.h>
@@ -24,6 +25,7 @@ extern "C" {
 }
 
 #include "platform/file_replace.h"
+#include "platform/imd_rates.h"
 
 namespace {
 
@@ -245,6 +247,10 @@ bool load_libdsk_image(const std::string& path, TrackSet* tracks, std::string* t
     for (int h = 0; h < kHeads; ++h) load_track(d, c, h, tracks->find(c, h));
   }
   dsk_close(&d);
+  // libdsk reads 250 and 300 kbit/s alike; the IMD file says which (a compressed one cannot be
+  // walked and keeps 250).
+  std::string ignored;
+  if (*type == "imd" && !compressed) imd_get_track_rates(temp, tracks, &ignored);
   unlink(temp.c_str());
   return true;
 }
@@ -296,6 +302,10 @@ bool save_libdsk_image(const std::string& path, const std::string& type, const T
   if (e != DSK_ERR_OK) {
     discard_temp(temp);
     *error = "cannot write the image " + temp + ": " + libdsk_message(e);
+    return false;
+  }
+  if (type == "imd" && !imd_set_track_rates(temp, tracks, error)) {
+    discard_temp(temp);
     return false;
   }
   return replace_with_temp(temp, path, error);

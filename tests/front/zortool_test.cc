@@ -239,8 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(std::vector<std::string>{"ZOR2DOS", "A:", "SKIP", "UNIQUE"},
                       std::vector<std::string>{"ZOR2DOS", "A:", "TOSHIBA", "IMAGE", "BOGUS"},
                       std::vector<std::string>{"ZOR2DOS", "A:DATA*", ".", "TEXT", "T90"},
-                      std::vector<std::string>{"DOS2ZOR", ".", "A:NEW", "BDAT", "301", "UNIQUE"},
-                      std::vector<std::string>{"ZORINIT", "A:", "/M2"}));
+                      std::vector<std::string>{"DOS2ZOR", ".", "A:NEW", "BDAT", "301", "UNIQUE"}));
 
 // --- SCANDISKS ---------------------------------------------------------------------------------
 
