@@ -363,7 +363,8 @@ TEST_F(FormatRun, AFailedInformationWriteOnHeadOneIsWrittenAgainAfterTheDirector
   });
   EXPECT_LT(last_info_format - trace.rbegin(), last_directory_write - trace.rbegin());
   disk_service_shutdown();
-  const ImageSector* s = read_image(path).sector(79, 1, 97);
+  TestDisk disk = read_image(path);
+  const ImageSector* s = disk.sector(79, 1, 97);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(std::vector<int>(s->data.begin(), s->data.begin() + 3), (std::vector<int>{0xE6, 0, 0}));
 }
