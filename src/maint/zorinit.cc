@@ -4,9 +4,9 @@
 // progress row and the dialogue; the run and its messages; the command-line loop.
 #include "maint/zorinit.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string_view>

@@ -70,7 +70,8 @@ std::string format_result_message(int result, int failing_track);
 
 // Polls the keyboard; true once the user has stopped the run (Esc).
 bool format_abort_requested();
-// "Creating ZOR directory structure..." at the progress position.
+// "Creating ZOR directory structure..." at the progress position of the command line's row (the
+// menu's screen gives its dialogue a form of its own).
 void show_creating_directory();
 
 // What zorinit_command_line returns besides 0 and the codes of the message table: a run failed,
