@@ -26,6 +26,16 @@ DosPathKind dos_path_kind(std::string_view dos_path) {
   return DOS_PATH_OTHER;
 }
 
+std::string dos_join_path(std::string_view dos_dir, std::string_view name) {
+  std::string path(dos_dir);
+  if (!path.empty() && path.back() != ':' && !is_dos_separator(path.back())) {
+    bool slashes_only = path.find('/') != std::string::npos && path.find('\\') == std::string::npos;
+    path.push_back(slashes_only ? '/' : '\\');
+  }
+  path.append(name);
+  return path;
+}
+
 int dos_make_directory(std::string_view dos_path) {
   return mkdir(dos_host_path(dos_path).c_str(), 0777) == 0 ? 0 : -1;
 }

@@ -27,6 +27,11 @@ enum DosPathKind : int {
 };
 DosPathKind dos_path_kind(std::string_view dos_path);
 
+// A file `name` in the DOS directory `dos_dir`: joined with "\\", or with "/" when the directory
+// is written with "/" only; nothing is put between when the directory is empty or ends in ":" or
+// a separator.
+std::string dos_join_path(std::string_view dos_dir, std::string_view name);
+
 // Makes one directory. 0, or -1 when it could not be made.
 int dos_make_directory(std::string_view dos_path);
 

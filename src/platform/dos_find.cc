@@ -66,15 +66,21 @@ bool dos_find_files(const std::string& dir, std::string_view pattern,
   return true;
 }
 
+bool dos_find_normal_files(const std::string& dir, std::string_view pattern,
+                           std::vector<std::string>* names) {
+  names->clear();
+  std::vector<DosFoundFile> found;
+  if (!dos_find_files(dir, pattern, &found)) return false;
+  bool want_hidden = !pattern.empty() && pattern.front() == '.';
+  for (auto& f : found)
+    if (!f.hidden || want_hidden) names->push_back(std::move(f.name));
+  return true;
+}
+
 std::vector<std::string> dos_find_normal_files(const std::string& path) {
-  std::string dir = dos_path_directory(path);
   std::string pattern = dos_path_file_name(path);
   std::vector<std::string> names;
-  std::vector<DosFoundFile> found;
-  if (pattern.empty() || !dos_find_files(dir, pattern, &found)) return names;
-  bool want_hidden = pattern.front() == '.';
-  for (auto& f : found)
-    if (!f.hidden || want_hidden) names.push_back(std::move(f.name));
+  if (!pattern.empty()) dos_find_normal_files(dos_path_directory(path), pattern, &names);
   return names;
 }
 

@@ -29,6 +29,9 @@ bool dos_find_files(const std::string& dir, std::string_view pattern,
 // The same search with hidden files left out, as a DOS search for normal files; `path` is a
 // directory and a pattern, split at the last "/". Returns the names found (none on failure).
 std::vector<std::string> dos_find_normal_files(const std::string& path);
+// The same in the host directory `dir`; false when the directory cannot be read.
+bool dos_find_normal_files(const std::string& dir, std::string_view pattern,
+                           std::vector<std::string>* names);
 
 // The absolute, normalised host form of the DOS path `path` (read as dos_host_path reads it:
 // "C:" and "\" allowed; "." and ".." and repeated separators removed; a relative path is taken

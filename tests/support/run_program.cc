@@ -68,7 +68,9 @@ ProgramResult run_program(const ProgramRun& run) {
   while (out_fd >= 0 || err_fd >= 0) {
     auto elapsed_ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    if (!signalled && run.signal_after_ms >= 0 && elapsed_ms >= run.signal_after_ms) {
+    const bool output_seen = !run.signal_on_output.empty() &&
+                             result.out.find(run.signal_on_output) != std::string::npos;
+    if (!signalled && (output_seen || (run.signal_after_ms >= 0 && elapsed_ms >= run.signal_after_ms))) {
       kill(pid, run.signal_number);
       signalled = true;
     }

@@ -18,6 +18,7 @@ struct ProgramRun {
   int timeout_seconds = 60;
   int signal_after_ms = -1;                          // send signal_number after this long
   int signal_number = 2;                             // SIGINT
+  std::string signal_on_output;                      // ...or once standard output holds this
 };
 
 struct ProgramResult {
