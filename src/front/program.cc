@@ -100,6 +100,12 @@ void exit_program_with_status(int code, int status) {
   restore_break_handlers();
   restore_break_checking();
   disk_service_shutdown();
+  // Disk images take their changes here: a run that found nothing wrong has still failed when an
+  // image could not keep what it wrote.
+  if (status == 0 && disk_service_save_failed()) {
+    show_message(ERR_WRITE);
+    status = 255;
+  }
   std::exit(status);
 }
 

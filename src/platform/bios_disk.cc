@@ -34,6 +34,7 @@ struct PcDrive {
 
 PcDrive g_drives[kServiceDrives];
 bool g_exit_hook = false;
+bool g_save_failed = false;
 
 void reset_drive(PcDrive& d, bool exists, const DriveMapping& mapping) {
   d.exists = exists;
@@ -240,6 +241,7 @@ int bios_disk_format(int drive, int cylinder, int head, int count, const uint8_t
 
 int disk_service_start_with(const DriveMap& map, std::string*) {
   disk_service_shutdown();
+  g_save_failed = false;
   for (int d = 0; d < kServiceDrives; ++d) {
     bool mapped = !map.drive[d].path.empty();
     // The expander's second drive needs its first; an unmapped EXP1: then holds no disk.
@@ -273,6 +275,8 @@ int disk_service_start(std::string* error) {
   return disk_service_start_with(map, error);
 }
 
+bool disk_service_save_failed() { return g_save_failed; }
+
 void disk_service_shutdown() {
   for (int d = 0; d < kServiceDrives; ++d) {
     PcDrive& drive = g_drives[d];
@@ -281,6 +285,7 @@ void disk_service_shutdown() {
     disk_fault_set_saving_drive(d);
     if (!drive.medium->save(&error)) {
       tell_user(d, "the changes could not be saved: " + error);
+      g_save_failed = true;
     }
     disk_fault_set_saving_drive(-1);
     drive.medium.reset();

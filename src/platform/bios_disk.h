@@ -82,3 +82,6 @@ int disk_service_start_with(const DriveMap& map, std::string* error);
 // more than once. A medium whose changes cannot be saved is reported on standard error, and its
 // image is left as it was.
 void disk_service_shutdown();
+// True when a medium's changes could not be saved since the service started (each failure is
+// reported on standard error as it happens): what the program wrote did not reach that image.
+bool disk_service_save_failed();

@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Commands whose checks pass reach their handler; these are not part of this build yet (the
 // catalog, status, purge, zero-disk and hex-dump commands are tested with their handlers in
-// tests/maint).
+// tests/maint, DOS2ZOR in tests/transfer).
 class ReachesHandler : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(ReachesHandler, SaysTheCommandIsNotAvailable) {
@@ -238,8 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments, ReachesHandler,
     ::testing::Values(std::vector<std::string>{"ZOR2DOS", "A:", "SKIP", "UNIQUE"},
                       std::vector<std::string>{"ZOR2DOS", "A:", "TOSHIBA", "IMAGE", "BOGUS"},
-                      std::vector<std::string>{"ZOR2DOS", "A:DATA*", ".", "TEXT", "T90"},
-                      std::vector<std::string>{"DOS2ZOR", ".", "A:NEW", "BDAT", "301", "UNIQUE"}));
+                      std::vector<std::string>{"ZOR2DOS", "A:DATA*", ".", "TEXT", "T90"}));
 
 // --- SCANDISKS ---------------------------------------------------------------------------------
 

@@ -427,6 +427,22 @@ TEST_F(Dos2zor, RefusalsLeaveTheVolumeAsItWas) {
   }
 }
 
+// A disk image in libdsk's formats takes its changes when the program ends; when it cannot keep
+// them, the copy has not happened, whatever was reported along the way.
+TEST_F(Dos2zor, ImageThatCannotBeSavedEndsInAWriteError) {
+  image_ = dir_.file("a.imd");
+  write_medium(empty_volume().bytes, kMedium, "imd", image_);
+  const std::string before = image();
+  source("IN.TXT", "data\n");
+  ProgramResult r = zortool({"DOS2ZOR", "IN.TXT", "A:"}, {{"ZOR_DISK_FAULT", "save"}});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(messages(r).back(), "Write error on ZOR disk in drive A:.");
+  EXPECT_EQ(image(), before);
+  r = zortool({"DOS2ZOR", "IN.TXT", "A:"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(image(), before);
+}
+
 // Replacing a file needs one free directory slot for the new entry; the old entry goes only
 // after the new one is in place.
 TEST_F(Dos2zor, OverwriteNeedsOneFreeSlot) {
