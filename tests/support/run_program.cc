@@ -49,6 +49,7 @@ ProgramResult run_program(const ProgramRun& run) {
   close(in_pipe[0]);
   close(out_pipe[1]);
   close(err_pipe[1]);
+  if (run.on_start) run.on_start(static_cast<int>(pid));
   set_nonblocking(in_pipe[1]);
   set_nonblocking(out_pipe[0]);
   set_nonblocking(err_pipe[0]);
@@ -68,9 +69,7 @@ ProgramResult run_program(const ProgramRun& run) {
   while (out_fd >= 0 || err_fd >= 0) {
     auto elapsed_ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    const bool output_seen = !run.signal_on_output.empty() &&
-                             result.out.find(run.signal_on_output) != std::string::npos;
-    if (!signalled && (output_seen || (run.signal_after_ms >= 0 && elapsed_ms >= run.signal_after_ms))) {
+    if (!signalled && run.signal_after_ms >= 0 && elapsed_ms >= run.signal_after_ms) {
       kill(pid, run.signal_number);
       signalled = true;
     }

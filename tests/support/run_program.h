@@ -1,6 +1,7 @@
 // Runs a program as a user would: arguments, environment, standard input, and what comes back.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,7 +19,7 @@ struct ProgramRun {
   int timeout_seconds = 60;
   int signal_after_ms = -1;                          // send signal_number after this long
   int signal_number = 2;                             // SIGINT
-  std::string signal_on_output;                      // ...or once standard output holds this
+  std::function<void(int pid)> on_start;             // called in the test once the program runs
 };
 
 struct ProgramResult {

@@ -1,24 +1,28 @@
 // zortool DOS2ZOR run as a user runs it: host files in a folder, drive A: mapped to a flat image
 // built with the volume core's encoders, and the blocks and entries written read back from the
 // image byte for byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dos_time.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "transfer/dfs_header.h"
-#include "volume/test_media.h"
 #include "volume/names.h"
+#include "volume/test_media.h"
 #include "volume/volume_builder.h"
 #include "volume/zor_format.h"
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -510,6 +514,8 @@ TEST_F(Dos2zor, OverwriteSurvivesAWriteFailureAtEveryStep) {
 
 // An interrupt while a large file replaces an old one: the command stops with its message, and
 // the old file and the directory are as they were (the blocks written so far were free space).
+// The disk trace comes through a small pipe, so the program cannot run more than a pipe's worth of
+// calls ahead of the test: the interrupt lands after the 100th sector write of about 1200.
 TEST_F(Dos2zor, InterruptMidCopyKeepsTheVolumeConsistent) {
   const MediumKind hd{4, 3};
   VolumeBuilder v(hd.total_blocks(), 2, "BIGONE");
@@ -521,25 +527,43 @@ TEST_F(Dos2zor, InterruptMidCopyKeepsTheVolumeConsistent) {
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131 >> 7);
   source("BIG", big);
 
-  DriveEnvironment e = drive_environment({{"ZOR_A", image_}});
+  int trace[2];
+  ASSERT_EQ(pipe(trace), 0);
+  fcntl(trace[0], F_SETPIPE_SZ, 4096);
+  std::promise<int> started;
+  int writes_seen_at_signal = 0;
+  std::thread reader([&] {
+    const int pid = started.get_future().get();
+    FILE* in = fdopen(trace[0], "r");
+    char line[256];
+    int writes = 0;
+    while (std::fgets(line, sizeof line, in)) {
+      if (std::strncmp(line, "write", 5) == 0 && ++writes == 100) {
+        kill(pid, SIGINT);
+        writes_seen_at_signal = writes;
+      }
+    }
+    std::fclose(in);
+  });
+  DriveEnvironment e = drive_environment({{"ZOR_A", image_}, {"ZOR_DISK_TRACE", "/dev/fd/" + std::to_string(trace[1])}});
   ProgramRun run;
   run.path = ZORTOOL_PATH;
   run.args = {"DOS2ZOR", "BIG", "A:", "IMAGE", "OVERWRITE"};
   run.env = e.env;
   run.unset_env = e.unset;
   run.cwd = dir_.file("src");
-  run.signal_on_output = "ZOR file name is";
+  run.on_start = [&](int pid) {
+    close(trace[1]);  // the program holds the write end; the reader sees the end when it exits
+    started.set_value(pid);
+  };
   ProgramResult r = run_program(run);
-  if (r.status == 0) {
-    // The copy outran the signal: then it must be complete, and the old file gone.
-    EXPECT_EQ(entry(0).type, TYPE_NULL);
-    EXPECT_EQ(data_of(entry(1)), padded(big, '\0'));
-    GTEST_SKIP() << "the copy ended before the interrupt arrived";
-  }
+  reader.join();
+  ASSERT_EQ(writes_seen_at_signal, 100) << r.err;
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(messages(r).back(), "Utility terminated by user.");
   EXPECT_EQ(image().substr(0, 24 * 256), before);
   EXPECT_EQ(entry(1).type, TYPE_END);
+  EXPECT_NE(image().substr(24 * 256, 256), std::string(256, '\0'));  // the copy had begun
 }
 
 }  // namespace
