@@ -190,15 +190,6 @@ void run_listing(const RunSettings& s, const std::string& path_text, const std::
   }
 }
 
-// Actions whose parts are still to come show the help of their letter.
-bool action_available(const ActionRow& row) {
-  return row.action != ACTION_COMPILE;
-}
-
-char help_letter_of(const ActionRow& row) {
-  return row.action == ACTION_BARCODE ? 'W' : row.input;
-}
-
 }  // namespace
 
 bool select_inputs(const RunSettings& s, const char* default_extension, long max_files,
@@ -294,9 +285,8 @@ int tarconv_main(const std::vector<std::string>& args) {
   bool name_given = s.has_name && !s.name.empty();
   if (!s.input_path.empty()) {
     const ActionRow* row = find_action(s.input_letter, s.output_letter);
-    if (row == nullptr || (row->name == NAME_NONE && name_given) || !action_available(*row)) {
-      show_help(row != nullptr && !action_available(*row) ? help_letter_of(*row) : s.input_letter,
-                s.barcode_kind);
+    if (row == nullptr || (row->name == NAME_NONE && name_given)) {
+      show_help(s.input_letter, s.barcode_kind);
       return 0;
     }
     if (row->action == ACTION_LIST)

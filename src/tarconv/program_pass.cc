@@ -1,6 +1,8 @@
 // The end scan and the pass-through of one program.
 #include "tarconv/program_pass.h"
 
+#include "tarconv/compile_pass.h"
+#include "tarconv/program_format.h"
 #include "tarconv/program_reader.h"
 #include "tarconv/program_writer.h"
 
@@ -18,6 +20,7 @@ int end_scan(InstructionWalk* walk, const uint8_t* bytes, int n, bool* ended) {
 }
 
 bool pass_program(ProgramInput* in, ProgramWriter* out, const std::string& name) {
+  if (in->kind == FORMAT_TXT) return compile_program(in, out, name);
   // The walk starts afresh for every file: an input that ends inside an instruction must not
   // make the next file's first bytes the rest of that instruction.
   InstructionWalk walk;

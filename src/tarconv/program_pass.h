@@ -17,8 +17,8 @@ struct ProgramWriter;
 // when an END was completed: its third byte is the last one used.
 int end_scan(InstructionWalk* walk, const uint8_t* bytes, int n, bool* ended);
 
-// Moves the program of `in` (already taken out) into `out` under the entry name `name`.
-// Returns true when the program was passed whole.
+// Moves the program of `in` (already taken out) into `out` under the entry name `name`; a
+// listing (TXT input) goes through the compiler. Returns true when the program was passed whole.
 bool pass_program(ProgramInput* in, ProgramWriter* out, const std::string& name);
 
 }  // namespace tarconv

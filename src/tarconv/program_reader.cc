@@ -114,6 +114,7 @@ bool take_program_out(ProgramInput* in, const std::string& search_name) {
     case FORMAT_P41: return take_p41(in);
     case FORMAT_ZOR: return take_zor(in, search_name);
     case FORMAT_RAW:
+    case FORMAT_TXT:  // a listing: all of it is read, by the compiler
       in->code_size = in->length;
       in->offset = 0;
       return true;

@@ -1,0 +1,105 @@
+// The number encoder: number-entry bytes as the characters of a number arrive, with the limits
+// of the calculator's number entry.
+#include "tarconv/compiler_parts.h"
+
+namespace tarconv {
+namespace {
+
+constexpr uint8_t DIGIT_0 = 0x10;
+constexpr uint8_t POINT = 0x1A;
+constexpr uint8_t EXPONENT = 0x1B;
+constexpr uint8_t MINUS = 0x1C;
+constexpr int MANTISSA_DIGITS = 10;
+constexpr int DIGITS_BEFORE_POINT = 8;
+constexpr int EXPONENT_DIGITS = 2;
+constexpr int WORD_CHARS = 8;  // a number turns into a word only while shorter than a word can be
+
+void typed(NumberEntry* e, char c) {
+  if (e->typed_count < static_cast<int>(sizeof e->typed)) e->typed[e->typed_count] = c;
+  ++e->typed_count;
+}
+
+void put(NumberEntry* e, uint8_t b) { e->bytes[e->count++] = b; }
+
+}  // namespace
+
+void start_number(NumberEntry* e) { *e = NumberEntry{}; }
+
+bool number_digit(NumberEntry* e, char c) {
+  if (e->exponent) {
+    if (e->exponent_digits == EXPONENT_DIGITS) return false;
+    ++e->exponent_digits;
+  } else {
+    if (e->digits == MANTISSA_DIGITS) return false;
+    if (!e->point && e->digits_before_point == DIGITS_BEFORE_POINT) return false;
+    ++e->digits;
+    if (!e->point) ++e->digits_before_point;
+  }
+  typed(e, c);
+  put(e, static_cast<uint8_t>(DIGIT_0 + (c - '0')));
+  return true;
+}
+
+bool number_point(NumberEntry* e, char c) {
+  if (e->point || e->exponent || e->white) return false;
+  e->point = true;
+  typed(e, c);
+  put(e, POINT);
+  return true;
+}
+
+bool number_exponent(NumberEntry* e, char c) {
+  if (e->exponent) return false;
+  e->exponent = true;
+  typed(e, c);
+  put(e, EXPONENT);
+  return true;
+}
+
+bool number_sign(NumberEntry* e, char c) {
+  if (e->typed_count == 0) {  // the number's own sign; a plus sign is dropped
+    typed(e, c);
+    if (c == '-') put(e, MINUS);
+    return true;
+  }
+  // A sign right after the mantissa starts the exponent (1.5-3 is 1.5 E-3).
+  if (!e->exponent) {
+    e->exponent = true;
+    put(e, EXPONENT);
+  } else if (e->exponent_sign || e->exponent_digits > 0) {
+    return false;
+  }
+  e->exponent_sign = true;
+  typed(e, c);
+  if (c == '-') put(e, MINUS);
+  return true;
+}
+
+bool number_blank(NumberEntry* e) {
+  // A blank may stand before the E and after it, but not after the exponent's sign or digits.
+  if (e->exponent_sign || e->exponent_digits > 0) return false;
+  e->white = true;
+  return true;
+}
+
+void number_closed(NumberEntry* e) { e->white = true; }
+
+bool number_may_become_word(const NumberEntry& e) { return !e.white && e.typed_count < WORD_CHARS; }
+
+void encode_number(const NumberEntry& e, bool after_number, Instruction* out) {
+  *out = Instruction{};
+  if (e.typed_count == 1 && (e.typed[0] == '+' || e.typed[0] == '-')) {
+    out->bytes[out->n++] = e.typed[0] == '+' ? 0x40 : 0x41;
+    return;
+  }
+  out->number = true;
+  if (after_number) out->bytes[out->n++] = 0x00;
+  for (int i = 0; i < e.count; ++i) {
+    uint8_t b = e.bytes[i];
+    // A point without a digit stands for the digit 1 (a lone point is 1, -.E5 is -1E5).
+    if (b == POINT && e.digits == 0) b = DIGIT_0 + 1;
+    out->bytes[out->n++] = b;
+  }
+}
+
+}  // namespace tarconv
