@@ -21,11 +21,27 @@ struct Line {
   bool comment = false;
 };
 
-// Characters inside quotes: printable bytes as themselves, others as 0x04 (and a comment).
+// A printable character inside quotes, written so that the compiler reads it back as the same
+// byte: a quote and a backslash get a backslash, and a first character that would read as the
+// append mark (">", "|-", "->") is written as its hex escape.
+void quoted_printable(std::string* out, const uint8_t* chars, int n, int i) {
+  uint8_t c = chars[i];
+  bool append_form = i == 0 && (c == '>' || (n > 1 && ((c == '|' && chars[1] == '-') || (c == '-' && chars[1] == '>'))));
+  if (append_form) {
+    *out += '\\';
+    *out += kHex[c >> 4];
+    *out += kHex[c & 15];
+    return;
+  }
+  if (c == '"' || c == '\\') *out += '\\';
+  *out += static_cast<char>(c);
+}
+
+// Characters inside quotes: printable bytes as above, others as 0x04 (and a comment).
 void quote_into(Line* line, const uint8_t* chars, int n) {
   for (int i = 0; i < n; ++i) {
     if (printable(chars[i])) {
-      line->text += static_cast<char>(chars[i]);
+      quoted_printable(&line->text, chars, n, i);
     } else {
       line->text += UNPRINTABLE;
       line->comment = true;
@@ -33,12 +49,12 @@ void quote_into(Line* line, const uint8_t* chars, int n) {
   }
 }
 
-// The characters again in the comment: printable bytes as themselves, others as \XX.
+// The characters again in the comment: printable bytes as above, others as \XX.
 std::string escaped(const uint8_t* chars, int n) {
   std::string s = "\"";
   for (int i = 0; i < n; ++i) {
     if (printable(chars[i])) {
-      s += static_cast<char>(chars[i]);
+      quoted_printable(&s, chars, n, i);
     } else {
       s += '\\';
       s += kHex[chars[i] >> 4];

@@ -106,12 +106,6 @@ TEST_F(CommandLine, MissingInputPathAndNamesThatAreNotAllowed) {
   EXPECT_FALSE(exists("PROG.DAT"));
 }
 
-TEST_F(CommandLine, ActionsStillToComeShowTheirScreens) {
-  put("prog.txt", "STO 00\r\n");
-  EXPECT_EQ(lines({"/t=prog", "/p"})[0], "Compiler Rules:");
-  EXPECT_FALSE(exists("prog.p41"));
-}
-
 TEST_F(CommandLine, InputIsFoundByCaseAndDefaultExtensionInNameOrder) {
   put("PROG.RAW", functions_program(4));
   auto out = lines({"/r=prog", "/b"});

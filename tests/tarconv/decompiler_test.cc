@@ -82,7 +82,13 @@ TEST(Decompiler, EveryClassGivesItsLine) {
        crlf({"LBL \"XY\"", "LBL \"A\x04\"  ;\"A\\0D\" Key: 11"})},
       {bytes({0xC0, 0x00, 0xF0, 0xC0, 0x00, 0xF1, 0x0B}), crlf({"LBL \"\"  ;C0,00,F0", "LBL \"\"  ;C0,00,F1,0B"})},
       {bytes({0xF0, 0xF3, 0x41, 0x0D, 0x42, 0xF2, 0x48, 0x49, 0xF1, 0x22}),
-       crlf({"\"\"  ;F0", "\"A\x04" "B\"  ;\"A\\0DB\"", "\"HI\"", "\"\"\""})},
+       crlf({"\"\"  ;F0", "\"A\x04" "B\"  ;\"A\\0DB\"", "\"HI\"", "\"\\\"\""})},
+      // Quotes, backslashes and a first character that would read as the append mark are
+      // written so that the compiler reads the same bytes back, in the comment too.
+      {bytes({0xF3, 0x5C, 0x6E, 0x22, 0xF2, 0x3E, 0x41, 0xF3, 0x7C, 0x2D, 0x3E, 0xF2, 0x2D, 0x3E, 0xF2, 0x41, 0x3E,
+              0xF3, 0x22, 0x0D, 0x5C, 0x1E, 0xF2, 0x3E, 0x22, 0xF3, 0x7F, 0x3E, 0x41}),
+       crlf({"\"\\\\n\\\"\"", "\"\\3EA\"", "\"\\7C->\"", "\"\\2D>\"", "\"A>\"",
+             "\"\\\"\x04\\\\\"  ;\"\\\"\\0D\\\\\"", "XEQ \"\\3E\\\"\"", ">\"\\3EA\""})},
       {bytes({0xF1, 0x7F, 0xF3, 0x7F, 0x41, 0x42, 0xF3, 0x41, 0x7F, 0x42, 0xF3, 0x7F, 0x41, 0x01}),
        crlf({">\"\"", ">\"AB\"", "\"A\x04" "B\"  ;\"A\\7FB\"", ">\"A\x04\"  ;\"\\7FA\\01\""})},
       {bytes({0xF1, 0x7F, 0xF3, 0x7F, 0x41, 0x42}), crlf({"\"\xC3\"", "\"\xC3" "AB\""}), opts(false, true)},
