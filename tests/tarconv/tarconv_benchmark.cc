@@ -1,6 +1,7 @@
-// Benchmark: a program of 65,535 bytes through tarconv, against a small one. Prints the peak
-// memory of each run (it should not grow with the program), the de-compile time and the time
-// to write each barcode form of the program.
+// Benchmark: a program of 65,535 bytes through tarconv, against a small one, and a 64 KB listing
+// compiled against a small one. Prints the peak memory of each run (it should not grow with the
+// program or the listing), the de-compile and compile times and the time to write each barcode
+// form of the program.
 //   tarconv_benchmark [path to tarconv]
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 
 #include "support/temp_dir.h"
 #include "tarconv/barcode.h"
+#include "tarconv/compile_pass.h"
 #include "tarconv/decompiler.h"
 #include "tarconv/program_format.h"
 
@@ -112,6 +114,39 @@ double barcode_ms(const std::string& raw, int kind, const std::string& out_path,
   return best;
 }
 
+// A listing of about `size` characters: every kind of line in turn.
+std::string make_listing(std::size_t size) {
+  static const char* const lines[] = {
+      "LBL \"AB\" KEY 11", "1.5 E-3", "STO 00", "RCL IND 16", "\"HELLO\\0D\"", "XEQ \"ABC\"", "X<>F",
+      "XROM 23,56", "GTO 15", ">\"AB\"", "ENTER^", "-1.234567890 E-12", "SIN", "; a comment",
+      "RCL 00, STO 01, ST+ M", "LBL 05", "\xE4+", "ISG IND Z"};
+  std::string text;
+  for (std::size_t i = 0; text.size() < size; ++i) text += std::string(lines[i % (sizeof lines / sizeof lines[0])]) + "\r\n";
+  return text;
+}
+
+// Compiles `listing` in process: the best time of 20 rounds, and the program's size.
+double compile_ms(const std::string& listing, long* size) {
+  double best = 1e9;
+  for (int round = 0; round < 20; ++round) {
+    std::size_t at = 0;
+    tarconv::ListingIo io;
+    io.read = [&](char* chars, std::size_t room) {
+      std::size_t n = std::min(room, listing.size() - at);
+      listing.copy(chars, n, at);
+      at += n;
+      return static_cast<long>(n);
+    };
+    io.write = [](const uint8_t*, long) { return true; };
+    io.say = [](const std::string&) {};
+    auto start = std::chrono::steady_clock::now();
+    tarconv::ListingResult r = tarconv::compile_listing({}, io);
+    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    *size = r.size;
+  }
+  return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,6 +165,18 @@ int main(int argc, char** argv) {
       std::printf("%-28s %12zu %14ld %10.2f\n", (args[0] + " " + args[1]).c_str(), size, m.max_rss_kb, m.ms);
     }
   }
+  for (std::size_t size : {std::size_t{1024}, std::size_t{65536}}) {
+    std::string listing = make_listing(size);
+    write_file(dir.file("l.txt"), listing);
+    std::remove(dir.file("l.raw").c_str());
+    Measured m = run(tarconv, dir.path(), {"/t=l.txt", "/r=l.raw"});
+    std::printf("%-28s %12zu %14ld %10.2f\n", "/t=l.txt /r=l.raw (listing)", listing.size(), m.max_rss_kb, m.ms);
+  }
+  std::string listing = make_listing(65536);
+  long compiled = 0;
+  double compile_time = compile_ms(listing, &compiled);
+  std::printf("compile of a %zu-character listing (%ld program bytes), in process: %.3f ms (best of 20)\n",
+              listing.size(), compiled, compile_time);
   std::string big = make_program(65535);
   std::printf("de-compile of %zu bytes in 256-byte chunks, in process: %.3f ms (best of 20)\n", big.size(),
               decompile_ms(big));
