@@ -1,5 +1,8 @@
 // The number encoder: number-entry bytes as the characters of a number arrive, with the limits
-// of the calculator's number entry.
+// of the calculator's number entry. A number has at most 16 characters other than blanks: a
+// sign, 10 digits, the point, E, a sign and 2 digits; the limits below keep it there, so the
+// count needs no check of its own (counting the blank the de-compiler writes before E would
+// refuse its own listing of a full-length number).
 #include "tarconv/compiler_parts.h"
 
 namespace tarconv {

@@ -152,6 +152,7 @@ TEST(Compiler, TextsEscapesAndAppendForms) {
       {"\"\\-ABC\"\n", abc_appended},
       {"|-\"ABC\"\n->\"ABC\"\n", bytes({0xF4, 0x7F, 0x41, 0x42, 0x43, 0xF4, 0x7F, 0x41, 0x42, 0x43}) + kEnd},
       {"\"A>B\\-\"\n", bytes({0xF5, 0x41, 0x3E, 0x42, 0x5C, 0x2D}) + kEnd},  // only at the start
+      {"\"\xCE\xA3\xE4\xE2\x94\x9C\"\n", bytes({0xF3, 0xE4, 0xE4, 0xC3}) + kEnd},  // Σ and ├ as characters
       {"\"\\3EA\"\n", bytes({0xF2, 0x3E, 0x41}) + kEnd},
       {"\"ABCDEFGHIJKLMNO\"\n", bytes({0xFF}) + "ABCDEFGHIJKLMNO" + kEnd},  // 15 characters
       {">\"ABCDEFGHIJKLMN\"\n", bytes({0xFF, 0x7F}) + "ABCDEFGHIJKLMN" + kEnd},
