@@ -32,9 +32,9 @@ std::string upper(std::string_view text) {
 }
 
 // The options after the paths of a copy command; `no_options` when there are none.
-int copy_options(int command, Args options) {
+int copy_options(int command, Args options, bool toshiba_continues = false) {
   if (options.empty()) g_run.no_options = 1;
-  return parse_options(options, command);
+  return parse_options(options, command, toshiba_continues);
 }
 
 // A DOS path on the drive of the ZOR argument: its text up to the first colon is the start of
@@ -52,22 +52,7 @@ CheckResult dos_path_result(int resolved) {
   return resolved == 0 ? proceed() : ending(resolved);
 }
 
-// ZOR2DOS drive[:file] [DOS path] options. A second argument that spells an option (UNIQUE,
-// TOSHIBA) is the first option; a destination of that name is written as .\UNIQUE.
-CheckResult check_zor2dos(Args args) {
-  if (args.empty()) return usage(USAGE_INCOMPLETE);
-  if (int u = take_zor_argument(args[0], true); u != USAGE_NONE) return usage(u);
-  std::optional<std::string_view> dos_path;
-  std::size_t first_option = 1;
-  if (args.size() > 1 && !is_switch(args[1]) && !is_option_keyword(args[1], CMD_ZOR2DOS)) {
-    dos_path = args[1];
-    first_option = 2;
-  }
-  if (int code = copy_options(CMD_ZOR2DOS, args.subspan(first_option)); code != 0)
-    return ending(code);
-  if (dos_path && same_drive(*dos_path)) return ending(ERR_SAME_DRIVE);
-  return dos_path_result(resolve_dos_destination(dos_path));
-}
+CheckResult check_zor2dos(Args args) { return check_zor2dos_arguments(args, {}); }
 
 CheckResult check_dos2zor(Args args) {
   if (args.size() < 2) return usage(USAGE_INCOMPLETE);
@@ -137,8 +122,32 @@ constexpr std::array<ArgumentCheck, CMD_HANDLER_COUNT> kChecks{
 
 }  // namespace
 
-int take_zor_argument(std::string_view arg, bool with_name) {
-  int drive = parse_drive_name(arg, kDriveSlot);
+// ZOR2DOS drive[:file] [DOS path] options. A second argument that spells an option (UNIQUE,
+// TOSHIBA) is the first option; a destination of that name is written as .\UNIQUE.
+CheckResult check_zor2dos_arguments(Args args, const Zor2dosArgumentRules& rules) {
+  if (args.empty()) return usage(USAGE_INCOMPLETE);
+  if (int u = take_zor_argument(args[0], true, rules.pc_drives_only); u != USAGE_NONE)
+    return usage(u);
+  std::optional<std::string_view> dos_path;
+  std::size_t first_option = 1;
+  if (args.size() > 1 && !is_switch(args[1]) && !is_option_keyword(args[1], CMD_ZOR2DOS)) {
+    dos_path = args[1];
+    first_option = 2;
+  }
+  if (int code = copy_options(CMD_ZOR2DOS, args.subspan(first_option), rules.toshiba_continues);
+      code != 0)
+    return ending(code);
+  if (dos_path && same_drive(*dos_path)) return ending(ERR_SAME_DRIVE);
+  if (!dos_path && !rules.check_default_target) {
+    g_run.dos_dir.assign(1, '.');  // the current directory
+    g_run.dos_is_directory = 1;
+    return proceed();
+  }
+  return dos_path_result(resolve_dos_destination(dos_path));
+}
+
+int take_zor_argument(std::string_view arg, bool with_name, bool pc_drives_only) {
+  int drive = pc_drives_only ? parse_pc_drive_name(arg) : parse_drive_name(arg, kDriveSlot);
   if (drive == DRIVE_ABSENT) return USAGE_NO_DRIVE;
   if (drive < 0) return USAGE_BAD_ZOR;
   g_run.drive = drive;

@@ -27,5 +27,17 @@ struct CheckResult {
 CheckResult check_arguments(int command, Args args);
 
 // The ZOR argument "drive[:file]" into g_run: drive, drive_text and, when `with_name`, the file
-// part and its pattern. USAGE_NONE, USAGE_NO_DRIVE or USAGE_BAD_ZOR.
-int take_zor_argument(std::string_view arg, bool with_name);
+// part and its pattern. USAGE_NONE, USAGE_NO_DRIVE or USAGE_BAD_ZOR. With `pc_drives_only` an
+// external drive address is not a drive name (USAGE_BAD_ZOR).
+int take_zor_argument(std::string_view arg, bool with_name, bool pc_drives_only = false);
+
+// The arguments of a ZOR-to-DOS copy, "drive[:file] [DOS path] options", as zortool's ZOR2DOS
+// command and the zor2dos program read them. The programs differ in these points only:
+struct Zor2dosArgumentRules {
+  bool pc_drives_only = false;         // zor2dos knows the PC drives only
+  bool toshiba_continues = false;      // zor2dos parses the options after TOSHIBA too
+  bool check_default_target = true;    // zortool checks the current directory as its target
+                                       // (asking to check the disks under PAUSE); zor2dos
+                                       // checks a target the user gave
+};
+CheckResult check_zor2dos_arguments(Args args, const Zor2dosArgumentRules& rules);

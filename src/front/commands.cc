@@ -9,6 +9,7 @@
 #include "maint/zero_disk.h"
 #include "maint/zorinit.h"
 #include "transfer/dos2zor.h"
+#include "transfer/zor2dos.h"
 
 CommandHandler g_command_handlers[CMD_HANDLER_COUNT] = {};
 ZorinitCommandLine g_zorinit_command_line = nullptr;
@@ -19,6 +20,7 @@ void fill_handler_table() {
   for (auto& handler : g_command_handlers) handler = nullptr;
   g_zorinit_command_line = nullptr;
   g_menu_entry = nullptr;
+  g_command_handlers[CMD_ZOR2DOS] = zor2dos_command;
   g_command_handlers[CMD_DOS2ZOR] = dos2zor_command;
   g_command_handlers[CMD_ZORCAT] = catalog_command;
   g_command_handlers[CMD_ZORPURGE] = purge_command;

@@ -5,6 +5,7 @@
 #include "front/messages.h"
 
 #include <array>
+#include <span>
 
 #include "front/error_codes.h"
 #include "front/run_options.h"
@@ -19,6 +20,13 @@ int g_report_to_device = 0;
 namespace {
 
 const MenuConsole* g_menu_console = nullptr;
+
+// Where messages, usage texts, help and prompts go on the command line: standard error, or
+// standard output in a program that writes everything there.
+int g_message_fd = 2;
+
+// A program's own texts for some codes, looked up before the table.
+std::span<const MessageText> g_own_texts;
 
 constexpr const char* kGenericMessage = "There was an error in executing this function.";
 
@@ -103,12 +111,12 @@ void write_prompt(std::string_view text) {
     g_menu_console->show_line(text, LINE_PROMPT);
     return;
   }
-  console_write(2, text);
+  console_write(g_message_fd, text);
 }
 
 // What only a terminal needs after a prompt (line feeds, clearing the line); the menu redraws.
 void finish_prompt(std::string_view text) {
-  if (!in_menu()) console_write(2, text);
+  if (!in_menu()) console_write(g_message_fd, text);
 }
 
 void set_user_abort() {
@@ -116,6 +124,24 @@ void set_user_abort() {
 }
 
 }  // namespace
+
+std::string fill_text(std::string_view text, std::initializer_list<std::string_view> args) {
+  std::string out;
+  auto arg = args.begin();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::string_view rest = text.substr(i);
+    std::size_t width = rest.starts_with("%s") || rest.starts_with("%d") ? 2
+                        : rest.starts_with("%ld")                         ? 3
+                                                                          : 0;
+    if (width == 0 || arg == args.end()) {
+      out.push_back(text[i]);
+      continue;
+    }
+    out.append(*arg++);
+    i += width - 1;
+  }
+  return out;
+}
 
 void set_menu_console(const MenuConsole* console) { g_menu_console = console; }
 
@@ -131,11 +157,17 @@ bool show_line(std::string_view text, int kind) {
   if (in_menu()) return g_menu_console->show_line(text, kind);
   std::string line(text);
   line.push_back('\n');
-  return console_write(kind == LINE_RESULT ? 1 : 2, line);
+  return console_write(kind == LINE_RESULT ? 1 : g_message_fd, line);
 }
+
+void set_messages_on_standard_output(bool on) { g_message_fd = on ? 1 : 2; }
+
+void set_own_message_texts(std::span<const MessageText> texts) { g_own_texts = texts; }
 
 std::string format_message(int code, std::string_view arg) {
   if (code > 0) return std::string();
+  for (const MessageText& own : g_own_texts)
+    if (own.code == code) return substitute(own.text, arg);
   if (-code >= kMessageCount) return kGenericMessage;
   const char* text = kMessages[static_cast<std::size_t>(-code)];
   return substitute(text ? text : kGenericMessage, arg);
@@ -199,21 +231,21 @@ namespace {
 
 // The command-line question: 1 accepted, 0 refused (N or Esc).
 int ask_create_directory(const std::string& path) {
-  console_write(2, substitute(kCreateDirectory, path));
+  console_write(g_message_fd, substitute(kCreateDirectory, path));
   for (;;) {
     int key = wait_key();
     switch (key) {
       case KEY_ENTER:
-        console_write(2, "\n");
+        console_write(g_message_fd, "\n");
         return 1;
       case 'Y':
       case 'y':
       case 'N':
       case 'n':
-        console_write(2, std::string(1, static_cast<char>(key)) + "   \n");
+        console_write(g_message_fd, std::string(1, static_cast<char>(key)) + "   \n");
         return key == 'Y' || key == 'y';
       case KEY_ESC:
-        console_write(2, "\n");  // the message that follows starts on a line of its own
+        console_write(g_message_fd, "\n");  // the message that follows starts on a line of its own
         return 0;
       default:
         break;  // extended keys and every other key are ignored

@@ -2,6 +2,8 @@
 // Every command reports through these; the menu later redirects show_line into its message area.
 #pragma once
 
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,10 +16,26 @@ enum LineKind : int {
 // Writes text and a line feed to the channel of `kind`. Returns false when the write failed.
 bool show_line(std::string_view text, int kind);
 
+// `text` with each "%s", "%d" or "%ld" replaced in turn by the next of `args` (never used as a
+// format string, so a path from outside is shown as it is).
+std::string fill_text(std::string_view text, std::initializer_list<std::string_view> args);
+
 // Text of the message for `code` with `arg` in place of its "%s" (never used as a format string).
 // Entries without text, and codes past the table, give the generic "There was an error in
 // executing this function."; code 0 gives its own text and positive codes an empty one.
 std::string format_message(int code, std::string_view arg);
+
+// A program's own text for a code (zor2dos says "Program" where zortool says "Utility").
+struct MessageText {
+  int code;
+  const char* text;
+};
+// Texts that take the place of the table's for their codes (the span must outlive its use).
+void set_own_message_texts(std::span<const MessageText> texts);
+
+// Sends messages, usage texts, help pages and prompts to standard output instead of standard
+// error (zor2dos writes all its text there).
+void set_messages_on_standard_output(bool on);
 
 // Shows the message of a negative code: the DOS path (g_message_path) for -43 and -44,
 // the drive text of the run for every other code. Codes 0 and above show nothing.

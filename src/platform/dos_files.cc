@@ -1,6 +1,8 @@
 #include "platform/dos_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +63,7 @@ DosFileError dos_error_from_errno(int host_errno) {
 
 int DosFile::open_read(std::string_view dos_path) {
   close();
+  if (int injected = dos_fault_check(DOS_CALL_OPEN)) return injected;
   int fd;
   do {
     fd = ::open(dos_host_path(dos_path).c_str(), O_RDONLY | O_CLOEXEC);
@@ -72,6 +75,7 @@ int DosFile::open_read(std::string_view dos_path) {
 
 long DosFile::read(uint8_t* buffer, std::size_t bytes) {
   if (fd_ < 0) return DOS_ERROR_BAD_HANDLE;
+  if (int injected = dos_fault_check(DOS_CALL_READ)) return injected;
   // The host may hand a regular file over in pieces (and an interrupt signal breaks a read off);
   // DOS gives the whole count unless the file ends.
   std::size_t done = 0;
@@ -100,4 +104,26 @@ int64_t DosFile::size() const {
 void DosFile::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+}
+
+DosPathKind dos_lookup_name(std::string_view dos_dir, std::string_view name,
+                            std::string* found_name) {
+  *found_name = std::string(name);
+  DosPathKind kind = dos_path_kind(dos_join_path(dos_dir, name));
+  if (kind != DOS_PATH_MISSING) return kind;
+  std::string dir_host = dos_host_path(dos_dir);
+  DIR* dir = opendir(dir_host.c_str());
+  if (!dir) return kind;
+  std::string wanted(name);
+  while (const dirent* entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, wanted.c_str()) != 0) continue;
+    std::string spelt = entry->d_name;
+    DosPathKind found = dos_path_kind(dos_join_path(dos_dir, spelt));
+    if (found == DOS_PATH_MISSING) continue;
+    *found_name = spelt;
+    kind = found;
+    break;
+  }
+  closedir(dir);
+  return kind;
 }

@@ -6,10 +6,14 @@
 // directory. Only a single letter before the colon is a drive; anything else is kept as typed.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/dos_time.h"
 
 // True for the characters that separate the parts of a DOS path.
 inline bool is_dos_separator(char c) { return c == '\\' || c == '/'; }
@@ -34,6 +38,12 @@ std::string dos_join_path(std::string_view dos_dir, std::string_view name);
 
 // Makes one directory. 0, or -1 when it could not be made.
 int dos_make_directory(std::string_view dos_path);
+
+// What DOS finds under `name` in the directory `dos_dir`. DOS names know no case, so when no
+// entry is spelt exactly so, an entry spelt the same without regard to ASCII case counts; its
+// spelling goes to *found_name (`name` itself when it exists as given, or when nothing is found).
+DosPathKind dos_lookup_name(std::string_view dos_dir, std::string_view name,
+                            std::string* found_name);
 
 // --- DOS files ------------------------------------------------------------------------------
 //
@@ -81,3 +91,63 @@ class DosFile {
  protected:
   int fd_ = -1;
 };
+
+// A new DOS file. Its data goes to a temporary file beside the name it is to get
+// (".NAME.XXXXXX", which DOS searches do not show); commit flushes it to the disk and renames it
+// to that name. Until then an old file of that name stays as it was, and a new file that is
+// discarded (or goes out of scope uncommitted) leaves nothing behind.
+class DosNewFile : public DosFile {
+ public:
+  DosNewFile() = default;
+  ~DosNewFile() { discard(); }
+
+  // Creates the temporary file for `dos_path`, empty and read-write. 0 or a DosFileError.
+  int create(std::string_view dos_path);
+  // Writes all `bytes` bytes at the end, or fails. 0 or a DosFileError.
+  int write(const uint8_t* data, std::size_t bytes);
+  // Sets the date and time (when `time` is given), flushes the data to the disk, closes the file
+  // and gives it its name. With `replace` an existing file of that name is replaced (keeping its
+  // permissions); without it a file that appeared under the name meanwhile is never overwritten
+  // (DOS_ERROR_ACCESS_DENIED). On failure the temporary file is removed. 0 or a DosFileError.
+  int commit(const DosFileTime* time, bool replace);
+  // Closes and removes the temporary file. Safe to call at any time.
+  void discard();
+
+ private:
+  std::string host_path_;
+  std::string temp_path_;
+};
+
+// --- Fault injection for the DOS file services -------------------------------------------------
+//
+// Each call of the handles above passes dos_fault_check, so a test makes the Nth write fail, or
+// the disk fill up from the Nth write on, without a real full disk.
+
+enum DosFileCall : uint8_t {
+  DOS_CALL_OPEN,    // DosFile::open_read
+  DOS_CALL_READ,    // each DosFile::read
+  DOS_CALL_CREATE,  // DosNewFile::create
+  DOS_CALL_WRITE,   // each DosNewFile::write
+  DOS_CALL_COMMIT,  // the flush and rename of DosNewFile::commit
+};
+
+struct DosFault {
+  DosFileCall call = DOS_CALL_WRITE;
+  int nth = 0;                // 0: every matching call; n: the n-th only
+  bool from_then_on = false;  // with nth: that call and every later one
+  int host_errno = EIO;       // the host error it stands for (see dos_error_from_errno); 0: none
+  bool interrupt = false;     // raise SIGINT at the call, as a user's Ctrl-C in mid-copy
+  int seen = 0;               // matching calls so far
+};
+
+void dos_fault_add(const DosFault& fault);
+// Removes every rule (those from the environment too).
+void dos_fault_clear();
+// Parses rules such as "write:nth=3", "write:nth=2:from:error=full", "create:error=denied",
+// "write:nth=5:signal", separated by commas. Words: the call (open, read, create, write,
+// commit), nth=N, from, error=io|full|denied|rofs|badf, and signal (SIGINT is raised and the call
+// goes on, unless an error is named too). False with a message for a malformed text.
+bool dos_fault_parse(const std::string& spec, std::vector<DosFault>* faults, std::string* error);
+// The DosFileError a rule injects into this call, or 0. The first call reads the rules in
+// ZOR_DOS_FAULT (a malformed setting is reported on standard error and ignored).
+int dos_fault_check(DosFileCall call);

@@ -67,13 +67,20 @@ int read_drive_address(std::string_view text, DriveAddress* out) {
   return 0;
 }
 
-int parse_drive_name(std::string_view text, int slot) {
+int parse_pc_drive_name(std::string_view text) {
   std::string upper(text);
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (const auto& name : kPcDriveNames) {
     if (upper.compare(0, std::strlen(name.prefix), name.prefix) != 0) continue;
     return name.index < g_pc_drive_count ? name.index : DRIVE_ABSENT;
   }
+  return DRIVE_INVALID;
+}
+
+int parse_drive_name(std::string_view text, int slot) {
+  if (int pc = parse_pc_drive_name(text); pc != DRIVE_INVALID) return pc;
+  std::string upper(text);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   DriveAddress drive;
   if (read_drive_address(upper, &drive) != 0) return DRIVE_INVALID;
   return external_index(drive, slot);

@@ -27,6 +27,8 @@ int read_drive_address(std::string_view text, DriveAddress* out);
 // A drive name typed by the user to a drive index (DRIVE_INVALID, DRIVE_ABSENT on failure).
 // An external drive not yet in the table is probed and recorded in external slot `slot`.
 int parse_drive_name(std::string_view text, int slot);
+// The same for the PC drives alone (A:, B:, EXP1, EXP2): any other text is DRIVE_INVALID.
+int parse_pc_drive_name(std::string_view text);
 
 // Start-up: P from the equipment word, plus expander drives found by probing BIOS drives 2, 3.
 void count_pc_drives();

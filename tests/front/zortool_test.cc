@@ -12,7 +12,12 @@
 namespace {
 
 const std::string kIdentification = "Quorvane ZOR Utilities for the PC  Version A.00.03";
-const std::string kNotAvailable = "This command is not available yet.\n";
+// ZOR2DOS reaches its copy, which finds no disk in the unmapped drive A: and asks for one.
+const std::string kReachesCopy =
+    "You can terminate this function by pressing the [Esc] key during execution.\n"
+    "There is no disk in drive A:.\n"
+    "Please insert a ZOR disk in drive A: and press any key to continue.\n"
+    "Utility terminated by user.\n";
 const std::string kMenuNotAvailable = "The menu interface is not available yet.\n";
 
 const std::string kHelpPage1 =
@@ -221,21 +226,23 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{{"DOS2ZOR", "NODIR\\*.TXT", "A:"},
                     "DOS directory or file NODIR does not exist."}));
 
-// Commands whose checks pass reach their handler; these are not part of this build yet (the
-// catalog, status, purge, zero-disk and hex-dump commands are tested with their handlers in
-// tests/maint, DOS2ZOR in tests/transfer).
-class ReachesHandler : public ::testing::TestWithParam<std::vector<std::string>> {};
+// ZOR2DOS command lines whose checks pass reach the copy (the other handlers are tested with
+// their commands in tests/maint and tests/transfer).
+class ReachesCopy : public ::testing::TestWithParam<std::vector<std::string>> {};
 
-TEST_P(ReachesHandler, SaysTheCommandIsNotAvailable) {
+// The mount's message differs with TOSHIBA (no DOS-disk test, so no "There is no disk").
+TEST_P(ReachesCopy, LooksForTheDisk) {
   TempDir dir;
   ProgramResult r = zortool(GetParam(), "", dir.path());
   EXPECT_EQ(r.status, 255);
   expect_identification(r);
-  EXPECT_EQ(r.err, kNotAvailable);
+  std::vector<std::string> got = split_lines(r.err), want = split_lines(kReachesCopy);
+  ASSERT_EQ(got.size(), want.size()) << r.err;
+  for (std::size_t i : {std::size_t{0}, std::size_t{2}, std::size_t{3}}) EXPECT_EQ(got[i], want[i]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Arguments, ReachesHandler,
+    Arguments, ReachesCopy,
     ::testing::Values(std::vector<std::string>{"ZOR2DOS", "A:", "SKIP", "UNIQUE"},
                       std::vector<std::string>{"ZOR2DOS", "A:", "TOSHIBA", "IMAGE", "BOGUS"},
                       std::vector<std::string>{"ZOR2DOS", "A:DATA*", ".", "TEXT", "T90"}));
@@ -291,12 +298,12 @@ TEST_P(CreateDirectory, AsksOnlyWithPause) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, CreateDirectory,
     ::testing::Values(
-        CreateCase{{}, "", true, kNotAvailable},
-        CreateCase{{"PAUSE"}, "\ny", true, kCheckDisks + kAsk + "y   \n" + kNotAvailable},
-        CreateCase{{"PAUSE"}, "\n\n", true, kCheckDisks + kAsk + "\n" + kNotAvailable},
+        CreateCase{{}, "", true, kReachesCopy},
+        CreateCase{{"PAUSE"}, "\ny", true, kCheckDisks + kAsk + "y   \n" + kReachesCopy},
+        CreateCase{{"PAUSE"}, "\n\n", true, kCheckDisks + kAsk + "\n" + kReachesCopy},
         // Other keys, extended ones included, are ignored until an answer comes.
         CreateCase{{"PAUSE"}, "\nq\x1b[A" "Y", true,
-                   kCheckDisks + kAsk + "Y   \n" + kNotAvailable},
+                   kCheckDisks + kAsk + "Y   \n" + kReachesCopy},
         CreateCase{{"PAUSE"}, "\nn", false, kCheckDisks + kAsk + "n   \n" + kTerminated},
         CreateCase{{"PAUSE"}, "\n\x1b", false, kCheckDisks + kAsk + "\n" + kTerminated},
         CreateCase{{"PAUSE"}, "\n", false, kCheckDisks + kAsk + "\n" + kTerminated},
@@ -306,12 +313,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DosDestination, BackslashPathsAndDriveLettersNameHostPaths) {
   TempDir dir;
   ProgramResult r = zortool({"ZOR2DOS", "A:ONE", "C:out\\one.txt"}, "", dir.path());
-  EXPECT_EQ(r.err, kNotAvailable);
+  EXPECT_EQ(r.err, kReachesCopy);
   EXPECT_TRUE(is_directory(dir.file("out")));  // the missing parent of the named file
   EXPECT_FALSE(is_directory(dir.file("out/one.txt")));
 
   r = zortool({"ZOR2DOS", "A:", "C:" + dir.path() + "\\out\\sub"});
-  EXPECT_EQ(r.err, kNotAvailable);
+  EXPECT_EQ(r.err, kReachesCopy);
   EXPECT_TRUE(is_directory(dir.file("out/sub")));
 }
 

@@ -1,0 +1,250 @@
+// New DOS files under a temporary name, their commit, and the fault hook of the DOS file calls.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/dos_files.h"
+
+namespace {
+
+mode_t usual_file_mode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+void sync_folder_of(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// Renames without ever replacing a file of the new name: renameat2 where the file system has it,
+// else a hard link (refused on an existing name) and the removal of the old name.
+int rename_no_replace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (link(from.c_str(), to.c_str()) == 0) {
+    unlink(from.c_str());
+    return 0;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP) return -1;
+  // A file system without hard links: look, then rename; the best it offers.
+  if (access(to.c_str(), F_OK) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return rename(from.c_str(), to.c_str());
+}
+
+// A name taken meanwhile is access denied, as DOS answers a create over an existing file.
+int rename_error(int host_errno) {
+  return host_errno == EEXIST ? DOS_ERROR_ACCESS_DENIED : dos_error_from_errno(host_errno);
+}
+
+}  // namespace
+
+// --- New files -------------------------------------------------------------------------------
+
+int DosNewFile::create(std::string_view dos_path) {
+  discard();
+  host_path_ = dos_host_path(dos_path);
+  if (int injected = dos_fault_check(DOS_CALL_CREATE)) return injected;
+  std::string::size_type slash = host_path_.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string() : host_path_.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? host_path_ : host_path_.substr(slash + 1);
+  std::string temp = folder + "." + base + ".XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    // The temporary file itself is new: a missing name is a missing directory.
+    return errno == ENOENT ? DOS_ERROR_PATH_NOT_FOUND : dos_error_from_errno(errno);
+  }
+  fchmod(fd, usual_file_mode());  // mkostemp makes 0600; a DOS file is an ordinary file
+  fd_ = fd;
+  temp_path_ = temp;
+  return 0;
+}
+
+int DosNewFile::write(const uint8_t* data, std::size_t bytes) {
+  if (fd_ < 0) return DOS_ERROR_BAD_HANDLE;
+  if (int injected = dos_fault_check(DOS_CALL_WRITE)) return injected;
+  std::size_t done = 0;
+  while (done < bytes) {
+    ssize_t n = ::write(fd_, data + done, bytes - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return dos_error_from_errno(errno);
+    if (n == 0) return DOS_ERROR_GENERAL;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int DosNewFile::commit(const DosFileTime* time, bool replace) {
+  if (fd_ < 0 || temp_path_.empty()) return DOS_ERROR_BAD_HANDLE;
+  auto fail = [this](int error) {
+    discard();
+    return error;
+  };
+  if (int injected = dos_fault_check(DOS_CALL_COMMIT)) return fail(injected);
+  struct stat old {};
+  if (replace && stat(host_path_.c_str(), &old) == 0) fchmod(fd_, old.st_mode & 07777);
+  // A time the host cannot represent leaves the file's own time, as an undated entry does.
+  if (time) set_dos_file_time(fd_, *time);
+  if (fsync(fd_) != 0) return fail(dos_error_from_errno(errno));
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return fail(dos_error_from_errno(errno));
+  int renamed = replace ? rename(temp_path_.c_str(), host_path_.c_str())
+                        : rename_no_replace(temp_path_, host_path_);
+  if (renamed != 0) return fail(rename_error(errno));
+  temp_path_.clear();
+  sync_folder_of(host_path_);
+  return 0;
+}
+
+void DosNewFile::discard() {
+  close();
+  if (!temp_path_.empty()) unlink(temp_path_.c_str());
+  temp_path_.clear();
+}
+
+// --- Faults ----------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<DosFault> g_faults;
+bool g_environment_read = false;
+
+void load_environment() {
+  g_environment_read = true;
+  const char* spec = std::getenv("ZOR_DOS_FAULT");
+  if (!spec || !*spec) return;
+  std::string error;
+  if (!dos_fault_parse(spec, &g_faults, &error))
+    std::fprintf(stderr, "ZOR_DOS_FAULT ignored: %s\n", error.c_str());
+}
+
+struct NamedCall {
+  const char* word;
+  DosFileCall call;
+};
+constexpr NamedCall kCalls[] = {{"open", DOS_CALL_OPEN},     {"read", DOS_CALL_READ},
+                                {"create", DOS_CALL_CREATE}, {"write", DOS_CALL_WRITE},
+                                {"commit", DOS_CALL_COMMIT}};
+
+struct NamedError {
+  const char* word;
+  int host_errno;
+};
+constexpr NamedError kErrors[] = {
+    {"io", EIO}, {"full", ENOSPC}, {"denied", EACCES}, {"rofs", EROFS}, {"badf", EBADF}};
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::string::size_type start = 0;
+  for (;;) {
+    std::string::size_type at = text.find(separator, start);
+    parts.push_back(text.substr(start, at - start));
+    if (at == std::string::npos) return parts;
+    start = at + 1;
+  }
+}
+
+bool parse_word(const std::string& word, const std::string& rule, DosFault* fault,
+                std::string* error) {
+  if (word == "from") {
+    fault->from_then_on = true;
+    return true;
+  }
+  if (word == "signal") {
+    fault->interrupt = true;
+    return true;
+  }
+  if (word.rfind("nth=", 0) == 0) {
+    char* end = nullptr;
+    long n = std::strtol(word.c_str() + 4, &end, 10);
+    if (word.size() > 4 && *end == '\0' && n >= 1 && n <= 1000000) {
+      fault->nth = static_cast<int>(n);
+      return true;
+    }
+    *error = "bad count in \"" + rule + "\"";
+    return false;
+  }
+  if (word.rfind("error=", 0) == 0) {
+    for (const NamedError& e : kErrors)
+      if (word.substr(6) == e.word) {
+        fault->host_errno = e.host_errno;
+        return true;
+      }
+  }
+  *error = "unknown word \"" + word + "\" in \"" + rule + "\"";
+  return false;
+}
+
+bool parse_rule(const std::string& rule, DosFault* fault, std::string* error) {
+  std::vector<std::string> words = split(rule, ':');
+  bool named = false;
+  for (const NamedCall& c : kCalls)
+    if (words[0] == c.word) {
+      fault->call = c.call;
+      named = true;
+    }
+  if (!named) {
+    *error = "unknown DOS file call \"" + words[0] + "\" in \"" + rule + "\"";
+    return false;
+  }
+  bool error_named = false;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    if (!parse_word(words[i], rule, fault, error)) return false;
+    error_named = error_named || words[i].rfind("error=", 0) == 0;
+  }
+  if (fault->interrupt && !error_named) fault->host_errno = 0;
+  return true;
+}
+
+}  // namespace
+
+void dos_fault_add(const DosFault& fault) {
+  if (!g_environment_read) load_environment();
+  g_faults.push_back(fault);
+}
+
+void dos_fault_clear() {
+  g_environment_read = true;
+  g_faults.clear();
+}
+
+bool dos_fault_parse(const std::string& spec, std::vector<DosFault>* faults, std::string* error) {
+  std::vector<DosFault> parsed;
+  for (const std::string& rule : split(spec, ',')) {
+    if (rule.empty()) continue;
+    DosFault fault;
+    if (!parse_rule(rule, &fault, error)) return false;
+    parsed.push_back(fault);
+  }
+  faults->insert(faults->end(), parsed.begin(), parsed.end());
+  return true;
+}
+
+int dos_fault_check(DosFileCall call) {
+  if (!g_environment_read) load_environment();
+  int injected = 0;
+  for (DosFault& fault : g_faults) {
+    if (fault.call != call) continue;
+    ++fault.seen;
+    bool hit = fault.nth == 0 || fault.seen == fault.nth ||
+               (fault.from_then_on && fault.seen > fault.nth);
+    if (!hit) continue;
+    if (fault.interrupt) raise(SIGINT);
+    if (injected == 0 && fault.host_errno != 0) injected = dos_error_from_errno(fault.host_errno);
+  }
+  return injected;
+}

@@ -1,0 +1,29 @@
+// Which ZOR files a ZOR-to-DOS copy takes, and in which form each one goes to DOS.
+//
+// zortool's ZOR2DOS command (and its menu) and the zor2dos program share the conversions but
+// differ in two rules: which files are copied when no option is given, and which files get a DFS
+// header. Both programs' rules are tables here, walked by one function.
+#pragma once
+
+#include <cstdint>
+
+#include "front/run_options.h"
+
+enum class CopyProgram { kZortool, kZor2dos };
+
+enum class OutputForm {
+  kImage,     // the file's blocks as they are (NORIX: its exact byte count)
+  kText,      // DOS text (ASCII, NORIX, TEXT, T90 DATA)
+  kBdatText,  // a BDAT file's data bytes after its header block, then 0x1A
+};
+
+struct CopyPlan {
+  bool copied = false;  // false: the type does not go with the requested copy
+  OutputForm form = OutputForm::kImage;
+  bool dfs_header = false;  // a DFS header goes first (image form only)
+};
+
+// ASCII, NORIX, TEXT and Series-T90 DATA: the types that have a DOS text form.
+bool has_text_form(uint16_t type);
+
+CopyPlan plan_zor_copy(uint16_t type, const RunOptions& run, CopyProgram program);

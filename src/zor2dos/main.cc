@@ -1,0 +1,9 @@
+#include <string_view>
+#include <vector>
+
+#include "zor2dos/program.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  zor2dos_main(args);
+}

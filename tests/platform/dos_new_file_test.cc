@@ -1,0 +1,167 @@
+// New DOS files: nothing under the final name until the commit, an old file intact until then,
+// nothing left behind after a failure; the fault rules; DOS names without case.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/dos_files.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+
+// Every name in the folder, hidden ones included.
+std::vector<std::string> names_in(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* d = opendir(path.c_str());
+  while (const dirent* e = d ? readdir(d) : nullptr)
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+      names.push_back(e->d_name);
+  if (d) closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+using Names = std::vector<std::string>;
+
+class DosNewFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dos_fault_clear(); }
+  void TearDown() override { dos_fault_clear(); }
+  TempDir dir;
+};
+
+TEST_F(DosNewFileTest, AppearsOnlyWhenCommittedWithItsDate) {
+  DosNewFile file;
+  ASSERT_EQ(file.create(dir.file("NEW.TXT")), 0);
+  ASSERT_EQ(file.write(bytes("hello "), 6), 0);
+  ASSERT_EQ(file.write(bytes("world"), 5), 0);
+  EXPECT_EQ(names_in(dir.path()).size(), 1u);
+  EXPECT_EQ(names_in(dir.path())[0].rfind(".NEW.TXT.", 0), 0u) << "a hidden temporary name";
+  DosFileTime time{static_cast<uint16_t>((13 << 9) | (12 << 5) | 1),
+                   static_cast<uint16_t>((12 << 11) | (30 << 5) | 29)};
+  ASSERT_EQ(file.commit(&time, false), 0);
+  EXPECT_EQ(names_in(dir.path()), Names{"NEW.TXT"});
+  EXPECT_EQ(read_file(dir.file("NEW.TXT")), "hello world");
+  struct stat st {};
+  ASSERT_EQ(stat(dir.file("NEW.TXT").c_str(), &st), 0);
+  std::tm tm{};
+  localtime_r(&st.st_mtime, &tm);
+  EXPECT_EQ(tm.tm_year + 1900, 1993);
+  EXPECT_EQ(tm.tm_mon + 1, 12);
+  EXPECT_EQ(tm.tm_sec, 58);
+  EXPECT_EQ(st.st_mode & 0200, 0200u) << "a DOS file is read-write";
+}
+
+TEST_F(DosNewFileTest, OldFileStaysUntilTheCommitAndAfterAFailure) {
+  write_file(dir.file("F"), "old");
+  {
+    DosNewFile abandoned;  // goes out of scope uncommitted
+    ASSERT_EQ(abandoned.create(dir.file("F")), 0);
+    ASSERT_EQ(abandoned.write(bytes("new"), 3), 0);
+  }
+  EXPECT_EQ(names_in(dir.path()), Names{"F"});
+  EXPECT_EQ(read_file(dir.file("F")), "old");
+
+  dos_fault_add({DOS_CALL_COMMIT, 1, false, EIO});
+  DosNewFile failing;
+  ASSERT_EQ(failing.create(dir.file("F")), 0);
+  ASSERT_EQ(failing.write(bytes("new"), 3), 0);
+  EXPECT_EQ(failing.commit(nullptr, true), DOS_ERROR_GENERAL);
+  EXPECT_EQ(names_in(dir.path()), Names{"F"});
+  EXPECT_EQ(read_file(dir.file("F")), "old");
+
+  chmod(dir.file("F").c_str(), 0640);
+  DosNewFile replacing;
+  ASSERT_EQ(replacing.create(dir.file("F")), 0);
+  ASSERT_EQ(replacing.write(bytes("new"), 3), 0);
+  ASSERT_EQ(replacing.commit(nullptr, true), 0);
+  EXPECT_EQ(names_in(dir.path()), Names{"F"});
+  EXPECT_EQ(read_file(dir.file("F")), "new");
+  struct stat st {};
+  stat(dir.file("F").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u) << "a replaced file keeps its permissions";
+}
+
+TEST_F(DosNewFileTest, NeverOverwritesAFileThatAppearedMeanwhile) {
+  DosNewFile file;
+  ASSERT_EQ(file.create(dir.file("RACE")), 0);
+  ASSERT_EQ(file.write(bytes("mine"), 4), 0);
+  write_file(dir.file("RACE"), "theirs");
+  EXPECT_EQ(file.commit(nullptr, false), DOS_ERROR_ACCESS_DENIED);
+  EXPECT_EQ(names_in(dir.path()), Names{"RACE"});
+  EXPECT_EQ(read_file(dir.file("RACE")), "theirs");
+}
+
+TEST_F(DosNewFileTest, CreateInAMissingDirectory) {
+  DosNewFile file;
+  EXPECT_EQ(file.create(dir.file("NO/SUCH/F")), DOS_ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(file.write(bytes("x"), 1), DOS_ERROR_BAD_HANDLE);
+}
+
+TEST_F(DosNewFileTest, FaultRulesFailTheCallsTheyName) {
+  std::vector<DosFault> faults;
+  std::string error;
+  ASSERT_TRUE(dos_fault_parse("write:nth=2:from:error=full,create:error=denied,read:nth=1", &faults, &error))
+      << error;
+  ASSERT_EQ(faults.size(), 3u);
+  EXPECT_EQ(faults[0].call, DOS_CALL_WRITE);
+  EXPECT_EQ(faults[0].nth, 2);
+  EXPECT_TRUE(faults[0].from_then_on);
+  for (const char* bad : {"wrte", "write:nth=0", "write:nth=x", "write:error=nope", "write:later"}) {
+    std::vector<DosFault> none;
+    EXPECT_FALSE(dos_fault_parse(bad, &none, &error)) << bad;
+    EXPECT_FALSE(error.empty());
+  }
+
+  dos_fault_add(faults[0]);
+  DosNewFile file;
+  ASSERT_EQ(file.create(dir.file("FULL")), 0);
+  EXPECT_EQ(file.write(bytes("a"), 1), 0);
+  EXPECT_EQ(file.write(bytes("b"), 1), DOS_ERROR_DISK_FULL);
+  EXPECT_EQ(file.write(bytes("c"), 1), DOS_ERROR_DISK_FULL);
+  file.discard();
+  EXPECT_TRUE(names_in(dir.path()).empty());
+
+  dos_fault_clear();
+  dos_fault_add(faults[1]);
+  EXPECT_EQ(file.create(dir.file("DENIED")), DOS_ERROR_ACCESS_DENIED);
+
+  dos_fault_clear();
+  dos_fault_add({DOS_CALL_WRITE, 2, false, EIO});
+  ASSERT_EQ(file.create(dir.file("ONCE")), 0);
+  EXPECT_EQ(file.write(bytes("a"), 1), 0);
+  EXPECT_EQ(file.write(bytes("b"), 1), DOS_ERROR_GENERAL);
+  EXPECT_EQ(file.write(bytes("c"), 1), 0) << "nth without from fails that call only";
+}
+
+TEST(DosNames, JoinAndLookUpWithoutCase) {
+  struct Join {
+    const char* dir;
+    const char* joined;
+  };
+  for (const Join& j : {Join{"C:\\OUT", "C:\\OUT\\A.TXT"}, Join{"/tmp/out", "/tmp/out/A.TXT"},
+                        Join{"C:", "C:A.TXT"}, Join{"OUT\\", "OUT\\A.TXT"}, Join{"", "A.TXT"},
+                        Join{".", ".\\A.TXT"}, Join{"a/b\\c", "a/b\\c\\A.TXT"}})
+    EXPECT_EQ(dos_join_path(j.dir, "A.TXT"), j.joined) << j.dir;
+
+  TempDir dir;
+  write_file(dir.file("Report.txt"), "x");
+  write_file(dir.file("DATA"), "x");
+  std::string found;
+  EXPECT_EQ(dos_lookup_name(dir.path(), "REPORT.TXT", &found), DOS_PATH_FILE);
+  EXPECT_EQ(found, "Report.txt");
+  EXPECT_EQ(dos_lookup_name(dir.path(), "DATA", &found), DOS_PATH_FILE);
+  EXPECT_EQ(found, "DATA");
+  EXPECT_EQ(dos_lookup_name(dir.path(), "OTHER", &found), DOS_PATH_MISSING);
+  EXPECT_EQ(found, "OTHER");
+}
+
+}  // namespace
