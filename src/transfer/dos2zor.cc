@@ -177,13 +177,11 @@ int purge_replaced(const ZorName& name, const Allocation& where) {
 // ---------------------------------------------------------------------------------------------
 // Data
 
-struct Transferred {
-  uint64_t byte_count = 0;  // the file's bytes on the volume (converted, or as read)
-};
+// Both transfers add up in *byte_count the file's bytes on the volume (as read, or converted).
 
 // Image and DFS import: the chunk's blocks, the last one partly filled (zeros after the data;
 // for a DFS import of a BDAT file, 0xFF after the bytes its BDAT header counts in its last block).
-int copy_image(DosFile& file, const Import& im, ZorFileWriter* out, Transferred* done) {
+int copy_image(DosFile& file, const Import& im, ZorFileWriter* out, uint64_t* byte_count) {
   uint64_t left = im.data_bytes;
   if (im.limit_blocks != 0) left = std::min<uint64_t>(left, uint64_t{im.limit_blocks} * kBlockBytes);
   const bool bdat_import = im.mode == ImportMode::kDfsImport && im.type == TYPE_BDAT;
@@ -205,7 +203,7 @@ int copy_image(DosFile& file, const Import& im, ZorFileWriter* out, Transferred*
     }
     first = false;
     left -= got;
-    done->byte_count += got;
+    *byte_count += got;
     const bool last = left == 0 || got < want;
     if (last && bdat_import && bdat_last_bytes > 0 && bdat_last_bytes < kBlockBytes) {
       uint8_t* tail = g_chunk + (blocks - 1) * std::size_t{kBlockBytes};
@@ -218,7 +216,7 @@ int copy_image(DosFile& file, const Import& im, ZorFileWriter* out, Transferred*
 }
 
 // ASCII records and text: every chunk through the converter.
-int copy_text(DosFile& file, const Import& im, ZorFileWriter* out, Transferred* done) {
+int copy_text(DosFile& file, const Import& im, ZorFileWriter* out, uint64_t* byte_count) {
   TextImport text(text_import_rules(g_run), out);
   uint64_t left = im.data_bytes;
   while (true) {
@@ -232,7 +230,7 @@ int copy_text(DosFile& file, const Import& im, ZorFileWriter* out, Transferred* 
     if (long r = text.write_converted(g_chunk, got, last); r < 0) return static_cast<int>(r);
     if (last) break;
   }
-  done->byte_count = text.byte_count();
+  *byte_count = text.byte_count();
   return 0;
 }
 
@@ -297,22 +295,48 @@ int transfer(DosFile& file, const std::string& dos_name, const Import& im) {
 
   // The data goes to free space only: the file being replaced keeps its blocks and its entry.
   ZorFileWriter out(where.start + header_blocks, where.in_hole, where.hole_size - header_blocks);
-  Transferred done;
-  r = is_text_mode(im.mode) ? copy_text(file, im, &out, &done) : copy_image(file, im, &out, &done);
+  uint64_t byte_count = 0;
+  r = is_text_mode(im.mode) ? copy_text(file, im, &out, &byte_count)
+                            : copy_image(file, im, &out, &byte_count);
   if (r == ERR_SHOWN) return 1;  // "Data expanded": skipped, the blocks written stay free
   if (r < 0) return r;
   if (poll_abort()) return ERR_ABORTED;
   if (out.blocks_written() == 0) return purge_replaced(name, where);  // an empty file: no entry
 
   if (im.bdat_header) {
-    r = write_bdat_header(where.start, done.byte_count);
+    r = write_bdat_header(where.start, byte_count);
     if (r < 0) return r;
   }
   uint8_t raw[kDirEntryBytes];
-  encode_dir_entry(make_entry(im, name, where.start, out.blocks_written(), done.byte_count, file), raw);
+  encode_dir_entry(make_entry(im, name, where.start, out.blocks_written(), byte_count, file), raw);
   r = add_entry(raw);
   if (r < 0) return r;
   return purge_replaced(name, where);
+}
+
+std::string upper_case(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The DOS files the source names, in the order the directory search gives them. A search that
+// cannot read the directory is an access error, not an empty match.
+int find_source_files(std::vector<std::string>* names) {
+  if (g_run.dos_single_file) {
+    names->push_back(g_run.dos_name);
+    return 0;
+  }
+  const bool has_range = g_run.dos_pattern.has_range != 0;
+  const std::string pattern = (g_run.dos_is_directory || has_range) ? "*.*" : g_run.dos_name;
+  std::vector<std::string> found;
+  if (!dos_find_normal_files(dos_host_path(g_run.dos_dir), pattern, &found)) return ERR_DOS_ACCESS;
+  NamePattern upper;
+  if (has_range) compile_pattern(upper, upper_case(g_run.dos_name));
+  for (std::string& name : found) {
+    if (has_range && !match_name_pattern(upper_case(name), upper)) continue;
+    names->push_back(std::move(name));
+  }
+  return 0;
 }
 
 }  // namespace
@@ -341,35 +365,6 @@ int copy_one_dos_file(const std::string& path, const std::string& name, int64_t 
   }
   return transfer(file, name, plan_import(has_header ? header : nullptr, now, executable));
 }
-
-namespace {
-
-std::string upper_case(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// The DOS files the source names, in the order the directory search gives them. A search that
-// cannot read the directory is an access error, not an empty match.
-int find_source_files(std::vector<std::string>* names) {
-  if (g_run.dos_single_file) {
-    names->push_back(g_run.dos_name);
-    return 0;
-  }
-  const bool has_range = g_run.dos_pattern.has_range != 0;
-  const std::string pattern = (g_run.dos_is_directory || has_range) ? "*.*" : g_run.dos_name;
-  std::vector<std::string> found;
-  if (!dos_find_normal_files(dos_host_path(g_run.dos_dir), pattern, &found)) return ERR_DOS_ACCESS;
-  NamePattern upper;
-  if (has_range) compile_pattern(upper, upper_case(g_run.dos_name));
-  for (std::string& name : found) {
-    if (has_range && !match_name_pattern(upper_case(name), upper)) continue;
-    names->push_back(std::move(name));
-  }
-  return 0;
-}
-
-}  // namespace
 
 int dos2zor_command() {
   g_allocation = Allocation{};  // the position after the last added entry starts afresh
