@@ -49,7 +49,6 @@ ProgramResult run_program(const ProgramRun& run) {
   close(in_pipe[0]);
   close(out_pipe[1]);
   close(err_pipe[1]);
-  if (run.on_start) run.on_start(static_cast<int>(pid));
   set_nonblocking(in_pipe[1]);
   set_nonblocking(out_pipe[0]);
   set_nonblocking(err_pipe[0]);

@@ -1,7 +1,6 @@
 // Runs a program as a user would: arguments, environment, standard input, and what comes back.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,7 +18,6 @@ struct ProgramRun {
   int timeout_seconds = 60;
   int signal_after_ms = -1;                          // send signal_number after this long
   int signal_number = 2;                             // SIGINT
-  std::function<void(int pid)> on_start;             // called in the test once the program runs
 };
 
 struct ProgramResult {

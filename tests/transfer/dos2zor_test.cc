@@ -1,18 +1,13 @@
 // zortool DOS2ZOR run as a user runs it: host files in a folder, drive A: mapped to a flat image
 // built with the volume core's encoders, and the blocks and entries written read back from the
 // image byte for byte.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/dos_time.h"
@@ -46,6 +41,15 @@ std::string padded(const std::string& data, char fill) {
   std::string out = data;
   out.resize((data.size() + 255) / 256 * 256, fill);
   return out;
+}
+
+// Large byte strings compared without printing them: the first difference is enough.
+::testing::AssertionResult same_bytes(const std::string& got, const std::string& want) {
+  if (got == want) return ::testing::AssertionSuccess();
+  std::size_t i = 0;
+  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+  return ::testing::AssertionFailure() << "sizes " << got.size() << " and " << want.size()
+                                       << ", first difference at byte " << i << " (block " << i / 256 << ")";
 }
 
 class Dos2zor : public ::testing::Test {
@@ -184,7 +188,7 @@ TEST_F(Dos2zor, EmptyFileAddsNoEntryAndCountsAsCopied) {
     ProgramResult r = dos2zor({"EMPTY.TXT", "A:", option});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(report(r).back(), "1 file(s) have been copied.") << option;
-    EXPECT_EQ(image(), before) << option;
+    EXPECT_TRUE(same_bytes(image(), before)) << option;
   }
 }
 
@@ -201,7 +205,7 @@ TEST_F(Dos2zor, LargeTextStreamsAcrossChunks) {
   ASSERT_EQ(r.status, 0) << r.err;
   DirEntry e = entry(0);
   EXPECT_EQ(e.implementation, norix.size());
-  EXPECT_EQ(data_of(e), padded(norix, '\xFF'));
+  EXPECT_TRUE(same_bytes(data_of(e), padded(norix, '\xFF')));
 }
 
 // --- DFS import ------------------------------------------------------------------------------
@@ -398,6 +402,7 @@ TEST_F(Dos2zor, RefusalsLeaveTheVolumeAsItWas) {
     std::vector<std::string> options;
     bool readonly;
     std::string message;
+    std::string dos_fault = "";
   };
   const uint32_t total = kMedium.total_blocks();
   VolumeBuilder nearly_full = empty_volume();
@@ -411,6 +416,8 @@ TEST_F(Dos2zor, RefusalsLeaveTheVolumeAsItWas) {
       {"no room at the end", nearly_full, std::string(1000, 'x'), {"IMAGE"}, false, "ZOR disk full."},
       {"text grows past the end", nearly_full, three_blocks_of_lines, {}, false, "ZOR disk full."},
       {"directory full", full_directory, "data\n", {}, false, "ZOR directory full."},
+      {"DOS read error", empty_volume(), std::string(20000, 'r'), {"IMAGE"}, false,
+       "Read error on DOS file.", "read:nth=3:error=io"},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -424,10 +431,15 @@ TEST_F(Dos2zor, RefusalsLeaveTheVolumeAsItWas) {
     }
     std::vector<std::string> args{"DOS2ZOR", "IN.TXT", "A:"};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    ProgramResult r = zortool(args, {}, config);
+    std::vector<std::pair<std::string, std::string>> env;
+    if (!c.dos_fault.empty()) env.emplace_back("ZOR_DOS_FAULT", c.dos_fault);
+    ProgramResult r = zortool(args, env, config);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(messages(r).back(), c.message);
-    EXPECT_EQ(image(), before);
+    // The directory and the files were left alone; free space may hold what was written of the
+    // file before the failure.
+    const std::size_t used = c.volume.next_free() * std::size_t{256};
+    EXPECT_TRUE(same_bytes(image().substr(0, used), before.substr(0, used)));
   }
 }
 
@@ -441,10 +453,10 @@ TEST_F(Dos2zor, ImageThatCannotBeSavedEndsInAWriteError) {
   ProgramResult r = zortool({"DOS2ZOR", "IN.TXT", "A:"}, {{"ZOR_DISK_FAULT", "save"}});
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(messages(r).back(), "Write error on ZOR disk in drive A:.");
-  EXPECT_EQ(image(), before);
+  EXPECT_TRUE(same_bytes(image(), before));
   r = zortool({"DOS2ZOR", "IN.TXT", "A:"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(image(), before);
+  EXPECT_FALSE(same_bytes(image(), before));
 }
 
 // Replacing a file needs one free directory slot for the new entry; the old entry goes only
@@ -469,7 +481,7 @@ TEST_F(Dos2zor, OverwriteNeedsOneFreeSlot) {
   r = dos2zor({"REPORT.TXT", "A:", "OVERWRITE"});
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(messages(r).back(), "ZOR directory full.");
-  EXPECT_EQ(image(), before);
+  EXPECT_TRUE(same_bytes(image(), before));
 }
 
 // Every write of an overwrite made to fail in turn (and every write after it): the old file stays
@@ -512,10 +524,9 @@ TEST_F(Dos2zor, OverwriteSurvivesAWriteFailureAtEveryStep) {
   }
 }
 
-// An interrupt while a large file replaces an old one: the command stops with its message, and
-// the old file and the directory are as they were (the blocks written so far were free space).
-// The disk trace comes through a small pipe, so the program cannot run more than a pipe's worth of
-// calls ahead of the test: the interrupt lands after the 100th sector write of about 1200.
+// An interrupt while a large file replaces an old one (raised as the 10th chunk of about 150 is
+// read): the command stops with its message, and the old file and the directory are as they
+// were; the blocks written so far were free space.
 TEST_F(Dos2zor, InterruptMidCopyKeepsTheVolumeConsistent) {
   const MediumKind hd{4, 3};
   VolumeBuilder v(hd.total_blocks(), 2, "BIGONE");
@@ -526,44 +537,15 @@ TEST_F(Dos2zor, InterruptMidCopyKeepsTheVolumeConsistent) {
   std::string big(1200000, '\0');
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131 >> 7);
   source("BIG", big);
-
-  int trace[2];
-  ASSERT_EQ(pipe(trace), 0);
-  fcntl(trace[0], F_SETPIPE_SZ, 4096);
-  std::promise<int> started;
-  int writes_seen_at_signal = 0;
-  std::thread reader([&] {
-    const int pid = started.get_future().get();
-    FILE* in = fdopen(trace[0], "r");
-    char line[256];
-    int writes = 0;
-    while (std::fgets(line, sizeof line, in)) {
-      if (std::strncmp(line, "write", 5) == 0 && ++writes == 100) {
-        kill(pid, SIGINT);
-        writes_seen_at_signal = writes;
-      }
-    }
-    std::fclose(in);
-  });
-  DriveEnvironment e = drive_environment({{"ZOR_A", image_}, {"ZOR_DISK_TRACE", "/dev/fd/" + std::to_string(trace[1])}});
-  ProgramRun run;
-  run.path = ZORTOOL_PATH;
-  run.args = {"DOS2ZOR", "BIG", "A:", "IMAGE", "OVERWRITE"};
-  run.env = e.env;
-  run.unset_env = e.unset;
-  run.cwd = dir_.file("src");
-  run.on_start = [&](int pid) {
-    close(trace[1]);  // the program holds the write end; the reader sees the end when it exits
-    started.set_value(pid);
-  };
-  ProgramResult r = run_program(run);
-  reader.join();
-  ASSERT_EQ(writes_seen_at_signal, 100) << r.err;
+  ProgramResult r = zortool({"DOS2ZOR", "BIG", "A:", "IMAGE", "OVERWRITE"},
+                            {{"ZOR_DOS_FAULT", "read:nth=10:signal"}});
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(messages(r).back(), "Utility terminated by user.");
-  EXPECT_EQ(image().substr(0, 24 * 256), before);
+  EXPECT_TRUE(same_bytes(image().substr(0, 24 * 256), before));
   EXPECT_EQ(entry(1).type, TYPE_END);
-  EXPECT_NE(image().substr(24 * 256, 256), std::string(256, '\0'));  // the copy had begun
+  // The copy had begun, and stopped at the next chunk: nothing after the 10th chunk was written.
+  EXPECT_TRUE(same_bytes(blocks(24, 32), big.substr(0, 32 * 256)));
+  EXPECT_TRUE(same_bytes(blocks(24 + 10 * 32, 32), std::string(32 * 256, '\0')));
 }
 
 }  // namespace
