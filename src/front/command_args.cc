@@ -25,6 +25,12 @@ CheckResult proceed() { return CheckResult{}; }
 
 bool is_switch(std::string_view arg) { return !arg.empty() && (arg[0] == '-' || arg[0] == '/'); }
 
+// An absolute host path such as /home/me/out begins with "/" like an option, but no option
+// word holds a second "/": such an argument is a path.
+bool is_host_absolute_path(std::string_view arg) {
+  return arg.size() > 1 && arg[0] == '/' && arg.find('/', 1) != std::string_view::npos;
+}
+
 std::string upper(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -123,14 +129,16 @@ constexpr std::array<ArgumentCheck, CMD_HANDLER_COUNT> kChecks{
 }  // namespace
 
 // ZOR2DOS drive[:file] [DOS path] options. A second argument that spells an option (UNIQUE,
-// TOSHIBA) is the first option; a destination of that name is written as .\UNIQUE.
+// TOSHIBA) is the first option; a destination of that name is written as .\UNIQUE. One that
+// begins with "/" is an option unless it is an absolute host path (/tmp/out).
 CheckResult check_zor2dos_arguments(Args args, const Zor2dosArgumentRules& rules) {
   if (args.empty()) return usage(USAGE_INCOMPLETE);
   if (int u = take_zor_argument(args[0], true, rules.pc_drives_only); u != USAGE_NONE)
     return usage(u);
   std::optional<std::string_view> dos_path;
   std::size_t first_option = 1;
-  if (args.size() > 1 && !is_switch(args[1]) && !is_option_keyword(args[1], CMD_ZOR2DOS)) {
+  if (args.size() > 1 && ((!is_switch(args[1]) && !is_option_keyword(args[1], CMD_ZOR2DOS)) ||
+                           is_host_absolute_path(args[1]))) {
     dos_path = args[1];
     first_option = 2;
   }

@@ -211,6 +211,9 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{{"ZOR2DOS", "A:", "UNIQUE", "SKIP"}, "Conflicting options."},
         MessageCase{{"ZOR2DOS", "A:", "/UNIQUE", "-skip"}, "Conflicting options."},
         MessageCase{{"ZOR2DOS", "A:", "OUT", "DFS", "IMAGE"}, "Conflicting options."},
+        // An absolute host path is the destination, not an unknown option.
+        MessageCase{{"ZOR2DOS", "A:", "/no-such-root/out", "UNIQUE", "SKIP"},
+                    "Conflicting options."},
         MessageCase{{"ZORCAT", "A:", "UNIQUE"}, "Invalid parameter or unknown option(s)."},
         MessageCase{{"HEXDUMP", "A:", "5", "abc"}, "Invalid parameter or unknown option(s)."},
         MessageCase{{"DOS2ZOR", ".", "A:", "SYSTM"}, "Missing or invalid parameter."},
