@@ -10,6 +10,7 @@
 #include "front/error_codes.h"
 #include "front/messages.h"
 #include "front/run_options.h"
+#include "maint/command_volume.h"
 #include "volume/block_device.h"
 #include "volume/directory.h"
 #include "volume/names.h"
@@ -130,13 +131,8 @@ std::string catalog_line(const DirEntry& e, uint32_t bdat_records) {
 // Command
 
 int catalog_command() {
-  if (g_run.command_line) {
-    prompt_insert_disk(0);
-    if (g_abort) return ERR_ABORTED;
-  }
-  int r = mount_with_retry(g_run.drive);
+  int r = open_command_volume();
   if (r < 0) return r;
-  if (poll_abort()) return ERR_ABORTED;
 
   if (!show(g_run.drive_text) || !show(std::string("VOLUME LABEL: ") + g_volume_label) ||
       !show(g_run.wstn ? kWstnHeading : kHeading) || !show(std::string(79, ' ')))

@@ -13,6 +13,7 @@
 #include "front/error_codes.h"
 #include "front/messages.h"
 #include "front/run_options.h"
+#include "maint/command_volume.h"
 #include "volume/block_device.h"
 #include "volume/directory.h"
 #include "volume/volume_info.h"
@@ -151,15 +152,10 @@ int dump_range(uint32_t first, uint32_t count) {
 // Command
 
 int hex_dump_command() {
-  if (g_run.command_line) {
-    prompt_insert_disk(0);
-    if (g_abort) return ERR_ABORTED;
-  }
   const bool whole_disk = !g_run.zor_name_given;
-  int r = mount_with_retry(g_run.drive);
   // The blocks of any disk can be dumped, ZOR-formatted or not.
-  if (r < 0 && !(whole_disk && (r == ERR_NOT_ZOR || r == ERR_BAD_LABEL))) return r;
-  if (poll_abort()) return ERR_ABORTED;
+  int r = open_command_volume(whole_disk);
+  if (r < 0) return r;
 
   DumpRange range;
   std::string heading;

@@ -11,6 +11,7 @@
 #include "front/messages.h"
 #include "front/run_options.h"
 #include "maint/catalog.h"
+#include "maint/command_volume.h"
 #include "platform/console.h"
 #include "volume/block_device.h"
 #include "volume/directory.h"
@@ -178,13 +179,10 @@ int confirm_purge(std::string_view name) {
 }
 
 int purge_command() {
-  if (g_run.command_line) prompt_insert_disk(0);
-  if (g_abort) return ERR_ABORTED;
-  int r = mount_with_retry(g_run.drive);
+  int r = open_command_volume();
   if (r < 0) return r;
   // The mount refuses HFS disks for ZORPURGE; this also holds when the menu calls the handler.
   if (g_volume_hfs) return ERR_HFS;
-  if (poll_abort()) return ERR_ABORTED;
 
   const bool last_file = g_purge_last_file && !g_run.command_line;
   const bool single = !last_file && g_run.zor_name_given && !g_run.zor_pattern.has_wildcard;

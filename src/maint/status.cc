@@ -8,6 +8,7 @@
 #include "front/error_codes.h"
 #include "front/messages.h"
 #include "front/run_options.h"
+#include "maint/command_volume.h"
 #include "volume/block_device.h"
 #include "volume/directory.h"
 #include "volume/volume_info.h"
@@ -72,13 +73,8 @@ int compute_statistics(MediaStatistics* stats) {
 }
 
 int status_command() {
-  if (g_run.command_line) {
-    prompt_insert_disk(0);
-    if (g_abort) return ERR_ABORTED;
-  }
-  int r = mount_with_retry(g_run.drive);
+  int r = open_command_volume();
   if (r < 0) return r;
-  if (poll_abort()) return ERR_ABORTED;
 
   const VolumeInfo& v = g_volume;
   const bool pc = v.drive < g_pc_drive_count;

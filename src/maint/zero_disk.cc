@@ -7,6 +7,7 @@
 #include "front/error_codes.h"
 #include "front/messages.h"
 #include "front/run_options.h"
+#include "maint/command_volume.h"
 #include "platform/console.h"
 #include "volume/block_device.h"
 #include "volume/names.h"
@@ -49,11 +50,8 @@ int ask_proceed() {
 }
 
 int zero_disk_command() {
-  if (g_run.command_line) prompt_insert_disk(0);
-  if (g_abort) return ERR_ABORTED;
-  int r = mount_with_retry(g_run.drive);
+  int r = open_command_volume();
   if (r < 0) return r;
-  if (poll_abort()) return ERR_ABORTED;
 
   show_line("Warning: you will lose all data on the ZOR disk in drive " + g_run.drive_text + "!",
             LINE_MESSAGE);

@@ -147,7 +147,7 @@ void dos_fault_clear();
 // "write:nth=5:signal", separated by commas. Words: the call (open, read, create, write,
 // commit), nth=N, from, error=io|full|denied|rofs|badf, and signal (SIGINT is raised and the call
 // goes on, unless an error is named too). False with a message for a malformed text.
-bool dos_fault_parse(const std::string& spec, std::vector<DosFault>* faults, std::string* error);
+bool dos_fault_parse(const std::string& rules, std::vector<DosFault>* faults, std::string* error);
 // The DosFileError a rule injects into this call, or 0. The first call reads the rules in
 // ZOR_DOS_FAULT (a malformed setting is reported on standard error and ignored).
 int dos_fault_check(DosFileCall call);

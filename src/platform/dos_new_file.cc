@@ -125,10 +125,10 @@ bool g_environment_read = false;
 
 void load_environment() {
   g_environment_read = true;
-  const char* spec = std::getenv("ZOR_DOS_FAULT");
-  if (!spec || !*spec) return;
+  const char* rules = std::getenv("ZOR_DOS_FAULT");
+  if (!rules || !*rules) return;
   std::string error;
-  if (!dos_fault_parse(spec, &g_faults, &error))
+  if (!dos_fault_parse(rules, &g_faults, &error))
     std::fprintf(stderr, "ZOR_DOS_FAULT ignored: %s\n", error.c_str());
 }
 
@@ -222,9 +222,9 @@ void dos_fault_clear() {
   g_faults.clear();
 }
 
-bool dos_fault_parse(const std::string& spec, std::vector<DosFault>* faults, std::string* error) {
+bool dos_fault_parse(const std::string& rules, std::vector<DosFault>* faults, std::string* error) {
   std::vector<DosFault> parsed;
-  for (const std::string& rule : split(spec, ',')) {
+  for (const std::string& rule : split(rules, ',')) {
     if (rule.empty()) continue;
     DosFault fault;
     if (!parse_rule(rule, &fault, error)) return false;

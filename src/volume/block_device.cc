@@ -138,33 +138,54 @@ int mount_with_retry(int drive) {
 // ---------------------------------------------------------------------------------------------
 // Block transfers
 
+namespace {
+
+// How a transfer of `count` blocks from `block` falls on sectors of k blocks: a leading partial
+// sector, a run of whole sectors, and a trailing partial sector (each may be empty).
+struct SectorSplit {
+  uint32_t lead_sector = 0, lead_skip = 0, lead_blocks = 0;  // blocks [skip, skip + n) of it
+  uint32_t whole_sector = 0, whole_blocks = 0;
+  uint32_t tail_sector = 0, tail_blocks = 0;                 // its first n blocks
+};
+
+SectorSplit split_transfer(uint32_t block, uint32_t count, uint32_t k) {
+  SectorSplit s;
+  if (block % k != 0 && count > 0) {
+    s.lead_sector = block / k;
+    s.lead_skip = block % k;
+    s.lead_blocks = k - s.lead_skip < count ? k - s.lead_skip : count;
+    block += s.lead_blocks;
+    count -= s.lead_blocks;
+  }
+  s.tail_blocks = count % k;
+  s.whole_blocks = count - s.tail_blocks;
+  s.whole_sector = block / k;
+  s.tail_sector = (block + s.whole_blocks) / k;
+  return s;
+}
+
+}  // namespace
+
 int read_blocks(int drive, uint32_t block, uint32_t count, uint8_t* buffer) {
   if (!on_volume(block, count)) return ERR_OUT_OF_RANGE;
   const uint32_t k = blocks_per_sector();
+  const SectorSplit s = split_transfer(block, count, k);
 
-  // A leading partial sector: read it whole, keep the blocks asked for.
-  if (block % k != 0 && count > 0) {
-    uint32_t skip = block % k;
-    uint32_t take = k - skip < count ? k - skip : count;
-    int r = read_sectors(drive, block / k, k, g_scratch);
+  // A partial sector is read whole into the scratch sector; the blocks asked for are kept.
+  if (s.lead_blocks > 0) {
+    int r = read_sectors(drive, s.lead_sector, k, g_scratch);
     if (r < 0) return r;
-    std::memcpy(buffer, g_scratch + skip * kBlockBytes, take * kBlockBytes);
-    block += take;
-    buffer += take * kBlockBytes;
-    count -= take;
+    std::memcpy(buffer, g_scratch + s.lead_skip * kBlockBytes, s.lead_blocks * kBlockBytes);
+    buffer += s.lead_blocks * kBlockBytes;
   }
-  if (count == 0) return 0;
-
-  uint32_t tail = count % k;
-  uint32_t whole = count - tail;
-  if (whole > 0) {
-    int r = read_sectors(drive, block / k, whole, buffer);
+  if (s.whole_blocks > 0) {
+    int r = read_sectors(drive, s.whole_sector, s.whole_blocks, buffer);
     if (r < 0) return r;
   }
-  if (tail > 0) {
-    int r = read_sectors(drive, (block + whole) / k, k, g_scratch);
+  if (s.tail_blocks > 0) {
+    int r = read_sectors(drive, s.tail_sector, k, g_scratch);
     if (r < 0) return r;
-    std::memcpy(buffer + whole * kBlockBytes, g_scratch, tail * kBlockBytes);
+    std::memcpy(buffer + s.whole_blocks * kBlockBytes, g_scratch, s.tail_blocks * kBlockBytes);
   }
   return 0;
 }
@@ -185,6 +206,7 @@ void forget_groups_in(uint32_t block, uint32_t count) {
 int write_volume_blocks(int drive, uint32_t block, uint32_t count, const uint8_t* buffer) {
   if (!on_volume(block, count)) return ERR_OUT_OF_RANGE;
   const uint32_t k = blocks_per_sector();
+  const SectorSplit s = split_transfer(block, count, k);
 
   // A partial sector is read, overlaid with the caller's blocks and written back; a sector whose
   // read failed is never written.
@@ -194,24 +216,17 @@ int write_volume_blocks(int drive, uint32_t block, uint32_t count, const uint8_t
     return write_sectors(drive, sector, k, g_scratch);
   };
 
-  if (block % k != 0 && count > 0) {
-    uint32_t skip = block % k;
-    uint32_t take = k - skip < count ? k - skip : count;
-    int r = overlay(block / k, skip, take, buffer);
+  if (s.lead_blocks > 0) {
+    int r = overlay(s.lead_sector, s.lead_skip, s.lead_blocks, buffer);
     if (r < 0) return r;
-    block += take;
-    buffer += take * kBlockBytes;
-    count -= take;
+    buffer += s.lead_blocks * kBlockBytes;
   }
-  if (count == 0) return 0;
-
-  uint32_t tail = count % k;
-  uint32_t whole = count - tail;
-  if (whole > 0) {
-    int r = write_sectors(drive, block / k, whole, buffer);
+  if (s.whole_blocks > 0) {
+    int r = write_sectors(drive, s.whole_sector, s.whole_blocks, buffer);
     if (r < 0) return r;
   }
-  if (tail > 0) return overlay((block + whole) / k, 0, tail, buffer + whole * kBlockBytes);
+  if (s.tail_blocks > 0)
+    return overlay(s.tail_sector, 0, s.tail_blocks, buffer + s.whole_blocks * kBlockBytes);
   return 0;
 }
 

@@ -38,14 +38,14 @@ std::string dir_view(const std::vector<uint8_t>& image, int n) {
   return out;
 }
 
-// Files named in `spec` ("A B -P" puts A, B and a purged P) appended one block each.
-VolumeBuilder volume(const std::string& spec, uint32_t dir_blocks = 14) {
+// Files named in `names` ("A B -P" puts A, B and a purged P) appended one block each.
+VolumeBuilder volume(const std::string& names, uint32_t dir_blocks = 14) {
   VolumeBuilder v(kTotal, dir_blocks);
   std::size_t at = 0;
-  while (at < spec.size()) {
-    std::size_t end = spec.find(' ', at);
-    if (end == std::string::npos) end = spec.size();
-    std::string word = spec.substr(at, end - at);
+  while (at < names.size()) {
+    std::size_t end = names.find(' ', at);
+    if (end == std::string::npos) end = names.size();
+    std::string word = names.substr(at, end - at);
     bool purged = word[0] == '-';
     v.append(purged ? word.substr(1) : word, 1, purged ? TYPE_NULL : TYPE_NORIX);
     at = end + 1;
