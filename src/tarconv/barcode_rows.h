@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "tarconv/instruction_table.h"
+#include "tarconv/program_reader.h"
 
 namespace tarconv {
 
@@ -21,7 +22,7 @@ inline constexpr int ROW_MAX_BYTES = ROW_HEAD_BYTES + ROW_PROGRAM_BYTES;
 
 // The largest program; bytes beyond it (a RAW file without END) are not cut into rows. It also
 // bounds every number the outputs reserve room for (register count, page numbers).
-inline constexpr long BARCODE_MAX_PROGRAM_BYTES = 65535;
+inline constexpr long BARCODE_MAX_PROGRAM_BYTES = MAX_PROGRAM_BYTES;
 inline constexpr long BARCODE_MAX_ROWS =
     (BARCODE_MAX_PROGRAM_BYTES + ROW_PROGRAM_BYTES - 1) / ROW_PROGRAM_BYTES;
 

@@ -113,7 +113,10 @@ bool take_program_out(ProgramInput* in, const std::string& search_name) {
     case FORMAT_DAT: return take_dat(in);
     case FORMAT_P41: return take_p41(in);
     case FORMAT_ZOR: return take_zor(in, search_name);
-    case FORMAT_RAW:
+    case FORMAT_RAW:  // bytes past the largest program belong to no program
+      in->code_size = in->length < MAX_PROGRAM_BYTES ? in->length : MAX_PROGRAM_BYTES;
+      in->offset = 0;
+      return true;
     case FORMAT_TXT:  // a listing: all of it is read, by the compiler
       in->code_size = in->length;
       in->offset = 0;

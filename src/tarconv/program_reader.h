@@ -10,6 +10,8 @@ namespace tarconv {
 
 // Program bytes per chunk (a DAT chunk is twice as many hex characters).
 inline constexpr int CHUNK_BYTES = 256;
+// The largest program: sizes are 16-bit in every container.
+inline constexpr long MAX_PROGRAM_BYTES = 65535;
 
 struct ProgramInput {
   std::FILE* file = nullptr;

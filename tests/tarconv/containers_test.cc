@@ -72,6 +72,15 @@ TEST_F(Containers, RoundTripsThroughEveryPairKeepTheProgram) {
   }
 }
 
+TEST_F(Containers, RawFileBeyondTheLargestProgramKeepsItsFirst65535Bytes) {
+  // No END anywhere (0x01 is a one-byte function): the program is cut at the largest size, so
+  // the 16-bit size of the container stays true.
+  const Bytes raw(70000, '\x01');
+  put("big.raw", raw);
+  run({"/r=big", "/b"});
+  EXPECT_EQ(get("big.bin"), bin_file(raw.substr(0, 65535)));
+}
+
 TEST_F(Containers, SummaryAndEntryLinesName) {
   put("prog.raw", raw_file(kProgram));
   auto out = lines({"/r=prog", "/p", "Demo1"});
