@@ -16,10 +16,8 @@ ZorinitCommandLine g_zorinit_command_line = nullptr;
 MenuEntry g_menu_entry = nullptr;
 
 void fill_handler_table() {
-  // Each command's handler joins the table here as its subsystem lands.
-  for (auto& handler : g_command_handlers) handler = nullptr;
-  g_zorinit_command_line = nullptr;
-  g_menu_entry = nullptr;
+  // ZORINIT parses options of its own and runs through its own entry; the menu joins with the
+  // menu interface.
   g_command_handlers[CMD_ZOR2DOS] = zor2dos_command;
   g_command_handlers[CMD_DOS2ZOR] = dos2zor_command;
   g_command_handlers[CMD_ZORCAT] = catalog_command;

@@ -24,6 +24,6 @@ extern MenuEntry g_menu_entry;
 // at-once state of the menu keeps the handler's own result.
 int run_handler(int command);
 
-// Start-up: puts the handlers this build has into the table. An empty entry is a command whose
-// handler is not part of this build yet.
+// Start-up: puts the handlers into the table and fills g_zorinit_command_line (ZORINIT keeps an
+// empty table entry until the menu calls it by index).
 void fill_handler_table();

@@ -61,11 +61,9 @@ bool is_switch_word(std::string_view arg, std::string_view word, std::size_t mat
   if (checked.usage != USAGE_NONE) end_with_usage(checked.usage);
   if (checked.stop || checked.code != 0) exit_program(checked.code);
   if (word.command == CMD_ZORINIT) {
-    if (!g_zorinit_command_line) end_not_available("This command is not available yet.");
     int status = g_zorinit_command_line(args.subspan(1));
     exit_program_with_status(status == -1 ? kAlreadyShown : status, status & 0xFF);
   }
-  if (!g_command_handlers[word.command]) end_not_available("This command is not available yet.");
   show_line(kEscNotice, LINE_MESSAGE);
   exit_program(run_handler(word.command));
 }
