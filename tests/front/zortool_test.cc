@@ -129,7 +129,7 @@ TEST(Help, InterruptSignalAnswersThePromptLikeEsc) {
   run.path = ZORTOOL_PATH;
   run.args = {"/H"};
   run.keep_stdin_open = true;  // the prompt waits; only the signal can end it
-  run.signal_after_ms = 500;
+  run.signal_when_err_has = "Press Esc to exit.";  // the program waits at the prompt by then
   ProgramResult r = run_program(run);
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.status, 0);

@@ -68,7 +68,10 @@ ProgramResult run_program(const ProgramRun& run) {
   while (out_fd >= 0 || err_fd >= 0) {
     auto elapsed_ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    if (!signalled && run.signal_after_ms >= 0 && elapsed_ms >= run.signal_after_ms) {
+    bool due = (run.signal_after_ms >= 0 && elapsed_ms >= run.signal_after_ms) ||
+               (!run.signal_when_err_has.empty() &&
+                result.err.find(run.signal_when_err_has) != std::string::npos);
+    if (!signalled && due) {
       kill(pid, run.signal_number);
       signalled = true;
     }

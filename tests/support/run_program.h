@@ -17,6 +17,7 @@ struct ProgramRun {
   std::string cwd;                                   // working directory; empty: the test's
   int timeout_seconds = 60;
   int signal_after_ms = -1;                          // send signal_number after this long
+  std::string signal_when_err_has;                   // ... or once standard error shows this
   int signal_number = 2;                             // SIGINT
 };
 
