@@ -84,7 +84,10 @@ bool read_exact(std::FILE* f, void* bytes, std::size_t n) {
 }
 
 long choose_code_size(long header, long available) {
-  return header != 0 && header <= available ? header : available;
+  // A header of 0 reads to the end of the file; bytes past the largest program belong to no
+  // program, or the 16-bit size of the output would wrap.
+  if (header != 0 && header <= available) return header;
+  return available < MAX_PROGRAM_BYTES ? available : MAX_PROGRAM_BYTES;
 }
 
 bool open_program_input(ProgramInput* in, const std::string& path, int kind) {
@@ -113,8 +116,8 @@ bool take_program_out(ProgramInput* in, const std::string& search_name) {
     case FORMAT_DAT: return take_dat(in);
     case FORMAT_P41: return take_p41(in);
     case FORMAT_ZOR: return take_zor(in, search_name);
-    case FORMAT_RAW:  // bytes past the largest program belong to no program
-      in->code_size = in->length < MAX_PROGRAM_BYTES ? in->length : MAX_PROGRAM_BYTES;
+    case FORMAT_RAW:  // the whole file, as far as a program reaches
+      in->code_size = choose_code_size(0, in->length);
       in->offset = 0;
       return true;
     case FORMAT_TXT:  // a listing: all of it is read, by the compiler

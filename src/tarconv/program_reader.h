@@ -39,7 +39,8 @@ bool take_program_out(ProgramInput* in, const std::string& search_name);
 int read_program_chunk(ProgramInput* in, uint8_t* bytes);
 
 // The code size a header value `header` gives when `available` bytes follow the header: the
-// header when it is neither 0 nor more than is there, otherwise everything there is.
+// header when it is neither 0 nor more than is there, otherwise everything there is, up to
+// the largest program.
 long choose_code_size(long header, long available);
 
 // Reads exactly n bytes at the current position; false on a short read.

@@ -72,13 +72,33 @@ TEST_F(Containers, RoundTripsThroughEveryPairKeepTheProgram) {
   }
 }
 
-TEST_F(Containers, RawFileBeyondTheLargestProgramKeepsItsFirst65535Bytes) {
+TEST_F(Containers, ProgramsBeyondTheLargestSizeKeepTheirFirst65535Bytes) {
   // No END anywhere (0x01 is a one-byte function): the program is cut at the largest size, so
   // the 16-bit size of the container stays true.
   const Bytes raw(70000, '\x01');
   put("big.raw", raw);
   run({"/r=big", "/b"});
   EXPECT_EQ(get("big.bin"), bin_file(raw.substr(0, 65535)));
+  // A size header of 0 means "to the end of the file": that end is held to the largest
+  // program too.
+  struct Unsized {
+    const char* option;
+    const char* file;
+    Bytes content;
+  };
+  const Unsized inputs[] = {
+      {"/b=", "big.bin", be16(0) + raw},
+      {"/d=", "big.dat", "0000" + hex_text(raw)},
+      {"/p=", "big.p41", program_entry("BIG", 0, 0) + raw},
+  };
+  for (const Unsized& in : inputs) {
+    SCOPED_TRACE(in.file);
+    put(in.file, in.content);
+    auto said = lines({in.option + std::string(in.file), "/r=out.raw", "/k"});
+    EXPECT_EQ(said[2], " size[ FFFF ]  ( 65535 bytes )");
+    EXPECT_EQ(get("out.raw"), raw.substr(0, 65535));
+    std::remove(path("out.raw").c_str());
+  }
 }
 
 TEST_F(Containers, SummaryAndEntryLinesName) {
