@@ -33,12 +33,11 @@ constexpr ByteCheck kLabelChecks[] = {
     {22, 0x00, "invalid filler"},               {23, 0x00, "invalid filler"},
 };
 
+// The name bytes go out as they are, a zero byte among them too: the line is written whole,
+// not as a C string.
 void say_listing_line(const uint8_t* e) {
-  char name[11];
-  std::memcpy(name, e, 10);
-  name[10] = 0;
   std::string line = " ";
-  line.append(name, 10);
+  line.append(reinterpret_cast<const char*>(e), 10);
   char rest[64];
   if (is_program_entry(e))
     std::snprintf(rest, sizeof rest, "  %02X%02X  %02X%02X  %02X%02X%02X%02X", e[10], e[11], e[28],
@@ -47,7 +46,7 @@ void say_listing_line(const uint8_t* e) {
     std::snprintf(rest, sizeof rest, "  %02X%02X  xxxx  %02X%02X%02X%02X", e[10], e[11], e[28], e[29],
                   e[30], e[31]);
   line += rest;
-  say("%s", line.c_str());
+  say_text(line + "\n");
 }
 
 void say_listing_title(const std::string& path) {

@@ -392,6 +392,10 @@ TEST_F(Containers, ListingShowsEveryEntryAndCountsTwoOrMore) {
             (std::vector<std::string>{"No match found for: name[ TW ] in: " + path("vol.zor")}));
   put("one.zor", zor_image({{"ONE", functions_program(5)}}));
   EXPECT_EQ(lines({"/l=one"}).size(), 5u);
+  // A zeroed entry: its name bytes are written as they are, and the line goes on past them.
+  image.replace(512 + 32, 32, Bytes(32, '\0'));
+  put("vol.zor", image);
+  EXPECT_EQ(lines({"/l=vol"})[5], " " + Bytes(10, '\0') + "  0000  xxxx  00000000");
 }
 
 TEST_F(Containers, P41HeaderShowsAsAOneEntryListing) {
