@@ -157,9 +157,10 @@ void run_conversion(const RunSettings& s, const ActionRow& row) {
     if (taken) {
       say("%s[ %s ] => %s[ %s ]", in_format.label, path.c_str(), out_format.label,
           sel.output_path.c_str());
-      if (in_format.kind == FORMAT_P41)
+      bool named_output = out_format.kind == FORMAT_ZOR || out_format.kind == FORMAT_P41;
+      if (in_format.kind == FORMAT_P41 && named_output)
         name = program_name(in.entry_name.empty() ? nullptr : &in.entry_name, path);
-      else if (in_format.kind != FORMAT_ZOR && (out_format.kind == FORMAT_ZOR || out_format.kind == FORMAT_P41))
+      else if (in_format.kind != FORMAT_ZOR && named_output)
         name = program_name(given, path);
       pass_program(&in, &writer, name);
     }

@@ -116,6 +116,10 @@ TEST_F(Containers, SummaryAndEntryLinesName) {
   out = lines({"/p=prog", "/r=out.raw"});
   EXPECT_EQ(out[1], " type[ E080 ]");
   EXPECT_EQ(out.size(), 5u);
+  // A header name that is no entry name is refused only where an entry name is written.
+  put("odd.p41", p41_file(kProgram, "A-B"));
+  EXPECT_EQ(lines({"/p=odd", "/r=odd.raw"})[1], " type[ E080 ]");
+  EXPECT_EQ(lines({"/p=odd", "/l=odd.zor"})[1], "Warning: specified name[ A-B ] ignored, using[ ODD ] instead");
 }
 
 struct SizeCase {
