@@ -159,11 +159,14 @@ bool xrom_numbers(std::string_view postfix, Instruction* out) {
   return true;
 }
 
-// The local labels A-J and a-e, as a quoted operand of one letter names them.
+// The local labels A-J and a-e, as a quoted operand of one letter names them, exactly as
+// written: "f" is a global name, not the label F.
 int local_letter(const EncodedText& t) {
   if (t.n != 1) return -1;
-  int p = postfix_byte(std::string_view(reinterpret_cast<const char*>(t.bytes), 1));
-  return (p >= 102 && p <= 111) || p >= 123 ? p : -1;
+  uint8_t c = t.bytes[0];
+  if (c >= 'A' && c <= 'J') return 102 + (c - 'A');
+  if (c >= 'a' && c <= 'e') return 123 + (c - 'a');
+  return -1;
 }
 
 void text_with_header(uint8_t lead, const EncodedText& t, bool append, Instruction* out) {
