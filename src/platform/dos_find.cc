@@ -139,6 +139,7 @@ DosFileState dos_file_state(const std::string& path) {
   if (stat(path.c_str(), &st) != 0) return s;
   s.exists = true;
   s.is_directory = S_ISDIR(st.st_mode);
+  s.is_regular = S_ISREG(st.st_mode);
   s.size = static_cast<int64_t>(st.st_size);
   s.read_only = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
   return s;

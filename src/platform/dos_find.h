@@ -53,6 +53,7 @@ struct DosFileState {
   bool exists = false;
   bool read_only = false;
   bool is_directory = false;
+  bool is_regular = false;  // a plain file: not a folder, device or pipe
   int64_t size = 0;  // bytes
 };
 DosFileState dos_file_state(const std::string& path);

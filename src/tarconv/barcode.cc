@@ -105,7 +105,7 @@ void run_barcode(const RunSettings& s) {
   }
   // An output without a row is no barcode.
   if (written.rows == 0) {
-    std::remove(sel.output_path.c_str());
+    delete_output(sel.output_path);
     length = 0;
   }
   say("%ld bytes written.", length);

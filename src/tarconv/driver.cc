@@ -113,7 +113,7 @@ void finish_output(ProgramWriter* w) {
   std::fclose(w->file);
   long total = w->total;
   if (total <= program_format(w->kind).header_size) {
-    std::remove(w->path.c_str());
+    delete_output(w->path);
     total = 0;
   }
   say("%ld bytes written.", total);
@@ -264,6 +264,10 @@ std::FILE* open_output_file(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "w+b");
   if (f == nullptr) say("Error opening output file: %s", path.c_str());
   return f;
+}
+
+void delete_output(const std::string& path) {
+  if (dos_file_state(path).is_regular) std::remove(path.c_str());
 }
 
 std::string program_name(const std::string* given, const std::string& input_path) {

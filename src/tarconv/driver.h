@@ -46,6 +46,10 @@ bool open_input_checked(ProgramInput* in, const std::string& path, const Program
 // printing why, when there is no output.
 std::FILE* open_output_file(const std::string& path);
 
+// Deletes an output that holds nothing worth keeping. Only a plain file goes: a device or pipe
+// named as the output (/dev/null, say) stays where it is.
+void delete_output(const std::string& path);
+
 // The entry name of a ZOR or P41 output (or the name searched in a ZOR input): `given` when it
 // is 1 to 10 letters and digits, else the base name of `input_path` in upper case (with a
 // warning when `given` held another character).

@@ -2,6 +2,7 @@
 // into small output areas; the messages of every error; the END and its chain; the size limit;
 // generated garbage.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <random>
 #include <string>
@@ -466,6 +467,11 @@ TEST_F(TarconvRun, EmptyListingsLeaveNoOutput) {
   }
   put("none.txt", "");
   EXPECT_EQ(lines({"/t=none.txt", "/r"}), std::vector<std::string>{"Error: empty input file: " + path("none.txt")});
+  // An output that is no plain file (a pipe here, /dev/null elsewhere) is not deleted.
+  ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+  EXPECT_EQ(lines({"/t=empty.txt", "/r=pipe"}, "y").back(), "0 bytes written.");
+  struct stat st {};
+  EXPECT_EQ(stat(path("pipe").c_str(), &st), 0);
 }
 
 TEST_F(TarconvRun, AnErrorEndsTheProgramWithSizeZero) {
