@@ -110,7 +110,7 @@ namespace {
 
 // Closes the output; an output that holds no more than its header is deleted and counts 0.
 void finish_output(ProgramWriter* w) {
-  std::fclose(w->file);
+  if (std::fclose(w->file) != 0 && !w->failed) say("Error writing to: %s", w->path.c_str());
   long total = w->total;
   if (total <= program_format(w->kind).header_size) {
     delete_output(w->path);
@@ -151,6 +151,9 @@ void run_conversion(const RunSettings& s, const ActionRow& row) {
         close_program_input(&in);
         return;
       }
+      // Unbuffered, so that a write that fails fails where it is made, before the entry lines
+      // claim the program, and not unseen when the file is closed.
+      std::setvbuf(out, nullptr, _IONBF, 0);
       start_writer(&writer, out, sel.output_path, out_format.kind, &s, files);
       output_open = true;
     }

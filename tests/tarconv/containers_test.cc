@@ -177,6 +177,20 @@ TEST_F(Containers, RawWithoutTrailerHoldsTheProgramAlone) {
   EXPECT_EQ(get("p.raw"), kProgram);
 }
 
+TEST_F(Containers, AWriteToAFullDeviceIsReportedNotClaimed) {
+  // Every output form, including those whose last bytes go out only when the file is closed.
+  put("p.bin", bin_file(kProgram));
+  for (std::vector<std::string> out : {std::vector<std::string>{"/r=/dev/full", "/k"}, {"/r=/dev/full"},
+                                       {"/t=/dev/full"}, {"/d=/dev/full"}, {"/p=/dev/full"}, {"/l=/dev/full"}}) {
+    SCOPED_TRACE(out[0]);
+    out.insert(out.begin(), "/b=p");
+    std::string said = run(out, "y").out;
+    EXPECT_NE(said.find("\nError writing to: /dev/full\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find(" type[ "), std::string::npos) << said;
+    EXPECT_EQ(said.find(" size[ "), std::string::npos) << said;
+  }
+}
+
 TEST_F(Containers, DatIsUpperCaseHexAndReadsLowerCase) {
   Bytes p = bytes({0xAB, 0xCD, 0xEF, 0x0A}) + kEnd;
   put("p.raw", p);
