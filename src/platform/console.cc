@@ -30,6 +30,16 @@ constexpr int kEscapeWaitMs = 40;
 
 void on_interrupt(int) { g_interrupts = g_interrupts + 1; }
 
+// A closed output pipe is a failed write, not the end of the program. Set from the first write
+// on: the identification lines go out before the console is set up.
+void ignore_broken_pipe() {
+  static const bool ignored = [] {
+    signal(SIGPIPE, SIG_IGN);
+    return true;
+  }();
+  (void)ignored;
+}
+
 void enter_raw_mode() {
   if (tcgetattr(STDIN_FILENO, &g_saved_termios) != 0) return;
   termios raw = g_saved_termios;
@@ -69,7 +79,7 @@ void console_init() {
   sa.sa_flags = 0;  // no SA_RESTART: a blocked key read returns and reads as Esc
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
-  signal(SIGPIPE, SIG_IGN);  // a closed output pipe is a failed write, not the end of the program
+  ignore_broken_pipe();
   g_terminal = isatty(STDIN_FILENO) == 1;
   if (g_terminal) enter_raw_mode();
   std::atexit(console_restore);
@@ -126,6 +136,7 @@ bool console_key_waiting() {
 }
 
 bool console_write(int fd, std::string_view text) {
+  ignore_broken_pipe();
   std::FILE* f = fd == 2 ? stderr : stdout;
   if (fd == 2) std::fflush(stdout);  // keep the order a person sees on one terminal
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f) != text.size()) return false;

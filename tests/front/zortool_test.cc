@@ -271,6 +271,28 @@ TEST(ScanDisks, AFailedWriteIsReportedNotHidden) {
       << r.err;
 }
 
+// A reader that has gone makes the identification lines failed writes too: the program goes on,
+// and a command whose own lines fail says so, instead of dying by SIGPIPE without a word.
+TEST(ClosedOutput, IsAFailedWriteFromTheFirstLine) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err_tail;
+  } cases[] = {
+      {{"SCANDISKS"}, 255, "Output device not responding or can't access output file.\n"},
+      {{"/H"}, 0, kPressAnyKey},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run;
+    run.path = ZORTOOL_PATH;
+    run.args = c.args;
+    run.stdout_unread = true;
+    ProgramResult r = run_program(run);
+    EXPECT_EQ(r.status, c.status) << c.args[0];
+    EXPECT_TRUE(r.err.ends_with(c.err_tail)) << c.args[0] << ": " << r.err;
+  }
+}
+
 // --- The DOS destination and its create-directory question ------------------------------------
 
 struct CreateCase {

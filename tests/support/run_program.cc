@@ -22,6 +22,11 @@ ProgramResult run_program(const ProgramRun& run) {
   ProgramResult result;
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) return result;
+  if (run.stdout_unread) {
+    // No reader ever exists, so every write to standard output fails (EPIPE) or raises SIGPIPE.
+    close(out_pipe[0]);
+    out_pipe[0] = -1;
+  }
 
   pid_t pid = fork();
   if (pid == 0) {
@@ -29,7 +34,7 @@ ProgramResult run_program(const ProgramRun& run) {
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
-      close(fd);
+      if (fd >= 0) close(fd);
     signal(SIGPIPE, SIG_DFL);
     // Programs under test never see the developer's own drive mapping: no configuration file
     // and no drive variables unless the test gives them.
@@ -50,7 +55,7 @@ ProgramResult run_program(const ProgramRun& run) {
   close(out_pipe[1]);
   close(err_pipe[1]);
   set_nonblocking(in_pipe[1]);
-  set_nonblocking(out_pipe[0]);
+  if (out_pipe[0] >= 0) set_nonblocking(out_pipe[0]);
   set_nonblocking(err_pipe[0]);
 
   std::size_t written = 0;

@@ -12,6 +12,7 @@ struct ProgramRun {
   std::vector<std::string> args;                     // after the program name
   std::string stdin_text;                            // fed to standard input, then closed
   bool keep_stdin_open = false;                      // ...or left open until the program ends
+  bool stdout_unread = false;                        // standard output is a pipe nobody reads
   std::vector<std::pair<std::string, std::string>> env;  // set (added to the test's environment)
   std::vector<std::string> unset_env;                // removed from the environment
   std::string cwd;                                   // working directory; empty: the test's
