@@ -9,10 +9,18 @@
 #include <cctype>
 #include <cerrno>
 
+namespace {
+
+// A leading drive letter and its colon ("C:"): the only colon that is not part of a name.
+bool starts_with_drive(std::string_view dos_path) {
+  return dos_path.size() >= 2 && dos_path[1] == ':' &&
+         std::isalpha(static_cast<unsigned char>(dos_path[0]));
+}
+
+}  // namespace
+
 std::string dos_host_path(std::string_view dos_path) {
-  if (dos_path.size() >= 2 && dos_path[1] == ':' &&
-      std::isalpha(static_cast<unsigned char>(dos_path[0])))
-    dos_path.remove_prefix(2);
+  if (starts_with_drive(dos_path)) dos_path.remove_prefix(2);
   std::string host;
   host.reserve(dos_path.size());
   for (char c : dos_path) host.push_back(is_dos_separator(c) ? '/' : c);
@@ -30,7 +38,9 @@ DosPathKind dos_path_kind(std::string_view dos_path) {
 
 std::string dos_join_path(std::string_view dos_dir, std::string_view name) {
   std::string path(dos_dir);
-  if (!path.empty() && path.back() != ':' && !is_dos_separator(path.back())) {
+  // "C:" is the current folder; "EXP1:" is a folder of that name, as dos_host_path has it.
+  const bool drive_only = path.size() == 2 && starts_with_drive(path);
+  if (!path.empty() && !drive_only && !is_dos_separator(path.back())) {
     bool slashes_only = path.find('/') != std::string::npos && path.find('\\') == std::string::npos;
     path.push_back(slashes_only ? '/' : '\\');
   }

@@ -32,8 +32,8 @@ enum DosPathKind : int {
 DosPathKind dos_path_kind(std::string_view dos_path);
 
 // A file `name` in the DOS directory `dos_dir`: joined with "\\", or with "/" when the directory
-// is written with "/" only; nothing is put between when the directory is empty or ends in ":" or
-// a separator.
+// is written with "/" only; nothing is put between when the directory is empty, a bare drive
+// ("C:") or ends in a separator.
 std::string dos_join_path(std::string_view dos_dir, std::string_view name);
 
 // Makes one directory. 0, or -1 when it could not be made.

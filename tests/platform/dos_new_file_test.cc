@@ -149,7 +149,9 @@ TEST(DosNames, JoinAndLookUpWithoutCase) {
   };
   for (const Join& j : {Join{"C:\\OUT", "C:\\OUT\\A.TXT"}, Join{"/tmp/out", "/tmp/out/A.TXT"},
                         Join{"C:", "C:A.TXT"}, Join{"OUT\\", "OUT\\A.TXT"}, Join{"", "A.TXT"},
-                        Join{".", ".\\A.TXT"}, Join{"a/b\\c", "a/b\\c\\A.TXT"}})
+                        Join{".", ".\\A.TXT"}, Join{"a/b\\c", "a/b\\c\\A.TXT"},
+                        // Only a drive letter names no folder: EXP1: and 1: are folder names.
+                        Join{"EXP1:", "EXP1:\\A.TXT"}, Join{"1:", "1:\\A.TXT"}})
     EXPECT_EQ(dos_join_path(j.dir, "A.TXT"), j.joined) << j.dir;
 
   TempDir dir;
