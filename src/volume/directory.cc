@@ -6,6 +6,7 @@
 //   pickers      list_zor_files
 #include "volume/directory.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "front/error_codes.h"
@@ -113,6 +114,11 @@ int find_space(uint32_t need) {
 
   // Block numbers are kept in 64 bits so that stale or corrupt extents cannot wrap around.
   int64_t next_free = base;
+  // The furthest end of a live file listed so far. In a directory in start order it is never
+  // beyond next_free; where a file is listed after one further out, it keeps the new file from
+  // being put over that one.
+  int64_t live_end = base;
+  auto used_end = [&] { return std::max(next_free, live_end); };
   bool previous_used = true;
   int64_t hole_start = 0;
   DirWalk walk(WALK_LISTING);
@@ -122,31 +128,41 @@ int find_space(uint32_t need) {
     if (e.type == TYPE_NULL && !a.hole_found) {
       if (previous_used) {
         a.hole_position = walk.position();
-        hole_start = next_free;
+        hole_start = used_end();
         previous_used = false;
       }
       continue;
     }
+    const int64_t e_start = e.start;
+    const int64_t e_end = e_start + e.length;
+    const bool live = e.type != TYPE_NULL;
     if (!previous_used) {
-      int64_t size = static_cast<int64_t>(e.start) - hole_start;
+      int64_t size = e_start - hole_start;
       if (size >= need) {
         a.hole_found = true;
         a.hole_size = size;
         a.hole_start = static_cast<uint32_t>(hole_start);
       }
+    } else if (a.hole_found && live && e_start < a.hole_start + a.hole_size && e_end > a.hole_start) {
+      // A file listed later lies in the hole: the hole ends where that file starts, and one that
+      // no longer holds the new file is not used.
+      a.hole_size = std::max<int64_t>(0, e_start - a.hole_start);
+      if (a.hole_size < need) a.hole_found = false;
     }
-    next_free = static_cast<int64_t>(e.start) + e.length;
+    next_free = e_end;
+    if (live) live_end = std::max(live_end, e_end);
     a.position = after(walk.position());
     previous_used = true;
   }
   if (r < 0) return r;
 
-  a.start = static_cast<uint32_t>(next_free > UINT32_MAX ? UINT32_MAX : next_free);
+  const int64_t end = used_end();
+  a.start = static_cast<uint32_t>(end > UINT32_MAX ? UINT32_MAX : end);
   if (g_run.use_holes) {
-    if (!a.hole_found && !previous_used && total - next_free >= need) {
+    if (!a.hole_found && !previous_used && total - end >= need) {
       // The directory ends in a run of purged entries: that run is a hole reaching to the end.
       a.hole_found = true;
-      a.hole_size = total - next_free;
+      a.hole_size = total - end;
       a.hole_start = static_cast<uint32_t>(hole_start);
     }
     if (a.hole_found && a.hole_start <= next_free) {
@@ -155,7 +171,7 @@ int find_space(uint32_t need) {
       a.start = a.hole_start;
     }
   }
-  a.trailing_space = total - next_free;
+  a.trailing_space = total - end;
   g_allocation = a;
   if (a.position.block >= g_volume.dir_blocks && !a.in_hole) return ERR_DIR_FULL;
   return 0;

@@ -69,7 +69,7 @@ int find_name(const char* name10, FoundEntry* found);
 struct Allocation {
   DirPosition position;       // where the new entry goes
   uint32_t start = 0;         // its first block
-  int64_t trailing_space = 0; // total blocks - the end of the last counted file (may be < 0)
+  int64_t trailing_space = 0; // total blocks - the end of the used area (may be < 0)
   bool hole_found = false;    // a run of purged entries whose gap holds the file
   DirPosition hole_position;
   uint32_t hole_start = 0;
@@ -80,7 +80,10 @@ extern Allocation g_allocation;
 
 // Finds room for a file of `need` blocks, appending after the last used entry or, with the
 // USEHOLE option, in the first run of purged entries whose gap holds it. With the ZERO option the
-// directory is taken as empty. Returns 0, -7 when no directory slot is left, or a read error.
+// directory is taken as empty. The new file never goes over a live file: in a directory that
+// does not list its files in start order it goes after the one that ends furthest out, and a
+// hole ends where a file listed after it begins. Returns 0, -7 when no directory slot is left,
+// or a read error.
 int find_space(uint32_t need);
 
 // Writes `entry` (32 bytes) at g_allocation.position and keeps the end marker after it (not for

@@ -208,7 +208,8 @@ TEST_F(Directory, RunOfPurgedEntriesAtTheEndIsTheLastHole) {
 }
 
 TEST_F(Directory, HoleThatStartsBeyondTheEndOfTheLastFileIsNotUsed) {
-  // Files out of order: the hole after A (start 100) lies beyond the end of B (20..22).
+  // Files out of order: the hole after A (start 100) lies beyond the end of B (20..22). The new
+  // file goes after the furthest file, X, not after B, where it would run into A at 90.
   VolumeBuilder v(kTotal, 2);
   v.add({"A", TYPE_NORIX, 90, 10}).add({"P", TYPE_NULL, 100, 5}).add({"X", TYPE_NORIX, 200, 1});
   v.add({"B", TYPE_NORIX, 20, 2});
@@ -217,8 +218,41 @@ TEST_F(Directory, HoleThatStartsBeyondTheEndOfTheLastFileIsNotUsed) {
   ASSERT_EQ(find_space(50), 0);
   EXPECT_TRUE(g_allocation.hole_found);
   EXPECT_FALSE(g_allocation.in_hole);
-  EXPECT_EQ(g_allocation.start, 22u);
+  EXPECT_EQ(g_allocation.start, 201u);
   EXPECT_EQ(g_allocation.position, (DirPosition{0, 4}));
+  EXPECT_EQ(g_allocation.trailing_space, kTotal - 201);
+}
+
+TEST_F(Directory, NewFileNeverLandsOnAFileListedOutOfOrder) {
+  struct Case {
+    const char* what;
+    std::vector<TestFile> files;
+    uint32_t need;
+    int use_holes;
+    uint32_t start;
+    bool in_hole;
+  } cases[] = {
+      {"a later entry starts lower", {{"A", TYPE_PROG, 100, 50}, {"B", TYPE_PROG, 10, 5}}, 200, 0, 150, false},
+      {"an entry inside the directory", {{"A", TYPE_PROG, 0, 1}}, 3, 0, 4, false},
+      {"a later file inside the hole",
+       {{"A", TYPE_NORIX, 10, 5}, {"P", TYPE_NULL, 15, 3}, {"C", TYPE_NORIX, 60, 10}, {"D", TYPE_NORIX, 20, 5}},
+       40, 1, 70, false},
+      {"the hole up to that file still holds a small one",
+       {{"A", TYPE_NORIX, 10, 5}, {"P", TYPE_NULL, 15, 3}, {"C", TYPE_NORIX, 60, 10}, {"D", TYPE_NORIX, 20, 5}},
+       5, 1, 15, true},
+      {"a stale extent in the hole is free room",
+       {{"A", TYPE_NORIX, 10, 5}, {"P", TYPE_NULL, 15, 3}, {"C", TYPE_NORIX, 60, 10}, {"Q", TYPE_NULL, 20, 5}},
+       40, 1, 15, true},
+  };
+  for (const auto& c : cases) {
+    VolumeBuilder v(kTotal, 2);
+    for (const TestFile& f : c.files) v.add(f);
+    mount(v);
+    g_run.use_holes = c.use_holes;
+    ASSERT_EQ(find_space(c.need), 0) << c.what;
+    EXPECT_EQ(g_allocation.start, c.start) << c.what;
+    EXPECT_EQ(g_allocation.in_hole, c.in_hole) << c.what;
+  }
 }
 
 TEST_F(Directory, EighthFileTakesTheLastSlotWithoutAMarkerAndTheNinthFindsNoRoom) {
