@@ -213,6 +213,10 @@ void prompt_press_any_key() {
   finish_prompt(kClearPressAnyKey);
 }
 
+void sound_bell() {
+  if (!in_menu()) console_write(g_message_fd, "\a");
+}
+
 void prompt_insert_disk(int force) {
   if ((!g_run.pause && !force) || g_abort) return;
   write_prompt(substitute(kInsertDisk, g_run.drive_text));

@@ -57,6 +57,8 @@ int wait_key();
 // The prompts. Each checks the abort state before waiting and sets it on Esc.
 void prompt_press_any_key();
 void prompt_insert_disk(int force);
+// The bell (BEL) on the message channel of the command line; nothing in the menu.
+void sound_bell();
 void prompt_check_disks();
 int prompt_create_directory(const std::string& path);  // 0, -41 or -42
 

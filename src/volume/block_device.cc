@@ -16,6 +16,7 @@
 
 char g_volume_label[7] = "";
 int g_volume_hfs = 0;
+bool g_mount_retry_bell = false;
 
 namespace {
 
@@ -130,6 +131,7 @@ int mount_with_retry(int drive) {
   if (r >= 0) return r;
   if (poll_abort()) return ERR_ABORTED;
   show_message(r);
+  if (g_mount_retry_bell) sound_bell();
   prompt_insert_disk(1);
   if (g_abort) return ERR_ABORTED;
   return mount_volume(drive);

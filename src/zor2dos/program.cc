@@ -16,6 +16,7 @@
 #include "front/run_options.h"
 #include "platform/bios_disk.h"
 #include "transfer/zor2dos.h"
+#include "volume/block_device.h"
 #include "volume/drive_table.h"
 #include "zor2dos/help.h"
 
@@ -80,6 +81,7 @@ void zor2dos_main(std::span<const std::string_view> args) {
   set_messages_on_standard_output(true);
   set_own_message_texts(kOwnTexts);
   set_copy_program(CopyProgram::kZor2dos);
+  g_mount_retry_bell = true;
   std::string error;
   if (disk_service_start(&error) != 0) {
     show_line(error, LINE_MESSAGE);

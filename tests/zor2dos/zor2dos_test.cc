@@ -174,6 +174,16 @@ TEST_F(Zor2dos, PauseAsksForTheDisk) {
   EXPECT_EQ(split_lines(none.out).back(), "Program terminated by user.") << none.out;
 }
 
+TEST_F(Zor2dos, AFailedMountSoundsTheBellBeforeAskingAgain) {
+  write_file(image(), std::string(270336, '\0'));  // a disk with no ZOR label
+  ProgramResult r = zor2dos({"A:"}, "x");
+  EXPECT_EQ(r.status, 255);
+  EXPECT_NE(r.out.find("Disk in drive A: not ZOR-formatted.\n\aPlease insert a ZOR disk in drive A: "
+                       "and press any key to continue.\n"),
+            std::string::npos)
+      << r.out;
+}
+
 TEST_F(Zor2dos, HfsDiskIsRefusedInItsOwnWords) {
   ZorDisk disk;
   uint8_t* block37 = disk.volume.block(37);
