@@ -30,6 +30,9 @@ void fill_handler_table() {
 
 int run_handler(int command) {
   int result = g_command_handlers[command]();
-  if (result >= 0 && g_abort == ABORT_USER) result = ERR_ABORTED;
+  // An interrupt signal cuts short a write that waits for a slow reader: the output device did
+  // not fail, the user stopped the command.
+  if (result == ERR_OUTPUT_DEVICE) poll_abort();
+  if ((result >= 0 || result == ERR_OUTPUT_DEVICE) && g_abort == ABORT_USER) result = ERR_ABORTED;
   return result;
 }

@@ -20,8 +20,9 @@ using MenuEntry = void (*)();
 extern MenuEntry g_menu_entry;
 
 // Runs the handler of `command` (which must be in the table). A handler that comes back without
-// an error after the user pressed Esc ends with -41 ("Utility terminated by user."); the leave-
-// at-once state of the menu keeps the handler's own result.
+// an error, or with a failed output write, after the user pressed Esc (or sent an interrupt)
+// ends with -41 ("Utility terminated by user."); the leave-at-once state of the menu keeps the
+// handler's own result.
 int run_handler(int command);
 
 // Start-up: puts the handlers into the table and fills g_zorinit_command_line (ZORINIT keeps an

@@ -342,6 +342,26 @@ TEST(HexDumpCommand, DiskThatIsNotZorFormattedCanStillBeDumped) {
   EXPECT_EQ(results(file), "");
 }
 
+// An interrupt that comes while the dump waits for a slow reader of its output cuts that write
+// short and ends the dump as the user's stop: the output device did not fail.
+TEST(HexDumpCommand, InterruptWhileTheOutputWaitsIsTheUsersStop) {
+  Drive a(dump_volume());
+  DriveEnvironment e = drive_environment({{"ZOR_A", a.image}});
+  ProgramRun run;
+  run.path = "/bin/sh";
+  // The reader holds the pipe open but reads nothing for a second: the dump (1.2 MB) fills the
+  // pipe and waits in its write when the interrupt comes.
+  run.args = {"-c", std::string("mkfifo out && { (exec 3<out; sleep 1; cat <&3 >/dev/null) & "
+                                "exec ") + ZORTOOL_PATH + " HEXDUMP A: /NOPAUSE >out; }"};
+  run.env = e.env;
+  run.unset_env = e.unset;
+  run.cwd = a.dir.path();
+  run.signal_after_ms = 500;
+  ProgramResult r = run_program(run);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.err, kEscLine + kTerminated);
+}
+
 TEST(HexDumpCommand, PausePromptsAfterEachBlockAndEscEndsTheDump) {
   Drive a(dump_volume());
   // A key for the disk, a key after the first block, Esc after the second.
