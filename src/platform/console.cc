@@ -77,8 +77,9 @@ void console_init() {
   sa.sa_handler = on_interrupt;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no SA_RESTART: a blocked key read returns and reads as Esc
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  // A closed terminal (SIGHUP) and Ctrl-\ (SIGQUIT) stop the command the same way: an image
+  // held in memory is still saved and the terminal put back.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
   ignore_broken_pipe();
   g_terminal = isatty(STDIN_FILENO) == 1;
   if (g_terminal) enter_raw_mode();

@@ -4,7 +4,7 @@
 // into the PC's key codes (ASCII code, or scan code * 256 for an extended key). When standard
 // input is not a terminal, each key is the next byte of it (a line feed is Enter), the end of
 // input reads as Esc, and nothing is ever "waiting" (there is no keyboard to type ahead on).
-// SIGINT and SIGTERM never stop the program: they read as Esc at the next key or poll, so the
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT never stop the program: they read as Esc at the next key or poll, so the
 // running command stops cleanly where it polls for Esc.
 #pragma once
 
@@ -48,7 +48,7 @@ bool console_is_terminal();
 int console_read_key();
 // True when a key can be read at once (terminal only).
 bool console_key_waiting();
-// True once for each SIGINT/SIGTERM received since the last call.
+// True once for each of those signals received since the last call.
 bool console_take_interrupt();
 
 // True when the person's terminal shows UTF-8, as the environment's locale (LC_ALL, LC_CTYPE,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -124,16 +125,19 @@ TEST(Help, AnyKeysShowAllThreePages) {
   EXPECT_EQ(prompts, 3u);
 }
 
-TEST(Help, InterruptSignalAnswersThePromptLikeEsc) {
-  ProgramRun run;
-  run.path = ZORTOOL_PATH;
-  run.args = {"/H"};
-  run.keep_stdin_open = true;  // the prompt waits; only the signal can end it
-  run.signal_when_err_has = "Press Esc to exit.";  // the program waits at the prompt by then
-  ProgramResult r = run_program(run);
-  EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, kHelpPage1 + kPressAnyKey);
+TEST(Help, InterruptSignalsAnswerThePromptLikeEsc) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    ProgramRun run;
+    run.path = ZORTOOL_PATH;
+    run.args = {"/H"};
+    run.keep_stdin_open = true;  // the prompt waits; only the signal can end it
+    run.signal_when_err_has = "Press Esc to exit.";  // the program waits at the prompt by then
+    run.signal_number = sig;
+    ProgramResult r = run_program(run);
+    EXPECT_FALSE(r.timed_out) << sig;
+    EXPECT_EQ(r.status, 0) << sig;
+    EXPECT_EQ(r.err, kHelpPage1 + kPressAnyKey) << sig;
+  }
 }
 
 // --- Usage messages ---------------------------------------------------------------------------
