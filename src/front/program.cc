@@ -119,16 +119,9 @@ bool is_menu_start(Args args) {
 void zortool_main(Args args) {
   save_break_checking();
   reset_run_options();
-  std::string error;
-  if (disk_service_start(&error) != 0) {
-    show_line(error, LINE_MESSAGE);
-    restore_break_checking();
-    std::exit(255);
-  }
-  count_pc_drives();
+  start_pc_drives_or_end();
   format_dpt_save();
   fill_handler_table();
-  reset_drive_table();
   if (is_menu_start(args)) run_menu(args);
   run_command_line(args);
 }

@@ -82,14 +82,7 @@ void zor2dos_main(std::span<const std::string_view> args) {
   set_own_message_texts(kOwnTexts);
   set_copy_program(CopyProgram::kZor2dos);
   g_mount_retry_bell = true;
-  std::string error;
-  if (disk_service_start(&error) != 0) {
-    show_line(error, LINE_MESSAGE);
-    restore_break_checking();
-    std::exit(255);
-  }
-  count_pc_drives();
-  reset_drive_table();
+  start_pc_drives_or_end();
   show_banner();
   install_critical_handler();
   install_break_handlers();

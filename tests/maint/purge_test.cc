@@ -20,24 +20,6 @@ namespace {
 constexpr uint32_t kTotal = 1056;
 constexpr uint32_t kDirStart = 2;
 
-// The first `n` entries of the directory: the name, "-name" for a purged entry, "|" for an end
-// marker.
-std::string dir_view(const std::vector<uint8_t>& image, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) {
-    DirEntry e;
-    decode_dir_entry(image.data() + (kDirStart * 256 + i * 32), &e);
-    if (!out.empty()) out += ' ';
-    if (e.type == TYPE_END) {
-      out += '|';
-      continue;
-    }
-    if (e.type == TYPE_NULL) out += '-';
-    out += std::string(entry_name(e));
-  }
-  return out;
-}
-
 // Files named in `names` ("A B -P" puts A, B and a purged P) appended one block each.
 VolumeBuilder volume(const std::string& names, uint32_t dir_blocks = 14) {
   VolumeBuilder v(kTotal, dir_blocks);
@@ -92,7 +74,7 @@ TEST(Purge, EntriesAndEndMarker) {
     d.image = v.bytes;
     ScriptedMenu menu({ANSWER_YES, ANSWER_YES, ANSWER_YES, ANSWER_YES});
     EXPECT_EQ(purge_command(), 0) << c.what;
-    EXPECT_EQ(dir_view(d.image, 5), c.after) << c.what;
+    EXPECT_EQ(directory_view(d.image, 5), c.after) << c.what;
     EXPECT_EQ(menu.results, c.shown) << c.what;
   }
 }
@@ -108,7 +90,7 @@ TEST(Purge, WorkstationNamesUnderWstn) {
   EXPECT_EQ(purge_command(), 0);
   EXPECT_EQ(menu.questions, std::vector<std::string>{"OK to purge file: HELLO.TEXT? "});
   EXPECT_EQ(menu.results, "Purging: HELLO.TEXT\n1 file(s) purged.\n\n");
-  EXPECT_EQ(dir_view(d.image, 3), "-HELLOT____ NOTET_____ |");
+  EXPECT_EQ(directory_view(d.image, 3), "-HELLOT____ NOTET_____ |");
 }
 
 TEST(Purge, FullLastBlockWritesNothingPastTheDirectory) {
@@ -119,7 +101,7 @@ TEST(Purge, FullLastBlockWritesNothingPastTheDirectory) {
   std::memset(d.block(kDirStart + 1), 0x5A, 256);  // the first file's data follows the directory
   ScriptedMenu menu({ANSWER_YES});
   EXPECT_EQ(purge_command(), 0);
-  EXPECT_EQ(dir_view(d.image, 8), "-A1 B C D E F G H");
+  EXPECT_EQ(directory_view(d.image, 8), "-A1 B C D E F G H");
   EXPECT_EQ(d.block(kDirStart + 1)[10], 0x5A);
   EXPECT_EQ(d.transfers('w').size(), 1u);
 }
@@ -147,7 +129,7 @@ TEST(Purge, FailedWriteCountsOnlyPurgesThatReachedTheDisk) {
     EXPECT_EQ(purge_command(), d.fail_code);
     std::string shown = failing_write == 0 ? "No file purged.\n\n" : "8 file(s) purged.\n\n";
     EXPECT_NE(menu.results.find(shown), std::string::npos) << menu.results;
-    std::string after = dir_view(d.image, 19);
+    std::string after = directory_view(d.image, 19);
     EXPECT_EQ(after.substr(0, 3), failing_write == 0 ? "F0 " : "-F0") << after;
     EXPECT_NE(after.find(" F8 "), std::string::npos) << after;  // block 1 as it was
     EXPECT_TRUE(after.ends_with(" C -P |")) << after;          // the end marker stays
@@ -167,7 +149,7 @@ TEST(Purge, ReadErrorLeavesTheEndMarkerAlone) {
   EXPECT_EQ(d.log[5], (FakeTransfer{'r', 4, 4}));
   EXPECT_TRUE(menu.results.ends_with("\n7 file(s) purged.\n\n")) << menu.results;
   // F15, the last live file the walk saw, is purged; a marker after it would hide C.
-  EXPECT_TRUE(dir_view(d.image, 19).ends_with(" -F15 C -P |")) << dir_view(d.image, 19);
+  EXPECT_TRUE(directory_view(d.image, 19).ends_with(" -F15 C -P |")) << directory_view(d.image, 19);
 }
 
 TEST(Purge, EscStopsTheWalk) {
@@ -191,7 +173,7 @@ TEST(Purge, EscStopsTheWalk) {
     ScriptedMenu menu(c.answers);
     EXPECT_EQ(purge_command(), 0) << c.what;  // run_handler makes it -41
     EXPECT_EQ(g_abort, ABORT_USER) << c.what;
-    EXPECT_EQ(dir_view(d.image, 5), c.after) << c.what;
+    EXPECT_EQ(directory_view(d.image, 5), c.after) << c.what;
     EXPECT_EQ(menu.results, c.shown) << c.what;
   }
 }
@@ -217,7 +199,7 @@ TEST(Purge, LastFileMode) {
     g_purge_last_file = 1;
     EXPECT_EQ(purge_command(), 0) << c.files;
     g_purge_last_file = 0;
-    EXPECT_EQ(dir_view(d.image, 6), c.after) << c.files;
+    EXPECT_EQ(directory_view(d.image, 6), c.after) << c.files;
     EXPECT_EQ(menu.results, c.shown) << c.files;
     EXPECT_EQ(menu.questions.size(), c.questions) << c.files;
   }

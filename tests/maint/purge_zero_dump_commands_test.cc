@@ -70,23 +70,6 @@ std::string results(const ProgramResult& r) {
   return at == std::string::npos ? "" : r.out.substr(at);
 }
 
-// The first `n` directory entries: the name, "-name" when purged, "|" for an end marker.
-std::string dir_view(const std::vector<uint8_t>& image, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) {
-    DirEntry e;
-    decode_dir_entry(image.data() + kDirStart * 256 + i * 32, &e);
-    if (!out.empty()) out += ' ';
-    if (e.type == TYPE_END) {
-      out += '|';
-      continue;
-    }
-    if (e.type == TYPE_NULL) out += '-';
-    out += std::string(entry_name(e));
-  }
-  return out;
-}
-
 VolumeBuilder files(std::initializer_list<const char*> names, uint32_t dir_blocks = 14) {
   VolumeBuilder v(kTotal, dir_blocks);
   for (const char* name : names) {
@@ -117,7 +100,7 @@ TEST(PurgeCommand, PatternsNamesAndTheEndMarker) {
     EXPECT_EQ(r.status, 0) << c.args[1] << r.err;
     EXPECT_EQ(r.err, kEscLine);
     EXPECT_EQ(results(r), c.out) << c.args[1];
-    EXPECT_EQ(dir_view(a.bytes(), 6), c.after) << c.args[1];
+    EXPECT_EQ(directory_view(a.bytes(), 6), c.after) << c.args[1];
   }
 }
 
@@ -130,7 +113,7 @@ TEST(PurgeCommand, PauseAsksForTheDiskAndEachFile) {
                        "OK to purge file: B? N\b\n" + "OK to purge file: C? N\b\n" +
                        "OK to purge file: D? N\bY\n");
   EXPECT_EQ(results(r), "Purging: A\nPurging: D\n2 file(s) purged.\n\n");
-  EXPECT_EQ(dir_view(a.bytes(), 6), "-A B C -D | |");
+  EXPECT_EQ(directory_view(a.bytes(), 6), "-A B C -D | |");
 }
 
 TEST(PurgeCommand, EscAtAQuestionKeepsWhatWasConfirmed) {
@@ -140,7 +123,7 @@ TEST(PurgeCommand, EscAtAQuestionKeepsWhatWasConfirmed) {
   EXPECT_EQ(r.err, kEscLine + kInsertPrompt + "OK to purge file: A? N\by\n" +
                        "OK to purge file: B? N\b\n" + kTerminated);
   EXPECT_EQ(results(r), "Purging: A\n1 file(s) purged.\n\n");
-  EXPECT_EQ(dir_view(a.bytes(), 5), "-A B C -P |");  // the marker stays after an abort
+  EXPECT_EQ(directory_view(a.bytes(), 5), "-A B C -P |");  // the marker stays after an abort
 }
 
 TEST(PurgeCommand, FailedWritesAreReportedAndNotCounted) {
@@ -169,7 +152,7 @@ TEST(PurgeCommand, FailedWritesAreReportedAndNotCounted) {
     EXPECT_EQ(r.status, 255) << c.what;
     EXPECT_EQ(r.err, kEscLine + c.message) << c.what;
     EXPECT_TRUE(results(r).ends_with(c.out_end)) << c.what << ": " << results(r);
-    std::string after = dir_view(a.bytes(), 19);
+    std::string after = directory_view(a.bytes(), 19);
     EXPECT_EQ(after.substr(0, 3), c.protect ? "F0 " : "-F0") << c.what << ": " << after;
     EXPECT_NE(after.find(" F8 F9 "), std::string::npos) << c.what << ": " << after;
     EXPECT_TRUE(after.ends_with(" C -P |")) << c.what << ": " << after;
@@ -229,7 +212,7 @@ TEST(ZeroDiskCommand, AnswersOptionsAndWriteProtection) {
     decode_label_block(after.data(), &label);
     EXPECT_EQ(std::string(label.label, 6), c.label) << what;
     EXPECT_EQ(label.dir_blocks, c.dir_blocks) << what;
-    EXPECT_EQ(dir_view(after, 3), "| B |") << what;
+    EXPECT_EQ(directory_view(after, 3), "| B |") << what;
     // Nothing but bytes 2-7 and 16-19 of the label and the first entry's type changed.
     std::vector<uint8_t> want = v.bytes;
     std::memcpy(want.data() + 2, after.data() + 2, 6);

@@ -36,3 +36,20 @@ VolumeBuilder& VolumeBuilder::append(const std::string& name, uint32_t length, u
   next_free_ += length;
   return *this;
 }
+
+std::string directory_view(const std::vector<uint8_t>& image, int n, uint32_t dir_start) {
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    DirEntry e;
+    std::size_t at = dir_start * std::size_t{kBlockBytes} + std::size_t(i) * kDirEntryBytes;
+    decode_dir_entry(image.data() + at, &e);
+    if (!out.empty()) out += ' ';
+    if (e.type == TYPE_END) {
+      out += '|';
+      continue;
+    }
+    if (e.type == TYPE_NULL) out += '-';
+    out += std::string(entry_name(e));
+  }
+  return out;
+}

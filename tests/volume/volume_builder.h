@@ -42,3 +42,7 @@ class VolumeBuilder {
   int entries_ = 0;
   uint32_t next_free_;
 };
+
+// The first `n` directory entries of a volume image (directory at `dir_start`) in one line: each
+// entry's name, "-" before a purged one, "|" for an end marker ("-A B C |").
+std::string directory_view(const std::vector<uint8_t>& image, int n, uint32_t dir_start = 2);
