@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <span>
 
-#include "front/numbers.h"
+#include "core/numbers.h"
 
 namespace {
 

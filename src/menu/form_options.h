@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "front/run_options.h"
+#include "core/run_options.h"
 #include "menu/form_state.h"
 
 // The ZOR argument of the form: the drive's name without blanks, followed by the name field

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "front/run_options.h"
+#include "core/run_options.h"
 #include "menu/form_options.h"
 #include "menu/form_state.h"
 #include "menu/form_tables.h"
