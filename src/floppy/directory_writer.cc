@@ -6,7 +6,7 @@
 
 #include "floppy/floppy.h"
 #include "floppy/track_format.h"
-#include "front/error_codes.h"
+#include "core/error_codes.h"
 #include "volume/zor_format.h"
 
 ExternalSectorWriter g_external_sector_writer = nullptr;

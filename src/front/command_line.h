@@ -3,10 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string_view>
 
-using Args = std::span<const std::string_view>;
+#include "core/args.h"
 
 // Keyword match: the whole word, or its first `match` characters (case ignored either way).
 bool keyword_matches(std::string_view word, std::string_view keyword, std::size_t match);

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "front/error_codes.h"
-#include "front/messages.h"
+#include "core/error_codes.h"
+#include "core/messages.h"
 #include "volume/drive_table.h"
 
 namespace {

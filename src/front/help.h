@@ -5,6 +5,3 @@
 // the user answers with Esc.
 void show_help_pages();
 
-// Slot `slot` (0..15) of help page `page` (0..2), or nullptr for an empty slot. ZORINIT's own
-// help reuses the option lines of page 2.
-const char* help_text(int page, int slot);

@@ -5,14 +5,15 @@
 #include <string>
 
 #include "floppy/break_handlers.h"
+#include "floppy/pc_drive.h"
 #include "floppy/track_format.h"
 #include "front/command_args.h"
-#include "front/error_codes.h"
+#include "core/error_codes.h"
 #include "front/commands.h"
 #include "front/drive_list.h"
 #include "front/help.h"
-#include "front/messages.h"
-#include "front/run_options.h"
+#include "core/messages.h"
+#include "core/run_options.h"
 #include "platform/bios_disk.h"
 #include "volume/drive_table.h"
 

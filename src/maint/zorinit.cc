@@ -12,11 +12,10 @@
 #include <string_view>
 
 #include "floppy/track_format.h"
-#include "front/error_codes.h"
-#include "front/help.h"
-#include "front/messages.h"
-#include "front/numbers.h"
-#include "front/run_options.h"
+#include "core/error_codes.h"
+#include "core/messages.h"
+#include "core/numbers.h"
+#include "core/run_options.h"
 #include "platform/console.h"
 #include "volume/drive_table.h"
 #include "volume/volume_info.h"
@@ -115,10 +114,7 @@ void show_zorinit_help() {
       " ",
   };
   for (const char* line : kHead) show_line(line, LINE_MESSAGE);
-  // The /M, /S, /I and /D lines of the program's help, page 2.
-  for (int slot = 12; slot <= 15; ++slot) {
-    if (const char* line = help_text(1, slot)) show_line(line, LINE_MESSAGE);
-  }
+  for (const char* line : kInitOptionHelp) show_line(line, LINE_MESSAGE);
   show_line("/V -- volume label: six letters, starting with alpha character.", LINE_MESSAGE);
 }
 

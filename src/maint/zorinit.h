@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "floppy/format_request.h"
-#include "front/command_line.h"
+#include "core/args.h"
 
 struct InitParameters {
   int drive = 0;              // drive index: PC drives, then external drives
@@ -43,6 +43,13 @@ enum InitOptionsResult : int { kOptionsRun = 0, kOptionsHelp = 1, kOptionsRefuse
 int parse_init_options(Args options, InitParameters* p);
 // Writes ZORINIT's own help to standard error.
 void show_zorinit_help();
+// The /M, /S, /I and /D lines of ZORINIT's help, which zortool's help pages show too.
+inline constexpr const char* kInitOptionHelp[] = {
+    "/M -- disk type: 1 = 5 1/4\"; 2 = 3 1/2\" SS; 3 = 3 1/2\" DD; 4 = 3 1/2\" QD",
+    "/S -- sector size: 1 = 256 bytes; 2 = 1024 bytes",
+    "/I -- interleave: 1 through 1 less than the number of sectors per track.",
+    "/D -- directory size: up to 1024.",
+};
 
 // The interleave brought into 1 .. sectors - 1, the size code to what the type allows, the
 // directory size to the type's default or the next multiple of 8.

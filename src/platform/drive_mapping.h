@@ -6,6 +6,8 @@
 // '#' starts a comment; PATH may be written in double quotes; a relative PATH is taken from the
 // folder of the file, and ~/ from the home folder. ZOR_A, ZOR_B, ZOR_EXP1 and ZOR_EXP2 each hold a
 // path that overrides the file for that drive (writable, class 2).
+// The same file maps the menu's report devices to any path (a file, /dev/ttyUSB0):
+//   device COM1: file=PATH      (PRN, LPT1, LPT2, COM1 or COM2)
 #pragma once
 
 #include <string>
@@ -21,8 +23,12 @@ struct DriveMapping {
   std::string origin;      // where the mapping comes from, for messages
 };
 
+inline constexpr int kReportDevices = 5;  // PRN, LPT1, LPT2, COM1, COM2
+extern const char* const kReportDeviceNames[kReportDevices];
+
 struct DriveMap {
   DriveMapping drive[kServiceDrives];
+  std::string device[kReportDevices];  // empty: the device's own path
 };
 
 // Parses the text of a configuration file into `map`. False with "FILE:LINE: what" in *error.

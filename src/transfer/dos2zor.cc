@@ -13,9 +13,9 @@
 #include <cstring>
 #include <vector>
 
-#include "front/error_codes.h"
-#include "front/messages.h"
-#include "front/run_options.h"
+#include "core/error_codes.h"
+#include "core/messages.h"
+#include "core/run_options.h"
 #include "platform/dos_files.h"
 #include "platform/dos_find.h"
 #include "platform/dos_time.h"

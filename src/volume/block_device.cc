@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "front/error_codes.h"
-#include "front/messages.h"
-#include "front/run_options.h"
+#include "core/error_codes.h"
+#include "core/messages.h"
+#include "core/run_options.h"
 #include "volume/drive_ops.h"
 #include "volume/volume_info.h"
 #include "volume/zor_format.h"

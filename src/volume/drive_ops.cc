@@ -1,7 +1,7 @@
 // The driver table of the block device layer.
 #include "volume/drive_ops.h"
 
-#include "front/error_codes.h"
+#include "core/error_codes.h"
 #include "volume/volume_info.h"
 
 namespace {
@@ -13,7 +13,8 @@ int no_external_read(int, uint32_t, uint32_t, uint8_t*) { return ERR_TIMEOUT; }
 int no_external_write(int, uint32_t, uint32_t, const uint8_t*) { return ERR_TIMEOUT; }
 constexpr DriveOps kNoExternalOps{no_external_drive, nullptr, no_external_read, no_external_write};
 
-const DriveOps* g_ops[2] = {&kPcFloppyOps, &kNoExternalOps};
+// The PC floppy driver takes its place at program start (floppy/pc_drive.h).
+const DriveOps* g_ops[2] = {&kNoExternalOps, &kNoExternalOps};
 
 }  // namespace
 

@@ -20,14 +20,6 @@ struct DriveOps {
   int (*write_sectors)(int drive, uint32_t sector, uint32_t blocks, const uint8_t* buffer);
 };
 
-// The PC floppy driver's entry (volume/pc_drive.cc).
-extern const DriveOps kPcFloppyOps;
-
-// The DOS-disk test of a PC drive (volume/pc_drive.cc): 1 when cylinder 0, head 0, sector 1,
-// read with the standard DOS parameters, starts with a jump (0xEB or 0xE9); 0 when it does not,
-// or at once with the TOSHIBA option; else the negated BIOS status after 3 failed reads.
-int is_dos_disk(int bios_drive);
-
 enum DriveFamily : int { DRIVE_PC = 0, DRIVE_EXTERNAL = 1 };
 
 // The driver that serves `drive` (a PC drive below g_pc_drive_count, else external).

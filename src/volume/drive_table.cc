@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "front/numbers.h"
+#include "core/numbers.h"
 #include "platform/bios_disk.h"
 
 VolumeInfo g_volume;

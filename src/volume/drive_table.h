@@ -36,9 +36,6 @@ void count_pc_drives();
 void restore_drive_types();
 // Per-run state: PC drives' stored medium kind and sector code 0, display names reset.
 void reset_drive_table();
-// Program start: starts the diskette service (the drive mapping), counts the PC drives and resets
-// the drive table. A mapping the service refuses ends the program with its message and status 255.
-void start_pc_drives_or_end();
 
 // The text shown for a drive in messages and lists ("" for an unused index).
 const char* drive_display_name(int index);

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "front/error_codes.h"
+#include "core/error_codes.h"
 
 // --- Big-endian values --------------------------------------------------------------------
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <span>
 
-#include "front/messages.h"
-#include "front/run_options.h"
+#include "core/messages.h"
+#include "core/run_options.h"
 
 namespace {
 

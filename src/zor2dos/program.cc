@@ -10,10 +10,11 @@
 #include <string>
 
 #include "floppy/break_handlers.h"
+#include "floppy/pc_drive.h"
 #include "front/command_args.h"
-#include "front/error_codes.h"
-#include "front/messages.h"
-#include "front/run_options.h"
+#include "core/error_codes.h"
+#include "core/messages.h"
+#include "core/run_options.h"
 #include "platform/bios_disk.h"
 #include "transfer/zor2dos.h"
 #include "volume/block_device.h"

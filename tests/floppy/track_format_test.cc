@@ -10,6 +10,7 @@
 
 #include "floppy/directory_writer.h"
 #include "floppy/floppy.h"
+#include "floppy/pc_drive.h"
 #include "platform/bios_disk.h"
 #include "platform/disk_hooks.h"
 #include "support/disk_images.h"
@@ -169,12 +170,16 @@ class FormatRun : public ::testing::Test {
     Dialogue::stop_when = nullptr;
     Dialogue::dots.clear();
     Dialogue::directory_notes = 0;
+    replaced_ops = set_drive_ops(DRIVE_PC, &kPcFloppyOps);
   }
   void TearDown() override {
+    (void)set_drive_ops(DRIVE_PC, replaced_ops);
     disk_service_shutdown();
     disk_fault_clear();
     disk_trace_stop();
   }
+
+  const DriveOps* replaced_ops = nullptr;
 
   // Drive `drive` holds a blank disk that becomes `name` once formatted (or is write-protected).
   std::string insert_blank(int drive, const std::string& name, bool protect = false) {

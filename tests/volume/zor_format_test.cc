@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "front/error_codes.h"
+#include "core/error_codes.h"
 
 namespace {
 

@@ -1,9 +1,11 @@
 // The PC floppy drives under the block device layer: the DOS-disk test, the parameter table
 // vector's first save, identification through the floppy driver from the drive's stored record,
 // and the block transfers.
+#include "floppy/pc_drive.h"
+
 #include "floppy/floppy.h"
-#include "front/error_codes.h"
-#include "front/run_options.h"
+#include "core/error_codes.h"
+#include "core/run_options.h"
 #include "volume/drive_ops.h"
 #include "volume/volume_info.h"
 

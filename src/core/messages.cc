@@ -2,13 +2,13 @@
 //
 // Texts are the system's own and stay exactly as they are. A text from outside (a path, a drive
 // name) only ever replaces a "%s"; it is never read as a format.
-#include "front/messages.h"
+#include "core/messages.h"
 
 #include <array>
 #include <span>
 
-#include "front/error_codes.h"
-#include "front/run_options.h"
+#include "core/error_codes.h"
+#include "core/run_options.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
 
