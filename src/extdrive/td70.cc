@@ -375,8 +375,8 @@ int ext_probe(int32_t address, int unit, int volume, int index) {
 
 int ext_initialize(const FormatRequest& request, const FormatDialogue& dialogue,
                    int (*write_directory)(const FormatRequest&, const FormatDialogue&)) {
-  if (request.drive < 0 || request.drive >= kExtDriveSlots) return FORMAT_NO_DISK;
-  const ExtDriveEntry e = g_ext_drive[request.drive];
+  if (request.unit < 0 || request.unit >= kExtDriveSlots) return FORMAT_NO_DISK;
+  const ExtDriveEntry e = g_ext_drive[request.unit];
   int32_t address = e.address;
   int unit = e.unit, volume = e.volume;
   int sc = select_code(address);
@@ -415,8 +415,8 @@ int ext_initialize(const FormatRequest& request, const FormatDialogue& dialogue,
   if (r == 0 && q == 0) {
     r = ext_describe(address, unit, volume, d, &q);
     if (r == 0 && q == 0) {
-      ext_record(request.drive, address, unit, volume, d);
-      if (!g_ext_drive[request.drive].medium_present) return FORMAT_NO_DISK;
+      ext_record(request.unit, address, unit, volume, d);
+      if (!g_ext_drive[request.unit].medium_present) return FORMAT_NO_DISK;
       if (!write_directory) return FORMAT_OK;
       if (dialogue.creating_directory) dialogue.creating_directory();
       int w = write_directory(request, dialogue);

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "floppy/format_request.h"
+#include "volume/format_request.h"
 
 inline constexpr int kExtDriveSlots = 8;
 

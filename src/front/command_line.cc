@@ -5,14 +5,14 @@
 #include <array>
 #include <cctype>
 
-#include "front/error_codes.h"
-#include "front/numbers.h"
-#include "front/run_options.h"
+#include "core/error_codes.h"
+#include "core/numbers.h"
+#include "core/run_options.h"
 #include "volume/zor_format.h"
 
 namespace {
 
-constexpr std::array<CommandWord, 12> kCommandWords{{
+constexpr std::array<CommandWord, 14> kCommandWords{{
     {"ZOR2DOS", 0, CMD_ZOR2DOS, CommandAction::kHandler},
     {"DOS2ZOR", 0, CMD_DOS2ZOR, CommandAction::kHandler},
     {"ZORCAT", 0, CMD_ZORCAT, CommandAction::kHandler},
@@ -25,6 +25,8 @@ constexpr std::array<CommandWord, 12> kCommandWords{{
     {"SCANDISKS", 7, CMD_NONE, CommandAction::kScanDisks},
     {"/H", 2, CMD_NONE, CommandAction::kHelp},
     {"-H", 2, CMD_NONE, CommandAction::kHelp},
+    {"--HELP", 0, CMD_NONE, CommandAction::kGnuHelp},
+    {"--VERSION", 0, CMD_NONE, CommandAction::kVersion},
 }};
 
 // --- Options ---------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #include "front/commands.h"
 
-#include "front/error_codes.h"
-#include "front/messages.h"
+#include "core/error_codes.h"
+#include "core/messages.h"
 #include "maint/catalog.h"
 #include "maint/hex_dump.h"
 #include "maint/purge.h"

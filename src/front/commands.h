@@ -3,7 +3,7 @@
 #pragma once
 
 #include "front/command_line.h"
-#include "front/run_options.h"
+#include "core/run_options.h"
 
 using CommandHandler = int (*)();
 extern CommandHandler g_command_handlers[CMD_HANDLER_COUNT];

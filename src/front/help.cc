@@ -2,8 +2,9 @@
 
 #include <array>
 
-#include "front/messages.h"
-#include "front/run_options.h"
+#include "core/messages.h"
+#include "core/run_options.h"
+#include "maint/zorinit.h"
 
 namespace {
 
@@ -39,10 +40,10 @@ constexpr std::array<HelpPage, 3> kHelpPages{{
         "Dumps contents of a ZOR disk or a file in hexadecimal format.\n",
         "ZORTOOL ZORINIT <ZOR drive:> [options]*",
         "Initialize a disk in QV ZOR format.\n",
-        "/M -- disk type: 1 = 5 1/4\"; 2 = 3 1/2\" SS; 3 = 3 1/2\" DD; 4 = 3 1/2\" QD",
-        "/S -- sector size: 1 = 256 bytes; 2 = 1024 bytes",
-        "/I -- interleave: 1 through 1 less than the number of sectors per track.",
-        "/D -- directory size: up to 1024.",
+        kInitOptionHelp[0],
+        kInitOptionHelp[1],
+        kInitOptionHelp[2],
+        kInitOptionHelp[3],
     },
     {
         "/V -- volume label: six letters, starting with alpha character.\n",
@@ -57,11 +58,13 @@ constexpr std::array<HelpPage, 3> kHelpPages{{
     },
 }};
 
-void show_page(const HelpPage& page) {
+bool show_page(const HelpPage& page, int kind) {
+  bool written = true;
   for (const char* text : page) {
-    if (!text) return;
-    show_line(text, LINE_MESSAGE);
+    if (!text) break;
+    written = show_line(text, kind) && written;
   }
+  return written;
 }
 
 }  // namespace
@@ -69,14 +72,14 @@ void show_page(const HelpPage& page) {
 void show_help_pages() {
   g_run.pause = 1;
   for (const HelpPage& page : kHelpPages) {
-    show_page(page);
+    show_page(page, LINE_MESSAGE);
     prompt_press_any_key();
     if (g_abort) return;
   }
 }
 
-const char* help_text(int page, int slot) {
-  if (page < 0 || page >= static_cast<int>(kHelpPages.size()) || slot < 0 || slot >= kPageSlots)
-    return nullptr;
-  return kHelpPages[static_cast<std::size_t>(page)][static_cast<std::size_t>(slot)];
+bool print_help_pages() {
+  bool written = true;
+  for (const HelpPage& page : kHelpPages) written = show_page(page, LINE_RESULT) && written;
+  return written;
 }

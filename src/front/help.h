@@ -4,7 +4,6 @@
 // Writes the pages to standard error, each followed by the press-any-key prompt; stops when
 // the user answers with Esc.
 void show_help_pages();
+// The same pages on standard output without the pauses between them (--help).
+bool print_help_pages();  // false when standard output took not all of it
 
-// Slot `slot` (0..15) of help page `page` (0..2), or nullptr for an empty slot. ZORINIT's own
-// help reuses the option lines of page 2.
-const char* help_text(int page, int slot);

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "front/error_codes.h"
-#include "front/messages.h"
-#include "front/run_options.h"
+#include "core/error_codes.h"
+#include "core/messages.h"
+#include "core/run_options.h"
 #include "maint/command_volume.h"
 #include "platform/console.h"
 #include "volume/block_device.h"

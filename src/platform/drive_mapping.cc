@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,8 @@
 
 #include "platform/disk_hooks.h"
 #include "platform/file_replace.h"
+
+const char* const kReportDeviceNames[kReportDevices] = {"PRN", "LPT1", "LPT2", "COM1", "COM2"};
 
 namespace {
 
@@ -154,10 +157,40 @@ bool parse_external_line(const std::vector<std::string>& words, const std::strin
   return add_external(map, m, false, problem);
 }
 
+// The report device of "PRN:" (the colon may be left out), or -1.
+int report_device_from_name(std::string name) {
+  if (!name.empty() && name.back() == ':') name.pop_back();
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (int i = 0; i < kReportDevices; ++i)
+    if (name == kReportDeviceNames[i]) return i;
+  return -1;
+}
+
+// device NAME: file=PATH
+bool parse_device_line(const std::vector<std::string>& words, const std::string& folder,
+                       DriveMap* map, std::string* problem) {
+  int d = words.size() >= 2 ? report_device_from_name(words[1]) : -1;
+  if (d < 0) {
+    *problem = "a device name (PRN:, LPT1:, LPT2:, COM1: or COM2:) must follow \"device\"";
+    return false;
+  }
+  if (words.size() != 3 || words[2].rfind("file=", 0) != 0 || words[2].size() == 5) {
+    *problem = std::string("device ") + kReportDeviceNames[d] + ": needs file=PATH and nothing else";
+    return false;
+  }
+  if (!map->device[d].empty()) {
+    *problem = std::string("device ") + kReportDeviceNames[d] + ": is mapped twice";
+    return false;
+  }
+  map->device[d] = expand_path(words[2].substr(5), folder);
+  return true;
+}
+
 bool parse_line(const std::vector<std::string>& words, const std::string& folder, DriveMap* map,
                 const std::string& origin, std::string* problem) {
+  if (words[0] == "device") return parse_device_line(words, folder, map, problem);
   if (words[0] != "drive") {
-    *problem = "expected \"drive\", found \"" + words[0] + "\"";
+    *problem = "expected \"drive\" or \"device\", found \"" + words[0] + "\"";
     return false;
   }
   if (words.size() < 2) {

@@ -12,6 +12,8 @@
 //   drive 700,1: file=PATH         unit 1;   drive 700,0,1: file=PATH   volume 1 of unit 0
 // with the words readonly, fixed or removable, blocksize=256|512|1024, nomedium, blocks=N and
 // busy=MS. ZOR_KORBUS holds blank-separated ADDRESS=PATH items that add or replace mappings.
+// The same file maps the menu's report devices to any path (a file, /dev/ttyUSB0):
+//   device COM1: file=PATH      (PRN, LPT1, LPT2, COM1 or COM2)
 #pragma once
 
 #include <cstdint>
@@ -45,8 +47,12 @@ struct ExternalMapping {
   std::string origin;      // where the mapping comes from, for messages
 };
 
+inline constexpr int kReportDevices = 5;  // PRN, LPT1, LPT2, COM1, COM2
+extern const char* const kReportDeviceNames[kReportDevices];
+
 struct DriveMap {
   DriveMapping drive[kServiceDrives];
+  std::string device[kReportDevices];     // empty: the device's own path
   std::vector<ExternalMapping> external;  // in the order of the lines
 };
 

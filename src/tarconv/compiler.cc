@@ -136,11 +136,17 @@ void say_line(Compiler* c, const char* format, ...) {
   va_end(args);
   c->report += line;
   c->report += '\n';
+  if (std::strncmp(line, "Error", 5) == 0) c->reason_given = true;
 }
 
 std::string written(const char* chars, int n) { return std::string(chars, static_cast<std::size_t>(n)); }
 
-Result ok(bool accepted) { return accepted ? NEXT : FAIL; }
+// Fails with the rule's message when `refusal` names one.
+Result ok(Compiler* c, const char* refusal) {
+  if (refusal == nullptr) return NEXT;
+  say_line(c, "%s", refusal);
+  return FAIL;
+}
 
 void start_token(Compiler* c, Token token) {
   c->token = token;
@@ -153,30 +159,31 @@ void start_token(Compiler* c, Token token) {
 // Numbers.
 Result begin_number(Compiler* c, uint8_t ch) {
   start_token(c, TOKEN_NUMBER);
-  return ok(ch == '.' || ch == ',' ? number_point(&c->number, static_cast<char>(ch))
+  return ok(c, ch == '.' || ch == ',' ? number_point(&c->number, static_cast<char>(ch))
                                    : number_digit(&c->number, static_cast<char>(ch)));
 }
 Result begin_sign(Compiler* c, uint8_t ch) {
   start_token(c, TOKEN_NUMBER);
-  return ok(number_sign(&c->number, static_cast<char>(ch)));
+  return ok(c, number_sign(&c->number, static_cast<char>(ch)));
 }
 Result begin_exponent(Compiler* c, uint8_t ch) {
   start_token(c, TOKEN_NUMBER);
-  return ok(number_exponent(&c->number, static_cast<char>(ch)));
+  return ok(c, number_exponent(&c->number, static_cast<char>(ch)));
 }
-Result digit(Compiler* c, uint8_t ch) { return ok(number_digit(&c->number, static_cast<char>(ch))); }
-Result point(Compiler* c, uint8_t ch) { return ok(number_point(&c->number, static_cast<char>(ch))); }
-Result comma_point(Compiler* c, uint8_t) { return ok(number_point(&c->number, ',')); }
-Result exponent(Compiler* c, uint8_t ch) { return ok(number_exponent(&c->number, static_cast<char>(ch))); }
-Result sign(Compiler* c, uint8_t ch) { return ok(number_sign(&c->number, static_cast<char>(ch))); }
-Result blank(Compiler* c, uint8_t) { return ok(number_blank(&c->number)); }
+Result digit(Compiler* c, uint8_t ch) { return ok(c, number_digit(&c->number, static_cast<char>(ch))); }
+Result point(Compiler* c, uint8_t ch) { return ok(c, number_point(&c->number, static_cast<char>(ch))); }
+Result comma_point(Compiler* c, uint8_t) { return ok(c, number_point(&c->number, ',')); }
+Result exponent(Compiler* c, uint8_t ch) { return ok(c, number_exponent(&c->number, static_cast<char>(ch))); }
+Result sign(Compiler* c, uint8_t ch) { return ok(c, number_sign(&c->number, static_cast<char>(ch))); }
+Result blank(Compiler* c, uint8_t) { return ok(c, number_blank(&c->number)); }
 Result closed(Compiler* c, uint8_t) {
   number_closed(&c->number);
   return NEXT;
 }
 
 Result word_char(Compiler* c, uint8_t ch) {
-  if (c->word_len == static_cast<int>(sizeof c->word)) return FAIL;
+  if (c->word_len == static_cast<int>(sizeof c->word))
+    return ok(c, "Error: an instruction name holds at most 8 characters.");
   c->word[c->word_len++] = static_cast<char>(ch);
   return NEXT;
 }
@@ -193,7 +200,7 @@ Result number_to_word(Compiler* c, uint8_t ch) {
 
 // Texts and quoted operands.
 Result text_char(Compiler* c, uint8_t ch) {
-  if (c->quoted_len == TEXT_CHARS_MAX) return FAIL;
+  if (c->quoted_len == TEXT_CHARS_MAX) return ok(c, "Error: at most 60 characters may stand between the quotes.");
   c->quoted[c->quoted_len++] = static_cast<char>(ch);
   c->escaping = ch == '\\' && !c->escaping;
   return NEXT;
@@ -218,7 +225,8 @@ Result doubled_quote(Compiler* c, uint8_t ch) { return ch == c->quote ? text_cha
 // T or an append word directly followed by a quote starts a text.
 Result word_text(Compiler* c, uint8_t ch) {
   std::string_view word(c->word, static_cast<std::size_t>(c->word_len));
-  if (!is_text_word(word) && !is_append_word(word)) return FAIL;
+  if (!is_text_word(word) && !is_append_word(word))
+    return ok(c, "Error: a blank must stand between an instruction and its quoted operand.");
   c->token = TOKEN_TEXT;
   c->append_text = is_append_word(word);
   open_quote(c, ch);
@@ -237,7 +245,7 @@ Result begin_word(Compiler* c, uint8_t ch) {
 }
 Result postfix_char(Compiler* c, uint8_t ch) {
   c->has_postfix = true;
-  if (c->postfix_len == static_cast<int>(sizeof c->postfix)) return FAIL;
+  if (c->postfix_len == static_cast<int>(sizeof c->postfix)) return ok(c, "Error: a postfix holds at most 5 characters.");
   c->postfix[c->postfix_len++] = static_cast<char>(ch);
   return NEXT;
 }
@@ -251,7 +259,7 @@ Result xrom_comma(Compiler* c, uint8_t ch) {
 }
 Result third_char(Compiler* c, uint8_t ch) {
   c->has_third = true;
-  if (c->third_len == static_cast<int>(sizeof c->third)) return FAIL;
+  if (c->third_len == static_cast<int>(sizeof c->third)) return ok(c, "Error: the word after IND holds at most 3 characters.");
   c->third[c->third_len++] = static_cast<char>(ch);
   return NEXT;
 }
@@ -264,8 +272,10 @@ Result key_syntax(Compiler* c, uint8_t) {
 bool label_word(const Compiler* c) {
   return same_word(std::string_view(c->word, static_cast<std::size_t>(c->word_len)), "LBL");
 }
+constexpr const char* kKeyOnlyAfterLabel = "Error: only LBL \"name\" takes a key assignment.";
 Result key_begin(Compiler* c, uint8_t ch) {
-  if (!label_word(c) || (ch != 'K' && ch != 'k')) return FAIL;
+  if (!label_word(c)) return ok(c, kKeyOnlyAfterLabel);
+  if (ch != 'K' && ch != 'k') return FAIL;
   c->key.letters = 1;
   return NEXT;
 }
@@ -279,7 +289,7 @@ Result key_letter(Compiler* c, uint8_t ch) {
 }
 Result key_word_done(Compiler* c, uint8_t ch) { return c->key.letters == 3 ? NEXT : key_syntax(c, ch); }
 Result key_colon(Compiler* c, uint8_t ch) {
-  if (!label_word(c)) return FAIL;
+  if (!label_word(c)) return ok(c, kKeyOnlyAfterLabel);
   return key_word_complete(c->key) ? NEXT : key_syntax(c, ch);
 }
 Result key_sign(Compiler* c, uint8_t ch) {
@@ -306,12 +316,15 @@ Result key_column(Compiler* c, uint8_t ch) {
 // Emitting: the instruction that has been read, with the messages of its errors.
 bool operand_instruction(Compiler* c, std::string_view word, bool plain, Instruction* in) {
   EncodedText text;
-  if (!encode_text(std::string_view(c->quoted, static_cast<std::size_t>(c->quoted_len)), plain, &text)) return false;
+  if (!encode_text(std::string_view(c->quoted, static_cast<std::size_t>(c->quoted_len)), plain, &text)) {
+    say_line(c, "Error: a text ends with a lone backslash (write \\\\ for a backslash).");
+    return false;
+  }
   int key = c->key.present ? key_encode(c->key.row, c->key.column, c->key.shifted) : -1;
   switch (word_with_operand(word, text, key, c->options.global_letters, in)) {
     case OPERAND_OK: return true;
     case OPERAND_TOO_LONG: say_line(c, "Error: alpha (global) postfix too long."); return false;
-    case OPERAND_TEXT_TOO_LONG: return false;
+    case OPERAND_TEXT_TOO_LONG: say_line(c, "Error: a text holds at most 15 bytes."); return false;
     case OPERAND_UNKNOWN_NAME:
       say_line(c, "Error: unrecognized alpha-postfix[ \"%s\" ], use: [ XROM mm,ff ]",
                written(c->quoted, c->quoted_len).c_str());
@@ -385,7 +398,7 @@ constexpr Transition kTransitions[] = {
     {S_LINE_START, BLANK | CR | NUL, ALWAYS, nullptr, S_LINE_START},
     {S_LINE_START, LINE_END, ALWAYS, nullptr, S_LINE_START},
     {S_LINE_START, DIGIT, NUMBERED, nullptr, S_LINE_NUMBER},
-    {S_LINE_START, COMMENT, UNNUMBERED, nullptr, S_COMMENT},
+    {S_LINE_START, COMMENT, ALWAYS, nullptr, S_COMMENT},  // a line of only a comment needs no number
     {S_LINE_START, NUMBER_START, UNNUMBERED, begin_number, S_MANTISSA},
     {S_LINE_START, SIGN, UNNUMBERED, begin_sign, S_SIGN},
     {S_LINE_START, E, UNNUMBERED, begin_exponent, S_LEADING_E},
@@ -648,8 +661,56 @@ const TransitionIndex& transition_index() {
 
 // ---- The machine ------------------------------------------------------------------------------
 
-void fail(Compiler* c) {
+// The character as a message shows it.
+std::string shown(uint8_t ch) {
+  if (classify(ch) == K_LINE_END) return "the line end";
+  if (ch >= 0x20 && ch <= 0x7E) return std::string(1, static_cast<char>(ch));
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "\\%02X", ch);
+  return hex;
+}
+
+bool digits_only(const NumberEntry& e) {
+  for (int i = 0; i < e.typed_count && i < static_cast<int>(sizeof e.typed); ++i)
+    if (e.typed[i] < '0' || e.typed[i] > '9') return false;
+  return e.typed_count > 0;
+}
+
+// Why the character `ch` cannot go on from the state the machine is in, when no rule of its own
+// has said so.
+void say_syntax_reason(Compiler* c, uint8_t ch) {
+  const char* place = nullptr;
+  switch (c->state) {
+    case S_LINE_START:
+      return say_line(c, "Error: line number missing (with /n every instruction starts with its number).");
+    case S_LINE_NUMBER: return say_line(c, "Error: a blank must follow the line number, not [ %s ].", shown(ch).c_str());
+    case S_SIGN_COMMA: case S_NUMBER_COMMA: case S_TEXT_COMMA: case S_WORD_COMMA: case S_POSTFIX_COMMA:
+    case S_THIRD_COMMA: case S_KEY_COMMA: case S_OPERAND_COMMA:
+      return say_line(c, "Error: a comma separates two instructions only with a blank or tab after it.");
+    case S_TEXT: case S_OPERAND:
+      return say_line(c, "Error: the text is not closed: a quote is missing before the line end.");
+    case S_AFTER_LINE_NUMBER_CR: case S_WORD_CR: case S_POSTFIX_CR:
+      return say_line(c, "Error: only blanks or a comment may follow a CR in the line, not [ %s ].", shown(ch).c_str());
+    case S_NUMBER_BLANKS:
+      if (!c->options.line_numbers && digits_only(c->number) && classify(ch) == K_OTHER)
+        return say_line(c, "Error: [ %s ] cannot follow the number; a listing with line numbers is read with /n.",
+                        shown(ch).c_str());
+      place = "the number";
+      break;
+    case S_SIGN_BLANKS: place = "the sign"; break;
+    case S_SIGN: case S_MANTISSA: case S_LEADING_E: case S_EXPONENT: case S_NUMBER_TRAILING:
+      place = "the number";
+      break;
+    case S_AFTER_TEXT: case S_TEXT_BLANKS: place = "the text"; break;
+    case S_AFTER_OPERAND: case S_LABEL_BLANKS: case S_OPERAND_TRAILING: place = "the quoted operand"; break;
+    default: place = "the instruction"; break;
+  }
+  say_line(c, "Error: [ %s ] cannot follow %s here.", shown(ch).c_str(), place);
+}
+
+void fail(Compiler* c, uint8_t ch) {
   c->status = COMPILE_ERROR;
+  if (!c->reason_given) say_syntax_reason(c, ch);
   say_line(c, "Compiler error on line %d.", c->line);
   c->state = S_DONE;
 }
@@ -662,7 +723,7 @@ void step_char(Compiler* c, uint8_t ch) {
   for (;;) {
     const Transition* t = index.rows[c->options.line_numbers ? 1 : 0][c->state][k];
     Result r = t == nullptr ? FAIL : t->action == nullptr ? NEXT : t->action(c, ch);
-    if (r == FAIL) return fail(c);
+    if (r == FAIL) return fail(c, ch);
     if (c->status == COMPILE_END) {
       c->state = S_DONE;
       return;

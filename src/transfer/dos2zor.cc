@@ -13,9 +13,9 @@
 #include <cstring>
 #include <vector>
 
-#include "front/error_codes.h"
-#include "front/messages.h"
-#include "front/run_options.h"
+#include "core/error_codes.h"
+#include "core/messages.h"
+#include "core/run_options.h"
 #include "platform/dos_files.h"
 #include "platform/dos_find.h"
 #include "platform/dos_time.h"
@@ -393,5 +393,7 @@ int dos2zor_command() {
   } else {
     show_line("File name match not found.", LINE_MESSAGE);
   }
-  return g_abort ? ERR_ABORTED : 0;
+  // A command that copied nothing of what it was asked for has failed; its last line said why.
+  if (g_abort) return ERR_ABORTED;
+  return copied == 0 ? ERR_SHOWN : 0;
 }

@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <string>
 
-#include "front/error_codes.h"
-#include "front/messages.h"
-#include "front/run_options.h"
+#include "core/error_codes.h"
+#include "core/messages.h"
+#include "core/run_options.h"
 #include "platform/dos_files.h"
 #include "platform/dos_find.h"
 #include "transfer/dfs_header.h"
@@ -334,6 +334,8 @@ int zor2dos_command() {
     show_line(kNoMatch, LINE_MESSAGE);
   }
   if (result < 0) return result;
-  // Stopped between files: the rest was not copied. A skipped last file is no failure.
-  return g_abort ? ERR_ABORTED : 0;
+  // Stopped between files: the rest was not copied. A command that copied nothing of what it
+  // was asked for has failed, and its last line said why.
+  if (g_abort) return ERR_ABORTED;
+  return copied == 0 ? ERR_SHOWN : 0;
 }

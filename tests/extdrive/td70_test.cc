@@ -173,11 +173,11 @@ TEST_F(Td70Test, InitialiseCreatesTheMediumAndWritesTheDirectory) {
   EXPECT_EQ(g_directory_calls, 1);
   EXPECT_EQ(read_file(dir_.file("new.img")).size(), 3080u * 256);
   EXPECT_EQ(g_ext_drive[0].highest_block, 3079u);
-  request.drive = 1;
+  request.unit = 1;
   EXPECT_EQ(ext_initialize(request, dialogue, count_directory), FORMAT_NO_DISK)
       << "a description with highest block 0";
   EXPECT_EQ(g_directory_calls, 1);
-  request.drive = 2;
+  request.unit = 2;
   EXPECT_EQ(ext_initialize(request, dialogue, count_directory), FORMAT_OK);
   EXPECT_EQ(read_file(dir_.file("blocks.img")).size(), 800u * 512);
 }
@@ -197,7 +197,7 @@ TEST_F(Td70Test, EscStopsTheInitialiseOfABusyDriveAndAProtectedOneIsRefused) {
   // After the cancel the drive answers again.
   uint8_t buffer[256];
   EXPECT_EQ(ext_read(700, 0, 0, 0, 256, buffer), 256);
-  request.drive = 1;
+  request.unit = 1;
   FormatDialogue quiet{never, note_progress, nullptr};
   EXPECT_EQ(ext_initialize(request, quiet, count_directory), FORMAT_WRITE_PROTECTED);
 }

@@ -6,9 +6,9 @@
 
 #include <cstring>
 
-#include "front/error_codes.h"
-#include "front/messages.h"
-#include "front/run_options.h"
+#include "core/error_codes.h"
+#include "core/messages.h"
+#include "core/run_options.h"
 #include "scripted_menu.h"
 #include "volume/block_device.h"
 #include "volume/fake_drive.h"

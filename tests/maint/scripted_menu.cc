@@ -1,7 +1,7 @@
 #include "scripted_menu.h"
 
-#include "front/messages.h"
-#include "front/run_options.h"
+#include "core/messages.h"
+#include "core/run_options.h"
 #include "platform/console.h"
 
 namespace {

@@ -41,7 +41,9 @@ TEST(DriveConfig, ReadsDriveLines) {
                                  "drive A: file=disks/a.imd   # relative to this file\n"
                                  "\n"
                                  "  drive b: file=\"/my disks/b.img\" readonly class=1 heads=1\n"
-                                 "drive EXP2 file=~/e.imd\n",
+                                 "drive EXP2 file=~/e.imd\n"
+                                 "device COM1: file=/dev/ttyUSB0\n"
+                                 "device lpt2 file=report.txt\n",
                                  "/etc/zortoolrc", &map, &error))
       << error;
   EXPECT_EQ(map.drive[0].path, "/etc/disks/a.imd");
@@ -54,6 +56,9 @@ TEST(DriveConfig, ReadsDriveLines) {
   EXPECT_EQ(map.drive[1].origin, "/etc/zortoolrc:4");
   EXPECT_TRUE(map.drive[2].path.empty());
   EXPECT_EQ(map.drive[3].path, std::string(std::getenv("HOME")) + "/e.imd");
+  EXPECT_EQ(map.device[3], "/dev/ttyUSB0");
+  EXPECT_EQ(map.device[2], "/etc/report.txt");
+  EXPECT_TRUE(map.device[0].empty());
 }
 
 TEST(DriveConfig, MalformedLinesNameFileAndLine) {
@@ -61,7 +66,11 @@ TEST(DriveConfig, MalformedLinesNameFileAndLine) {
     const char* text;
     const char* error;
   } cases[] = {
-      {"disk A: file=x", "rc:1: expected \"drive\", found \"disk\""},
+      {"disk A: file=x", "rc:1: expected \"drive\" or \"device\", found \"disk\""},
+      {"device LPT3: file=x", "rc:1: a device name (PRN:, LPT1:, LPT2:, COM1: or COM2:) must"},
+      {"device COM1: file=x readonly", "rc:1: device COM1: needs file=PATH and nothing else"},
+      {"device COM1:", "rc:1: device COM1: needs file=PATH"},
+      {"device prn file=a\ndevice PRN: file=b", "rc:2: device PRN: is mapped twice"},
       {"\ndrive", "rc:2: a drive name (A:, B:, EXP1: or EXP2:) must follow \"drive\""},
       {"drive C: file=x", "rc:1: \"C:\" is not a drive (A:, B:, EXP1:, EXP2: or an address such as 700:)"},
       {"drive A: readonly", "rc:1: drive A: needs file=PATH"},

@@ -144,7 +144,7 @@ TEST_F(Zor2dosCommand, WhichFilesAPlainCopyTakes) {
       .file("NIL", TYPE_NORIX, "", 0)
       .save(image());
   ProgramResult plain = copy({});
-  EXPECT_EQ(plain.status, 0) << "a skipped last file is no failure";
+  EXPECT_EQ(plain.status, 0) << "a skipped file is no failure when others were copied";
   EXPECT_EQ(folder_names(dir.file("out")), (Names{"DATA1", "TEXT1"}));
   EXPECT_TRUE(has_line(plain.err, "File type is incompatible with requested copy. Skipping PROG1     "));
   EXPECT_TRUE(has_line(plain.err, "File NIL        is empty. Skipping."));
@@ -152,6 +152,10 @@ TEST_F(Zor2dosCommand, WhichFilesAPlainCopyTakes) {
 
   ProgramResult t90 = copy({"T90", "OVERWRITE"});
   EXPECT_TRUE(has_line(t90.out, "1 file(s) have been copied.")) << t90.out;
+  // The one file asked for cannot be copied this way: nothing was done.
+  ProgramResult incompatible = run_zortool(dir, image(), {"ZOR2DOS", "A:PROG1", "out"});
+  EXPECT_EQ(incompatible.status, 255);
+  EXPECT_TRUE(has_line(incompatible.out, "0 file(s) have been copied.")) << incompatible.out;
 
   // One named file, a pattern, and a name nothing matches.
   // A new name without a directory part is the one DOS file to write, for one named ZOR file.
@@ -161,7 +165,7 @@ TEST_F(Zor2dosCommand, WhichFilesAPlainCopyTakes) {
   ProgramResult some = run_zortool(dir, image(), {"ZOR2DOS", "A:*1", "some", "IMAGE"});
   EXPECT_EQ(folder_names(dir.file("some")), (Names{"DATA1", "PROG1", "TEXT1"}));
   ProgramResult none = run_zortool(dir, image(), {"ZOR2DOS", "A:X*", "none"});
-  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.status, 255);
   EXPECT_TRUE(has_line(none.err, "File name match not found.")) << none.err;
 
   // The empty NORIX file named as the one DOS file to write is an error.
@@ -225,7 +229,7 @@ TEST_F(Zor2dosCommand, TooManyDuplicates) {
   write_file(out("DUP"), "");
   for (char c = 'A'; c <= 'Z'; ++c) write_file(out(std::string("DUP") + c), "");
   ProgramResult r = copy({});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 255);
   EXPECT_TRUE(has_line(r.err, "Too many duplicate file names. Skipping DUP       ")) << r.err;
   EXPECT_EQ(folder_names(dir.file("out")).size(), 27u);
 }
@@ -252,7 +256,7 @@ TEST_F(Zor2dosCommand, DatesComeFromTheEntry) {
   EXPECT_EQ(dated.tm_hour, 12);
   EXPECT_EQ(dated.tm_min, 30);
   EXPECT_EQ(dated.tm_sec, 58);
-  EXPECT_EQ(local("OLD").tm_year + 1900, 1980) << "years before 80 are 1980";
+  EXPECT_EQ(local("OLD").tm_year + 1900, 2005) << "years before 80 are 2000 and later";
   struct stat st {};
   stat(out("UNDATED").c_str(), &st);
   EXPECT_GE(st.st_mtime, before) << "month 13: the file keeps its own time";

@@ -1,5 +1,5 @@
 // The system's result codes: 0 or a positive count on success, a negative code on failure.
-// Code c shows entry -c of the message table (front/messages.cc).
+// Code c shows entry -c of the message table (core/messages.cc).
 #pragma once
 
 enum ErrorCode : int {

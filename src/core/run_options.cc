@@ -1,4 +1,4 @@
-#include "front/run_options.h"
+#include "core/run_options.h"
 
 RunOptions g_run;
 

@@ -2,13 +2,13 @@
 //
 // Texts are the system's own and stay exactly as they are. A text from outside (a path, a drive
 // name) only ever replaces a "%s"; it is never read as a format.
-#include "front/messages.h"
+#include "core/messages.h"
 
 #include <array>
 #include <span>
 
-#include "front/error_codes.h"
-#include "front/run_options.h"
+#include "core/error_codes.h"
+#include "core/run_options.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
 
@@ -174,7 +174,7 @@ std::string format_message(int code, std::string_view arg) {
 }
 
 void show_message(int code) {
-  if (code >= 0) return;
+  if (code >= 0 || code == ERR_SHOWN) return;  // ERR_SHOWN: the command said it itself
   bool names_path = code == ERR_DOS_FILE_MISSING || code == ERR_DOS_PATH_MISSING;
   std::string text = format_message(code, names_path ? g_message_path : g_run.drive_text);
   if (g_run.command_line) {

@@ -3,8 +3,9 @@
 #include <string>
 
 #include "floppy/break_handlers.h"
-#include "front/messages.h"
+#include "core/messages.h"
 #include "platform/bios_disk.h"
+#include "floppy/pc_drive.h"
 #include "volume/drive_table.h"
 
 void start_pc_drives_or_end() {
@@ -16,4 +17,5 @@ void start_pc_drives_or_end() {
   }
   count_pc_drives();
   reset_drive_table();
+  (void)install_drive_driver(DRIVE_PC, &kPcFloppyDriver);
 }

@@ -1,4 +1,4 @@
-#include "front/numbers.h"
+#include "core/numbers.h"
 
 #include <limits>
 

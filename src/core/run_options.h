@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "volume/name_pattern.h"
+#include "core/name_pattern.h"
 
 // Index of a command in the handler table.
 enum CommandIndex : int16_t {
