@@ -174,7 +174,7 @@ std::string format_message(int code, std::string_view arg) {
 }
 
 void show_message(int code) {
-  if (code >= 0) return;
+  if (code >= 0 || code == ERR_SHOWN) return;  // ERR_SHOWN: the command said it itself
   bool names_path = code == ERR_DOS_FILE_MISSING || code == ERR_DOS_PATH_MISSING;
   std::string text = format_message(code, names_path ? g_message_path : g_run.drive_text);
   if (g_run.command_line) {

@@ -17,5 +17,5 @@ void start_pc_drives_or_end() {
   }
   count_pc_drives();
   reset_drive_table();
-  (void)set_drive_ops(DRIVE_PC, &kPcFloppyOps);
+  (void)install_drive_driver(DRIVE_PC, &kPcFloppyDriver);
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::array<CommandWord, 12> kCommandWords{{
+constexpr std::array<CommandWord, 14> kCommandWords{{
     {"ZOR2DOS", 0, CMD_ZOR2DOS, CommandAction::kHandler},
     {"DOS2ZOR", 0, CMD_DOS2ZOR, CommandAction::kHandler},
     {"ZORCAT", 0, CMD_ZORCAT, CommandAction::kHandler},
@@ -25,6 +25,8 @@ constexpr std::array<CommandWord, 12> kCommandWords{{
     {"SCANDISKS", 7, CMD_NONE, CommandAction::kScanDisks},
     {"/H", 2, CMD_NONE, CommandAction::kHelp},
     {"-H", 2, CMD_NONE, CommandAction::kHelp},
+    {"--HELP", 0, CMD_NONE, CommandAction::kGnuHelp},
+    {"--VERSION", 0, CMD_NONE, CommandAction::kVersion},
 }};
 
 // --- Options ---------------------------------------------------------------------------------

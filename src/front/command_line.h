@@ -10,7 +10,8 @@
 // Keyword match: the whole word, or its first `match` characters (case ignored either way).
 bool keyword_matches(std::string_view word, std::string_view keyword, std::size_t match);
 
-enum class CommandAction { kHandler, kScanDisks, kHelp };
+// kGnuHelp and kVersion are the --help and --version every GNU tool takes.
+enum class CommandAction { kHandler, kScanDisks, kHelp, kGnuHelp, kVersion };
 
 struct CommandWord {
   const char* word;

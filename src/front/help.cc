@@ -58,11 +58,13 @@ constexpr std::array<HelpPage, 3> kHelpPages{{
     },
 }};
 
-void show_page(const HelpPage& page) {
+bool show_page(const HelpPage& page, int kind) {
+  bool written = true;
   for (const char* text : page) {
-    if (!text) return;
-    show_line(text, LINE_MESSAGE);
+    if (!text) break;
+    written = show_line(text, kind) && written;
   }
+  return written;
 }
 
 }  // namespace
@@ -70,9 +72,14 @@ void show_page(const HelpPage& page) {
 void show_help_pages() {
   g_run.pause = 1;
   for (const HelpPage& page : kHelpPages) {
-    show_page(page);
+    show_page(page, LINE_MESSAGE);
     prompt_press_any_key();
     if (g_abort) return;
   }
 }
 
+bool print_help_pages() {
+  bool written = true;
+  for (const HelpPage& page : kHelpPages) written = show_page(page, LINE_RESULT) && written;
+  return written;
+}

@@ -62,8 +62,9 @@ bool is_switch_word(std::string_view arg, std::string_view word, std::size_t mat
   if (checked.usage != USAGE_NONE) end_with_usage(checked.usage);
   if (checked.stop || checked.code != 0) exit_program(checked.code);
   if (word.command == CMD_ZORINIT) {
+    // Every nonzero result ends with 255, Esc at the start key (-41) included.
     int status = g_zorinit_command_line(args.subspan(1));
-    exit_program_with_status(status == -1 ? kAlreadyShown : status, status & 0xFF);
+    exit_program(status == -1 ? kAlreadyShown : status);
   }
   show_line(kEscNotice, LINE_MESSAGE);
   exit_program(run_handler(word.command));
@@ -85,15 +86,17 @@ bool is_switch_word(std::string_view arg, std::string_view word, std::size_t mat
       exit_program(list_drives());
     case CommandAction::kHandler:
       run_command(*word, args.subspan(1));
+    case CommandAction::kGnuHelp:
+    case CommandAction::kVersion:
+      break;  // answered before the drives start
   }
   exit_program(ERR_UNKNOWN);
 }
 
 }  // namespace
 
-void exit_program(int code) { exit_program_with_status(code, code == 0 ? 0 : 255); }
-
-void exit_program_with_status(int code, int status) {
+void exit_program(int code) {
+  int status = code == 0 ? 0 : 255;
   if (code < 0) show_message(code);
   restore_drive_types();
   restore_break_handlers();
@@ -118,6 +121,15 @@ bool is_menu_start(Args args) {
 }
 
 void zortool_main(Args args) {
+  // --help and --version answer on standard output and need no drive.
+  if (const CommandWord* word = args.empty() ? nullptr : find_command(args[0])) {
+    if (word->action == CommandAction::kVersion || word->action == CommandAction::kGnuHelp) {
+      bool written = show_line(kIdentification, LINE_RESULT);
+      if (word->action == CommandAction::kGnuHelp)
+        written = show_line("", LINE_RESULT) && print_help_pages() && written;
+      std::exit(written ? 0 : 255);
+    }
+  }
   save_break_checking();
   reset_run_options();
   start_pc_drives_or_end();

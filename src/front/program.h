@@ -7,8 +7,6 @@
 // own), puts back the drives' media types, the break handling and the terminal, and exits
 // with status 0 for code 0 and 255 otherwise.
 [[noreturn]] void exit_program(int code);
-// The same with the exit status given: ZORINIT ends with its own.
-[[noreturn]] void exit_program_with_status(int code, int status);
 
 // The menu starts without arguments, with /MENU or -MENU first, or with a lone /TOS... or
 // -TOS... (which also sets toshiba).

@@ -393,5 +393,7 @@ int dos2zor_command() {
   } else {
     show_line("File name match not found.", LINE_MESSAGE);
   }
-  return g_abort ? ERR_ABORTED : 0;
+  // A command that copied nothing of what it was asked for has failed; its last line said why.
+  if (g_abort) return ERR_ABORTED;
+  return copied == 0 ? ERR_SHOWN : 0;
 }

@@ -76,12 +76,14 @@ constexpr std::array<std::span<const char* const>, 5> kPages{kPage1, kPage2, kPa
 
 }  // namespace
 
-void show_zor2dos_help() {
+bool show_zor2dos_help(bool pause) {
   g_run.pause = 1;  // the prompt between pages waits only under PAUSE
+  bool written = true;
   for (std::size_t page = 0; page < kPages.size(); ++page) {
-    for (const char* line : kPages[page]) show_line(line, LINE_MESSAGE);
-    if (page + 1 == kPages.size()) break;
+    for (const char* line : kPages[page]) written = show_line(line, LINE_MESSAGE) && written;
+    if (page + 1 == kPages.size() || !pause) continue;
     prompt_press_any_key();
     if (g_abort) break;
   }
+  return written;
 }

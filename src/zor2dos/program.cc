@@ -58,11 +58,16 @@ constexpr int kAlreadyShown = 1;
   std::exit(code == 0 ? 0 : 255);
 }
 
+std::string upper_word(std::string_view word) {
+  std::string upper(word);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
 // No argument, a first argument beginning with /H or -H (any case), or exactly "?".
 bool is_help_request(std::span<const std::string_view> args) {
   if (args.empty()) return true;
-  std::string first(args[0]);
-  for (char& c : first) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string first = upper_word(args[0]);
   return first == "?" || first.starts_with("/H") || first.starts_with("-H");
 }
 
@@ -76,6 +81,9 @@ void show_banner() {
 }  // namespace
 
 void zor2dos_main(std::span<const std::string_view> args) {
+  // --version answers with the identification line alone and needs no drive.
+  if (!args.empty() && upper_word(args[0]) == "--VERSION")
+    std::exit(show_line(kBanner, LINE_RESULT) ? 0 : 255);
   save_break_checking();
   reset_run_options();
   g_run.command = CMD_ZOR2DOS;
@@ -88,8 +96,10 @@ void zor2dos_main(std::span<const std::string_view> args) {
   install_critical_handler();
   install_break_handlers();
 
+  if (!args.empty() && upper_word(args[0]) == "--HELP")
+    end_program(show_zor2dos_help(false) ? 0 : kAlreadyShown);
   if (is_help_request(args)) {
-    show_zor2dos_help();
+    show_zor2dos_help(true);
     end_program(0);
   }
   CheckResult checked = check_zor2dos_arguments(args, kArgumentRules);
