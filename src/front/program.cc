@@ -14,6 +14,7 @@
 #include "front/help.h"
 #include "core/messages.h"
 #include "core/run_options.h"
+#include "extdrive/td70_drive_driver.h"
 #include "platform/bios_disk.h"
 #include "volume/drive_table.h"
 
@@ -133,6 +134,7 @@ void zortool_main(Args args) {
   save_break_checking();
   reset_run_options();
   start_pc_drives_or_end();
+  install_td70_driver();
   format_dpt_save();
   fill_handler_table();
   if (is_menu_start(args)) run_menu(args);
