@@ -94,10 +94,29 @@ class FlatStore : public MediumStore {
     const Track& t = *tracks.find(c, h);
     if (!track_fits(layout_, t, c, h)) return true;  // kept in memory; saved at shutdown
     const Sector& s = t.sectors[index];
-    return write_all(fd_, s.data.data(), s.data.size(), sector_offset(layout_, c, h, s.id));
+    long long offset = sector_offset(layout_, c, h, s.id);
+    if (!in_request_) return write_all(fd_, s.data.data(), s.data.size(), offset);
+    // In a request: a sector that continues the run waiting is added to it; any other sector
+    // first writes the run out, so the file takes the sectors in the order they came.
+    bool continues = !run_.empty() && offset == run_offset_ + static_cast<long long>(run_.size()) &&
+                     run_.size() < kMaxRun;
+    if (!continues) {
+      if (!write_run()) return false;
+      run_offset_ = offset;
+    }
+    run_.insert(run_.end(), s.data.begin(), s.data.end());
+    return true;
+  }
+
+  void begin_request() override { in_request_ = true; }
+
+  bool end_request() override {
+    in_request_ = false;
+    return write_run();
   }
 
   bool track_formatted(const TrackSet& tracks, int c, int h) override {
+    if (!write_run()) return false;
     const Track& t = *tracks.find(c, h);
     if (!track_fits(layout_, t, c, h)) return true;
     for (const Sector& s : t.sectors) {
@@ -108,6 +127,10 @@ class FlatStore : public MediumStore {
 
   bool save(const TrackSet& tracks, bool changed, std::string* error) override {
     if (!changed) return true;
+    if (!write_run() || run_failed_) {
+      *error = "cannot write " + path_ + ": " + std::strerror(run_failed_);
+      return false;
+    }
     if (data_area_fits(layout_, tracks)) {
       if (fsync(fd_) != 0) {
         *error = "cannot flush " + path_ + ": " + std::strerror(errno);
@@ -126,9 +149,26 @@ class FlatStore : public MediumStore {
   }
 
  private:
+  // The sectors written in the current request that wait, consecutive in the file: one write.
+  // A run the host refused was answered as written already: the file lacks it, and the save
+  // says so.
+  bool write_run() {
+    bool ok = run_.empty() || write_all(fd_, run_.data(), run_.size(), run_offset_);
+    run_.clear();
+    if (!ok) run_failed_ = errno ? errno : EIO;
+    return ok;
+  }
+
+  // A request moves at most 32 blocks; a longer run is written in pieces of this size.
+  static constexpr std::size_t kMaxRun = 64 * 1024;
+
   std::string path_;
   int fd_;
   FlatLayout layout_;
+  bool in_request_ = false;
+  int run_failed_ = 0;  // errno of a run that could not be written
+  std::vector<uint8_t> run_;
+  long long run_offset_ = 0;
 };
 
 }  // namespace

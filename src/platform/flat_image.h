@@ -38,7 +38,8 @@ const FlatLayout* flat_layout_of_tracks(const TrackSet& tracks);
 bool write_flat_file(const std::string& path, const FlatLayout& layout, const TrackSet& tracks,
                      std::string* error);
 
-// The store of a flat file: sectors are written into the file in place, one by one, as they are
-// written; a layout the file cannot hold is written as a new file at shutdown.
+// The store of a flat file: sectors are written into the file in place as they are written (the
+// consecutive sectors of one request of the floppy driver in one write at its end); a layout the
+// file cannot hold is written as a new file at shutdown.
 std::unique_ptr<MediumStore> make_flat_store(const std::string& path, int fd,
                                              const FlatLayout& layout);
