@@ -105,6 +105,9 @@ class DiskMedium {
 class MediumStore {
  public:
   virtual ~MediumStore() = default;
+  // Before the medium first reaches track (c, h): a store may fill the track from its file only
+  // then. False when the host could not read it; the medium then reports a controller failure.
+  virtual bool load_track(TrackSet&, int /*cylinder*/, int /*head*/) { return true; }
   // After a sector's data or a track's layout changed in memory. False when the host refused the
   // write; the medium then reports a controller failure.
   virtual bool sector_written(const TrackSet&, int /*cylinder*/, int /*head*/, std::size_t /*index*/) {
@@ -135,10 +138,11 @@ class TrackMedium : public DiskMedium {
 
  private:
   // Finds the sector a request names: DISK_OK and its index, or the status of the search.
-  uint8_t locate(const SectorRequest& request, std::size_t* index) const;
+  uint8_t locate(const SectorRequest& request, std::size_t* index);
 
   TrackSet tracks_;
   std::unique_ptr<MediumStore> store_;
   bool write_protected_;
   bool changed_ = false;
+  std::vector<uint8_t> undo_;  // a sector's data before a write, until the store took it
 };
