@@ -14,6 +14,7 @@
 #include "front/messages.h"
 #include "front/run_options.h"
 #include "platform/bios_disk.h"
+#include "platform/video.h"
 #include "volume/drive_table.h"
 
 namespace {
@@ -119,6 +120,11 @@ bool is_menu_start(Args args) {
 void zortool_main(Args args) {
   save_break_checking();
   reset_run_options();
+  // The menu needs a real terminal of 80 x 25; say so before any drive is touched.
+  if (is_menu_start(args)) {
+    std::string refusal = menu_terminal_refusal();
+    if (!refusal.empty()) end_not_available(refusal.c_str());
+  }
   start_pc_drives_or_end();
   format_dpt_save();
   fill_handler_table();
