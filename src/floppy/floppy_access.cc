@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "front/error_codes.h"
+#include "core/error_codes.h"
 #include "volume/volume_info.h"
 
 FloppyGeometry g_floppy_geometry;

@@ -2,7 +2,7 @@
 // then the probe passes at the data rates the drive's class allows.
 #include "floppy/floppy.h"
 
-#include "front/run_options.h"
+#include "core/run_options.h"
 #include "volume/volume_info.h"
 
 namespace {

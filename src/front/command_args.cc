@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "front/error_codes.h"
-#include "front/messages.h"
-#include "front/numbers.h"
-#include "front/run_options.h"
+#include "core/error_codes.h"
+#include "core/messages.h"
+#include "core/numbers.h"
+#include "core/run_options.h"
 #include "transfer/dos_paths.h"
 #include "volume/drive_table.h"
 #include "volume/names.h"

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "front/error_codes.h"
-#include "front/messages.h"
-#include "front/run_options.h"
+#include "core/error_codes.h"
+#include "core/messages.h"
+#include "core/run_options.h"
 #include "maint/command_volume.h"
 #include "volume/block_device.h"
 #include "volume/directory.h"

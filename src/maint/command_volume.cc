@@ -1,8 +1,8 @@
 #include "maint/command_volume.h"
 
-#include "front/error_codes.h"
-#include "front/messages.h"
-#include "front/run_options.h"
+#include "core/error_codes.h"
+#include "core/messages.h"
+#include "core/run_options.h"
 #include "volume/block_device.h"
 
 int open_command_volume(bool foreign_ok) {

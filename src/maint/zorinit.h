@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "floppy/format_request.h"
-#include "front/command_line.h"
+#include "volume/format_request.h"
+#include "core/args.h"
 
 struct InitParameters {
   int drive = 0;              // drive index: PC drives, then external drives
@@ -43,6 +43,13 @@ enum InitOptionsResult : int { kOptionsRun = 0, kOptionsHelp = 1, kOptionsRefuse
 int parse_init_options(Args options, InitParameters* p);
 // Writes ZORINIT's own help to standard error.
 void show_zorinit_help();
+// The /M, /S, /I and /D lines of ZORINIT's help, which zortool's help pages show too.
+inline constexpr const char* kInitOptionHelp[] = {
+    "/M -- disk type: 1 = 5 1/4\"; 2 = 3 1/2\" SS; 3 = 3 1/2\" DD; 4 = 3 1/2\" QD",
+    "/S -- sector size: 1 = 256 bytes; 2 = 1024 bytes",
+    "/I -- interleave: 1 through 1 less than the number of sectors per track.",
+    "/D -- directory size: up to 1024.",
+};
 
 // The interleave brought into 1 .. sectors - 1, the size code to what the type allows, the
 // directory size to the type's default or the next multiple of 8.
@@ -56,13 +63,9 @@ void show_init_summary(const InitParameters& p);
 // The request handed to the formatter.
 FormatRequest make_format_request(const InitParameters& p);
 
-// The external drives' initialise operation, installed by their driver (null: none).
-using ExternalFormat = int (*)(const FormatRequest& request, const FormatDialogue& dialogue);
-extern ExternalFormat g_external_format;
-
-// One format run: a PC drive through the track formatter, run once more when it fails (other
-// than by the user's Esc) on one of tracks 0 to 3; an external drive through its driver. Returns
-// the FormatResult; *failing_track is the formatter's failing track.
+// One format run through the driver of p.drive's family (the PC drives' runs once more when it
+// fails, other than by the user's Esc, on one of tracks 0 to 3). Returns the FormatResult;
+// *failing_track is the formatter's failing track.
 int run_init_format(const InitParameters& p, const FormatDialogue& dialogue, int* failing_track);
 
 // The message of a run's result: "formatting completed." for 0.

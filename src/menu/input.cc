@@ -1,6 +1,6 @@
 // Keys, mouse presses and what a press means on the screen in front.
-#include "front/messages.h"
-#include "front/run_options.h"
+#include "core/messages.h"
+#include "core/run_options.h"
 #include "menu/screen.h"
 
 MouseScreen g_mouse_screen;

@@ -1,8 +1,8 @@
 // The menu's message area (rows 5 to 22): show_line's menu side and reset_messages.
 #include <string>
 
-#include "front/messages.h"
-#include "front/run_options.h"
+#include "core/messages.h"
+#include "core/run_options.h"
 #include "menu/screen.h"
 
 namespace {
@@ -12,7 +12,7 @@ int g_message_row = kMessageTop;
 }  // namespace
 
 bool menu_show_line(std::string_view text, int kind) {
-  if (kind == LINE_RESULT && g_report_to_device) {
+  if (kind == LINE_RESULT && g_run.report_to_device) {
     std::string line(text);
     line.push_back('\n');
     return console_write(1, line);

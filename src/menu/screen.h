@@ -209,7 +209,7 @@ void clear_soft_keys(uint8_t attr);
 inline constexpr int kMessageTop = 5;
 inline constexpr int kMessageBottom = 22;
 // show_line's menu side (kind 0 result, 1 error, 2 question). A result line while the report
-// goes to a device (g_report_to_device) is written to standard output as on the command line;
+// goes to a device (g_run.report_to_device) is written to standard output as on the command line;
 // everything else goes into the message area, scrolling it when the current row is past 21.
 bool menu_show_line(std::string_view text, int kind);
 // Clears rows 5 to 8 (menu mode) and puts the message row back to 5.

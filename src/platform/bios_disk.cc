@@ -4,6 +4,8 @@
 // hook, runs, and is traced); start and shutdown.
 #include "platform/bios_disk.h"
 
+#include "platform/korbus_emulation.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -239,8 +241,9 @@ int bios_disk_format(int drive, int cylinder, int head, int count, const uint8_t
   return finish(c);
 }
 
-int disk_service_start_with(const DriveMap& map, std::string*) {
+int disk_service_start_with(const DriveMap& map, std::string* error) {
   disk_service_shutdown();
+  if (!korbus_emulation_start(map.external, error)) return -1;
   g_save_failed = false;
   for (int d = 0; d < kServiceDrives; ++d) {
     bool mapped = !map.drive[d].path.empty();
@@ -263,6 +266,12 @@ int disk_service_start(std::string* error) {
   if (const char* trace = std::getenv("ZOR_DISK_TRACE"); trace && *trace) {
     if (!disk_trace_to_file(trace)) {
       *error = std::string("cannot write the disk trace ") + trace + ": " + std::strerror(errno);
+      return -1;
+    }
+  }
+  if (const char* trace = std::getenv("ZOR_BUS_TRACE"); trace && *trace) {
+    if (!bus_trace_to_file(trace)) {
+      *error = std::string("cannot write the bus trace ") + trace + ": " + std::strerror(errno);
       return -1;
     }
   }

@@ -97,7 +97,7 @@ void run_barcode(const RunSettings& s) {
   if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
   if (std::fclose(file) != 0) out.failed = true;
   if (out.failed) {
-    say("Error writing to: %s", sel.output_path.c_str());
+    fail("Error writing to: %s", sel.output_path.c_str());
   } else if (written.rows > 0) {
     say(" Program Size[ %04lX ]  ( %ld bytes )", static_cast<unsigned long>(written.program_bytes),
         written.program_bytes);

@@ -43,7 +43,9 @@ bool parse_command_line(const std::vector<std::string>& args, RunSettings* s) {
       if (same_text_folded(arg, o.text)) option = &o;
     if (option != nullptr) {
       switch (option->id) {
-        case OPT_HELP: return false;
+        case OPT_HELP:
+          s->help_asked = true;
+          return false;
         case OPT_APPEND: s->append_style = true; break;
         case OPT_GLOBAL: s->global_letters = true; break;
         case OPT_VGX: s->barcode_kind = BARCODE_VGX; kind_option = true; break;

@@ -88,7 +88,7 @@ bool compile_program(ProgramInput* in, ProgramWriter* out, const std::string& na
   io.read = [&](char* chars, std::size_t room) -> long {
     std::size_t n = left < static_cast<long>(room) ? static_cast<std::size_t>(left) : room;
     if (n > 0 && !read_exact(in->file, chars, n)) {
-      say("Error reading from: %s", in->path.c_str());
+      fail("Error reading from: %s", in->path.c_str());
       return -1;
     }
     left -= static_cast<long>(n);
@@ -101,7 +101,10 @@ bool compile_program(ProgramInput* in, ProgramWriter* out, const std::string& na
   switch (r.outcome) {
     case LISTING_COMPILED: end_program(out, r.size, true); return true;
     // A failed program is written without checksum and trailer, and its size is given as 0.
-    case LISTING_FAILED: end_program(out, 0, false); return false;
+    case LISTING_FAILED:
+      note_failure();
+      end_program(out, 0, false);
+      return false;
     case LISTING_EMPTY: return true;
   }
   return false;

@@ -71,6 +71,7 @@ struct Compiler {
   int held_form = 0;         // ... and which form
 
   std::string report;        // message lines for the caller to print, each ending in '\n'
+  bool reason_given = false; // an error message has been said: the refusal needs no other
 };
 
 struct CompileStep {

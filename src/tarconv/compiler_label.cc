@@ -17,12 +17,6 @@ constexpr long CHAIN_LIMIT = 512 * REGISTER_BYTES;     // 3584: too far to chain
 
 bool key_word_complete(const KeyEntry& k) { return k.letters == 0 || k.letters == 3; }
 
-bool key_allowed(int row, int column) {
-  if (row < 1 || row > 8 || column < 1 || column > 5) return false;
-  if (row == 3 && column == 1) return false;
-  return !(row >= 4 && column == 5);
-}
-
 void global_label(const uint8_t* name, int n, uint8_t key, Instruction* out) {
   *out = Instruction{};
   out->global_label = true;

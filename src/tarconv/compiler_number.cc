@@ -28,61 +28,72 @@ void put(NumberEntry* e, uint8_t b) { e->bytes[e->count++] = b; }
 
 void start_number(NumberEntry* e) { *e = NumberEntry{}; }
 
-bool number_digit(NumberEntry* e, char c) {
+const char* number_digit(NumberEntry* e, char c) {
   if (e->exponent) {
-    if (e->exponent_digits == EXPONENT_DIGITS) return false;
+    if (e->exponent_digits == EXPONENT_DIGITS) return "Error: an exponent holds at most 2 digits.";
     ++e->exponent_digits;
   } else {
-    if (e->digits == MANTISSA_DIGITS) return false;
-    if (!e->point && e->digits_before_point == DIGITS_BEFORE_POINT) return false;
+    if (e->digits == MANTISSA_DIGITS) return "Error: the mantissa of a number holds at most 10 digits.";
+    if (e->bare_point) return "Error: a digit after a doubled point (.. is a point without digits).";
     ++e->digits;
     if (!e->point) ++e->digits_before_point;
   }
   typed(e, c);
   put(e, static_cast<uint8_t>(DIGIT_0 + (c - '0')));
-  return true;
+  return nullptr;
 }
 
-bool number_point(NumberEntry* e, char c) {
-  if (e->point || e->exponent || e->white) return false;
+const char* number_point(NumberEntry* e, char c) {
+  if (e->exponent) return "Error: a decimal point in the exponent.";
+  if (e->white) return "Error: a blank inside the number.";
+  if (e->point) {
+    // A second point right after a first one with no digit keeps that point as it is.
+    bool bare = c == '.' && e->digits == 0 && !e->bare_point && e->count > 0 && e->bytes[e->count - 1] == POINT;
+    if (!bare) return "Error: a second decimal point in the number.";
+    e->bare_point = true;
+    typed(e, c);
+    return nullptr;
+  }
+  if (e->digits_before_point > DIGITS_BEFORE_POINT) return "Error: at most 8 digits may stand before a decimal point.";
   e->point = true;
   typed(e, c);
   put(e, POINT);
-  return true;
+  return nullptr;
 }
 
-bool number_exponent(NumberEntry* e, char c) {
-  if (e->exponent) return false;
+const char* number_exponent(NumberEntry* e, char c) {
+  if (e->exponent) return "Error: a second exponent in the number.";
   e->exponent = true;
   typed(e, c);
   put(e, EXPONENT);
-  return true;
+  return nullptr;
 }
 
-bool number_sign(NumberEntry* e, char c) {
+const char* number_sign(NumberEntry* e, char c) {
   if (e->typed_count == 0) {  // the number's own sign; a plus sign is dropped
     typed(e, c);
     if (c == '-') put(e, MINUS);
-    return true;
+    return nullptr;
   }
   // A sign right after the mantissa starts the exponent (1.5-3 is 1.5 E-3).
   if (!e->exponent) {
     e->exponent = true;
     put(e, EXPONENT);
   } else if (e->exponent_sign || e->exponent_digits > 0) {
-    return false;
+    return "Error: a sign inside the exponent.";
   }
   e->exponent_sign = true;
   typed(e, c);
   if (c == '-') put(e, MINUS);
-  return true;
+  return nullptr;
 }
 
-bool number_blank(NumberEntry* e) {
+const char* number_blank(NumberEntry* e) {
   // A blank may stand before the E and after it, but not after the exponent's sign or digits.
-  if (e->exponent_sign || e->exponent_digits > 0) return false;
+  if (e->exponent_sign || e->exponent_digits > 0)
+    return "Error: no blank or tab may follow the exponent; write a comment or \", \" right after it.";
   e->white = true;
-  return true;
+  return nullptr;
 }
 
 void number_closed(NumberEntry* e) { e->white = true; }
@@ -99,8 +110,9 @@ void encode_number(const NumberEntry& e, bool after_number, Instruction* out) {
   if (after_number) out->bytes[out->n++] = 0x00;
   for (int i = 0; i < e.count; ++i) {
     uint8_t b = e.bytes[i];
-    // A point without a digit stands for the digit 1 (a lone point is 1, -.E5 is -1E5).
-    if (b == POINT && e.digits == 0) b = DIGIT_0 + 1;
+    // A point without a digit stands for the digit 1 (a lone point is 1, -.E5 is -1E5), unless
+    // it was doubled.
+    if (b == POINT && e.digits == 0 && !e.bare_point) b = DIGIT_0 + 1;
     out->bytes[out->n++] = b;
   }
 }

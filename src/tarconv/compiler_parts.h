@@ -1,4 +1,4 @@
-// The pieces the compiler's state machine (compiler.cc) calls once it knows what it has read:
+// The pieces the compiler's state machine (compiler_scanner.cc) calls once it knows what it has read:
 // the number being typed (compiler_number.cc), the escape rules of quoted texts
 // (compiler_text.cc), the word lookups (compiler_words.cc), and global labels with their key
 // assignments, the END chain distance and the END itself (compiler_label.cc).
@@ -31,20 +31,22 @@ struct NumberEntry {
   int digits = 0;            // mantissa digits
   int digits_before_point = 0;
   bool point = false;
+  bool bare_point = false;   // the point was doubled: it stays a point without digits
   bool exponent = false;
   bool exponent_sign = false;
   int exponent_digits = 0;
   bool white = false;        // a blank, tab or CR has been read: no more number characters
 };
 
-// Each takes one character and returns false when the rules refuse it there.
 void start_number(NumberEntry* e);
-bool number_digit(NumberEntry* e, char c);       // a mantissa or exponent digit
-bool number_point(NumberEntry* e, char c);       // "." (or a "," taken as the point)
-bool number_exponent(NumberEntry* e, char c);    // E or e
-bool number_sign(NumberEntry* e, char c);        // leading sign, or the exponent's sign
-bool number_blank(NumberEntry* e);               // a blank or tab (refused after an exponent digit)
-void number_closed(NumberEntry* e);              // a CR, or blanks after a lone sign
+// Each takes one character and returns the message of the rule that refuses it there, or
+// nullptr.
+const char* number_digit(NumberEntry* e, char c);     // a mantissa or exponent digit
+const char* number_point(NumberEntry* e, char c);     // "." (or a "," taken as the point)
+const char* number_exponent(NumberEntry* e, char c);  // E or e
+const char* number_sign(NumberEntry* e, char c);      // leading sign, or the exponent's sign
+const char* number_blank(NumberEntry* e);             // a blank or tab (refused after an exponent digit)
+void number_closed(NumberEntry* e);                   // a CR, or blanks after a lone sign
 // The characters so far may start a word instead (so 1/X and ENTER are words).
 bool number_may_become_word(const NumberEntry& e);
 // The instruction: the function + or - for a lone sign, else the number-entry bytes, with a
@@ -109,8 +111,6 @@ struct KeyEntry {
 };
 
 bool key_word_complete(const KeyEntry& k);  // no KEY word, or all three letters of it
-// Rows 1-8, columns 1-5, except row 3 column 1 (the shift key) and column 5 of rows 4 to 8.
-bool key_allowed(int row, int column);
 
 void global_label(const uint8_t* name, int n, uint8_t key, Instruction* out);
 // The chain distance after `put` has gone out: a global label starts it at its own length.

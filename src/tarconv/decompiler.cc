@@ -11,15 +11,8 @@ namespace {
 constexpr char kHex[] = "0123456789ABCDEF";
 constexpr uint8_t APPEND_MARK = 0x7F;
 constexpr char LISTING_APPEND_MARK = '\xC3';  // the append mark as listings show it with /a
-constexpr char UNPRINTABLE = '\x04';           // stands for any other byte inside quotes
 
 bool printable(uint8_t c) { return c >= 0x20 && c <= 0x7E; }
-
-// A line's text and whether it needs the hex comment.
-struct Line {
-  std::string text;
-  bool comment = false;
-};
 
 // A printable character inside quotes, written so that the compiler reads it back as the same
 // byte: a quote and a backslash get a backslash, and a first character that would read as the
@@ -37,31 +30,18 @@ void quoted_printable(std::string* out, const uint8_t* chars, int n, int i) {
   *out += static_cast<char>(c);
 }
 
-// Characters inside quotes: printable bytes as above, others as 0x04 (and a comment).
-void quote_into(Line* line, const uint8_t* chars, int n) {
+// Characters inside quotes, written so that the compiler reads the same bytes back: printable
+// bytes as above, any other byte as a backslash and its two hex digits.
+void quote_into(std::string* out, const uint8_t* chars, int n) {
   for (int i = 0; i < n; ++i) {
     if (printable(chars[i])) {
-      quoted_printable(&line->text, chars, n, i);
+      quoted_printable(out, chars, n, i);
     } else {
-      line->text += UNPRINTABLE;
-      line->comment = true;
+      *out += '\\';
+      *out += kHex[chars[i] >> 4];
+      *out += kHex[chars[i] & 15];
     }
   }
-}
-
-// The characters again in the comment: printable bytes as above, others as \XX.
-std::string escaped(const uint8_t* chars, int n) {
-  std::string s = "\"";
-  for (int i = 0; i < n; ++i) {
-    if (printable(chars[i])) {
-      quoted_printable(&s, chars, n, i);
-    } else {
-      s += '\\';
-      s += kHex[chars[i] >> 4];
-      s += kHex[chars[i] & 15];
-    }
-  }
-  return s + "\"";
 }
 
 std::string hex_bytes(const uint8_t* bytes, int n) {
@@ -74,10 +54,14 @@ std::string hex_bytes(const uint8_t* bytes, int n) {
   return s;
 }
 
-std::string key_text(uint8_t key) {
+// A key assignment the compiler reads back as the same byte is written as KEY rc (KEY -rc for
+// a shifted key); any other key byte is shown in a comment only.
+std::string key_text(uint8_t key, bool* readable) {
   KeyAssignment k = key_decode(key);
+  *readable = key_allowed(k.row, k.column) && key_encode(k.row, k.column, k.shifted) == key;
   char text[24];
-  std::snprintf(text, sizeof text, " Key: %s%d%d", k.shifted ? "-" : "", k.row, k.column);
+  std::snprintf(text, sizeof text, *readable ? " KEY %s%d%d" : " Key: %s%d%d", k.shifted ? "-" : "", k.row,
+                k.column);
   return text;
 }
 
@@ -86,47 +70,46 @@ std::string postfix_text(uint8_t postfix) {
   return s.append(postfix_name(postfix));
 }
 
-// Text, GTO/XEQ/W with text, global label: the quoted part and its comment.
-// An empty one gets the comment of all its bytes instead.
+// Text, GTO/XEQ/W with text, global label: the quoted characters, then the key assignment of a
+// label. An empty one gets the comment of all its bytes.
 std::string quoted_line(std::string head, const uint8_t* chars, int n, const uint8_t* all, int all_n,
-                        const std::string& key) {
-  Line line;
-  line.text = std::move(head);
+                        uint8_t key = 0) {
+  std::string line = std::move(head);
   quote_into(&line, chars, n);
-  line.text += '"';
-  if (n == 0 && all_n > 0) return line.text + "  ;" + hex_bytes(all, all_n);
-  if (line.comment) return line.text + "  ;" + escaped(chars, n) + key;
-  if (!key.empty()) return line.text + "  ;" + key;
-  return line.text;
+  line += '"';
+  std::string comment = n == 0 && all_n > 0 ? hex_bytes(all, all_n) : "";
+  if (key != 0) {
+    bool readable = false;
+    std::string k = key_text(key, &readable);
+    if (readable)
+      line += k;
+    else
+      comment += k;
+  }
+  return comment.empty() ? line : line + "  ;" + comment;
 }
 
 std::string text_instruction(const uint8_t* b, int n, const DecompilerOptions& o) {
   const uint8_t* chars = b + 1;
   int count = n - 1;
-  if (count == 0) return quoted_line("\"", chars, 0, b, n, "");
-  if (chars[0] == APPEND_MARK) {
+  if (count > 0 && chars[0] == APPEND_MARK) {
     std::string head = o.append_style ? std::string("\"") + LISTING_APPEND_MARK : std::string(">\"");
-    Line line;
-    line.text = head;
-    quote_into(&line, chars + 1, count - 1);
-    line.text += '"';
-    return line.comment ? line.text + "  ;" + escaped(chars, count) : line.text;
+    return quoted_line(head, chars + 1, count - 1, b, 0);
   }
-  return quoted_line("\"", chars, count, b, n, "");
+  return quoted_line("\"", chars, count, b, n);
 }
 
 std::string text_jump(const uint8_t* b, int n) {
   static constexpr const char* kHeads[] = {"GTO \"", "XEQ \"", "W \""};
   std::string head = kHeads[b[0] - 0x1D];
-  if (n <= 2 || b[1] <= 0xF0) return quoted_line(head, nullptr, 0, b, n, "");
-  return quoted_line(head, b + 2, n - 2, b, n, "");
+  if (n <= 2 || b[1] <= 0xF0) return quoted_line(head, nullptr, 0, b, n);
+  return quoted_line(head, b + 2, n - 2, b, n);
 }
 
 std::string global_instruction(const uint8_t* b, int n) {
   if (n == 3 && b[2] < 0xF0) return "END";
-  if (n <= 4) return quoted_line("LBL \"", nullptr, 0, b, n, "");
-  std::string key = b[3] != 0 ? key_text(b[3]) : "";
-  return quoted_line("LBL \"", b + 4, n - 4, b, n, key);
+  if (n <= 3) return quoted_line("LBL \"", nullptr, 0, b, n);
+  return quoted_line("LBL \"", b + 4, n - 4, b, n, b[3]);
 }
 
 std::string xrom_instruction(const uint8_t* b, const DecompilerOptions& o) {
@@ -211,6 +194,23 @@ void finish_instruction(Decompiler* d, bool is_end, bool complete) {
 }
 
 constexpr const char* kNumberChars[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", " E", "-"};
+constexpr uint8_t NUMBER_POINT = 0x1A;
+constexpr uint8_t NUMBER_EXPONENT = 0x1B;
+
+void note_number_byte(NumberShape* shape, uint8_t b) {
+  if (b == NUMBER_EXPONENT) shape->exponent = true;
+  if (shape->exponent) return;
+  if (b == NUMBER_POINT) shape->point = true;
+  if (b < NUMBER_POINT) shape->mantissa_digits = true;
+}
+
+// A mantissa that is a point without a digit is written with the point doubled (".." and
+// "-.."): a point alone reads as the digit 1 in hand-written listings.
+const char* bare_point_mark(const NumberShape& shape) {
+  return shape.point && !shape.mantissa_digits && !shape.exponent ? "." : "";
+}
+
+std::string close_number(const Decompiler* d) { return std::string(bare_point_mark(d->number)) + "\r\n"; }
 
 }  // namespace
 
@@ -229,15 +229,18 @@ DecompileStep decompile(Decompiler* d, const uint8_t* bytes, std::size_t n, bool
       InstructionClass c = instruction_class(b);
       if (c == CLASS_NUMBER) {
         std::string item = d->number_open ? "" : (d->options.line_numbers ? line_number(d->line) : "");
+        if (!d->number_open) d->number = NumberShape{};
+        if (b == NUMBER_EXPONENT) item += bare_point_mark(d->number);
         item += kNumberChars[b - 0x10];
         if (!append(out, room, out_len, item)) return result();
         if (!d->number_open) open_line(d);
         d->number_open = true;
+        note_number_byte(&d->number, b);
         ++step.consumed;
         continue;
       }
       if (d->number_open) {
-        if (!append(out, room, out_len, "\r\n")) return result();
+        if (!append(out, room, out_len, close_number(d))) return result();
         d->number_open = false;
       }
       if (c == CLASS_NULL) {
@@ -255,7 +258,7 @@ DecompileStep decompile(Decompiler* d, const uint8_t* bytes, std::size_t n, bool
   }
   if (input_ended) {
     if (d->number_open) {
-      if (!append(out, room, out_len, "\r\n")) return result();
+      if (!append(out, room, out_len, close_number(d))) return result();
       d->number_open = false;
     }
     if (d->held_count > 0) {

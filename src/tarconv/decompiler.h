@@ -24,10 +24,18 @@ struct DecompilerOptions {
 inline constexpr std::size_t LISTING_BUFFER_BYTES = 1024;
 inline constexpr std::size_t LISTING_LINE_MAX = 160;
 
+// What the open number line holds so far.
+struct NumberShape {
+  bool point = false;            // a point in the mantissa
+  bool mantissa_digits = false;  // a digit in the mantissa
+  bool exponent = false;
+};
+
 struct Decompiler {
   DecompilerOptions options;
   int line = 1;                 // number of the next line (1..1999, then 1 again)
   bool number_open = false;     // a number line is open
+  NumberShape number;           // ... and its shape
   InstructionWalk walk;         // the instruction in progress ...
   uint8_t held[MAX_INSTRUCTION_BYTES] = {};
   int held_count = 0;           // ... and its bytes so far

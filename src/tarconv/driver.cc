@@ -92,13 +92,13 @@ bool open_input_checked(ProgramInput* in, const std::string& path, const Program
                         const std::string* output_path) {
   if (output_path != nullptr &&
       (strcasecmp(path.c_str(), output_path->c_str()) == 0 || dos_same_file(path, *output_path))) {
-    say("Error: input file cannot be output file: %s => %s", path.c_str(), output_path->c_str());
+    fail("Error: input file cannot be output file: %s => %s", path.c_str(), output_path->c_str());
     return false;
   }
   if (!open_program_input(in, path, format.kind)) return false;
   if (in->length - format.input_header_size <= 0) {
     close_program_input(in);
-    say("Error: empty input file: %s", path.c_str());
+    fail("Error: empty input file: %s", path.c_str());
     return false;
   }
   return true;
@@ -110,7 +110,7 @@ namespace {
 
 // Closes the output; an output that holds no more than its header is deleted and counts 0.
 void finish_output(ProgramWriter* w) {
-  if (std::fclose(w->file) != 0 && !w->failed) say("Error writing to: %s", w->path.c_str());
+  if (std::fclose(w->file) != 0 && !w->failed) fail("Error writing to: %s", w->path.c_str());
   long total = w->total;
   if (total <= program_format(w->kind).header_size) {
     delete_output(w->path);
@@ -200,33 +200,33 @@ bool select_inputs(const RunSettings& s, const char* default_extension, long max
                    const char* output_extension, bool image_output, InputSelection* sel) {
   std::string full;
   if (!dos_full_path(s.input_path, &full)) {
-    say("Error: invalid input path: %s", s.input_path.c_str());
+    fail("Error: invalid input path: %s", s.input_path.c_str());
     return false;
   }
   if (!find_files(full, sel) && !find_files(full + default_extension, sel) &&
       !find_files(full + "/*.*", sel)) {
-    say("Error: could not find input file: %s", s.input_path.c_str());
+    fail("Error: could not find input file: %s", s.input_path.c_str());
     return false;
   }
   if (max_files == 1 && sel->found > 1) {
-    say("Error: invalid input path, found[ %ld ] files searching: %s", sel->found, sel->pattern.c_str());
+    fail("Error: invalid input path, found[ %ld ] files searching: %s", sel->found, sel->pattern.c_str());
     return false;
   }
   sel->output_path.clear();
   if (output_extension == nullptr) return true;
   if (!s.output_path.empty()) {
     if (!dos_full_path(s.output_path, &sel->output_path)) {
-      say("Error: invalid output path: %s", s.output_path.c_str());
+      fail("Error: invalid output path: %s", s.output_path.c_str());
       return false;
     }
   } else if (image_output && sel->found > 1) {
-    say("Error: output path not specified, found[ %ld ] files searching: %s", sel->found,
+    fail("Error: output path not specified, found[ %ld ] files searching: %s", sel->found,
         sel->pattern.c_str());
     return false;
   } else {
     std::string name = default_output_name(dos_path_file_name(sel->paths.front()), output_extension);
     if (!dos_full_path(name, &sel->output_path)) {
-      say("Error: invalid output path: %s", name.c_str());
+      fail("Error: invalid output path: %s", name.c_str());
       return false;
     }
   }
@@ -245,7 +245,7 @@ std::string default_output_name(const std::string& found_name, const char* exten
 std::FILE* open_output_file(const std::string& path) {
   DosFileState state = dos_file_state(path);
   if (state.exists && state.read_only) {
-    say("No permission to write: %s.", path.c_str());
+    fail("No permission to write: %s.", path.c_str());
     return nullptr;
   }
   if (state.exists && !state.is_directory) {
@@ -259,13 +259,13 @@ std::FILE* open_output_file(const std::string& path) {
       // The end of input (and an interrupt) reads as Esc: that answers No, never waits forever.
       if (key == 'n' || key == 'N' || key == KEY_ESC) {
         say_text(key == KEY_ESC ? "\n" : std::string(1, static_cast<char>(key)) + "\n");
-        say("No output file written.");
+        fail("No output file written.");
         return nullptr;
       }
     }
   }
   std::FILE* f = std::fopen(path.c_str(), "w+b");
-  if (f == nullptr) say("Error opening output file: %s", path.c_str());
+  if (f == nullptr) fail("Error opening output file: %s", path.c_str());
   return f;
 }
 
@@ -285,17 +285,18 @@ std::string program_name(const std::string* given, const std::string& input_path
 }
 
 int tarconv_main(const std::vector<std::string>& args) {
+  reset_run_failed();
   RunSettings s;
   if (args.empty() || !parse_command_line(args, &s)) {
     show_help(0, s.barcode_kind);
-    return 0;
+    return args.empty() || s.help_asked ? 0 : 1;
   }
   bool name_given = s.has_name && !s.name.empty();
   if (!s.input_path.empty()) {
     const ActionRow* row = find_action(s.input_letter, s.output_letter);
     if (row == nullptr || (row->name == NAME_NONE && name_given)) {
       show_help(s.input_letter, s.barcode_kind);
-      return 0;
+      return 1;
     }
     if (row->action == ACTION_LIST)
       run_listing(s, s.input_path, name_given ? &s.name : nullptr, FORMAT_ZOR);
@@ -305,19 +306,20 @@ int tarconv_main(const std::vector<std::string>& args) {
       run_barcode(s);
     else
       run_conversion(s, *row);
-    return 0;
+    return run_failed() ? 1 : 0;
   }
   if (s.input_letter == 'L' && s.output_letter == 0 && name_given) {
     run_listing(s, s.name, nullptr, FORMAT_ZOR);
-    return 0;
+    return run_failed() ? 1 : 0;
   }
   if (s.input_letter == 'P' && s.output_letter == 0 && name_given) {
     run_listing(s, s.name, nullptr, FORMAT_P41);
-    return 0;
+    return run_failed() ? 1 : 0;
   }
-  if (s.input_letter != 0 && s.output_letter != 0) say("Error: missing input path specification.");
+  // A single letter asks for its help screen; two letters without an input path are a mistake.
+  if (s.input_letter != 0 && s.output_letter != 0) fail("Error: missing input path specification.");
   show_help(s.input_letter != 0 ? s.input_letter : s.output_letter, s.barcode_kind);
-  return 0;
+  return run_failed() ? 1 : 0;
 }
 
 }  // namespace tarconv

@@ -224,6 +224,12 @@ uint8_t key_encode(int row, int column, bool shifted) {
   return static_cast<uint8_t>((column - 1) * 16 + row + (shifted ? 8 : 0));
 }
 
+bool key_allowed(int row, int column) {
+  if (row < 1 || row > 8 || column < 1 || column > 5) return false;
+  if (row == 3 && column == 1) return false;
+  return !(row >= 4 && column == 5);
+}
+
 namespace {
 enum : uint8_t { WAIT_NONE, WAIT_TEXT_HEADER, WAIT_GLOBAL_SECOND, WAIT_GLOBAL_THIRD };
 }

@@ -87,6 +87,9 @@ struct KeyAssignment {
 };
 KeyAssignment key_decode(uint8_t key);
 uint8_t key_encode(int row, int column, bool shifted);
+// The keys a listing may assign: rows 1-8, columns 1-5, except row 3 column 1 (the shift key)
+// and column 5 of rows 4 to 8.
+bool key_allowed(int row, int column);
 
 // The instruction walk: fed one program byte at a time, it tells where instructions begin and
 // end. Its state survives between chunks, so a caller may cut the bytes anywhere.

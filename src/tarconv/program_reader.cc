@@ -20,7 +20,7 @@ int hex_value(uint8_t c) {
 bool take_bin(ProgramInput* in) {
   uint8_t h[2];
   if (!read_exact(in->file, h, 2)) {
-    say("Error reading 2-byte header from: %s", in->path.c_str());
+    fail("Error reading 2-byte header from: %s", in->path.c_str());
     return false;
   }
   in->code_size = choose_code_size(h[0] << 8 | h[1], in->length - 2);
@@ -31,14 +31,14 @@ bool take_bin(ProgramInput* in) {
 bool take_dat(ProgramInput* in) {
   uint8_t h[4];
   if (!read_exact(in->file, h, 4)) {
-    say("Error reading 4-byte header from: %s", in->path.c_str());
+    fail("Error reading 4-byte header from: %s", in->path.c_str());
     return false;
   }
   long value = 0;
   for (uint8_t c : h) {
     int v = hex_value(c);
     if (v < 0) {
-      say("Error: invalid ASCII hex-digit in 4-byte header[ %02X ]", c);
+      fail("Error: invalid ASCII hex-digit in 4-byte header[ %02X ]", c);
       return false;
     }
     value = value * 16 + v;
@@ -51,13 +51,13 @@ bool take_dat(ProgramInput* in) {
 bool take_p41(ProgramInput* in) {
   uint8_t e[32];
   if (!read_exact(in->file, e, 32)) {
-    say("Error reading 32-byte directory from: %s", in->path.c_str());
+    fail("Error reading 32-byte directory from: %s", in->path.c_str());
     return false;
   }
   in->entry_name.clear();
   for (int i = 0; i < 10 && e[i] != ' '; ++i) in->entry_name += static_cast<char>(e[i]);
   if (e[10] != 0xE0 || e[11] != 0x80) {
-    say("Error: invalid file type in 32-byte header: expected[ E080 ], found[ %02X%02X ]", e[10],
+    fail("Error: invalid file type in 32-byte header: expected[ E080 ], found[ %02X%02X ]", e[10],
         e[11]);
     return false;
   }
@@ -96,7 +96,7 @@ bool open_program_input(ProgramInput* in, const std::string& path, int kind) {
   in->kind = kind;
   in->file = std::fopen(path.c_str(), "rb");
   if (in->file == nullptr) {
-    say("Error opening input file: %s", path.c_str());
+    fail("Error opening input file: %s", path.c_str());
     return false;
   }
   if (std::fseek(in->file, 0, SEEK_END) == 0) in->length = std::ftell(in->file);
@@ -136,12 +136,12 @@ int read_program_chunk(ProgramInput* in, uint8_t* bytes) {
     uint8_t text[2 * CHUNK_BYTES];
     std::size_t want = 2 * static_cast<std::size_t>(n);
     if (std::fread(text, 1, want, in->file) != want) {
-      say("Error reading from: %s", in->path.c_str());
+      fail("Error reading from: %s", in->path.c_str());
       return -1;
     }
     for (int i = 0; i < 2 * n; ++i) {
       if (hex_value(text[i]) < 0) {
-        say("Error: invalid ASCII hex-digit[ %02X ] at offset[ %ld ]", text[i], in->offset + i);
+        fail("Error: invalid ASCII hex-digit[ %02X ] at offset[ %ld ]", text[i], in->offset + i);
         return -1;
       }
     }
@@ -150,7 +150,7 @@ int read_program_chunk(ProgramInput* in, uint8_t* bytes) {
     in->offset += 2 * n;
   } else {
     if (!read_exact(in->file, bytes, static_cast<std::size_t>(n))) {
-      say("Error reading from: %s", in->path.c_str());
+      fail("Error reading from: %s", in->path.c_str());
       return -1;
     }
     in->offset += n;

@@ -18,7 +18,7 @@ bool write_at(ProgramWriter* w, long offset, const void* bytes, long n) {
   if (w->failed) return false;
   if (n > 0 && (std::fseek(w->file, offset, SEEK_SET) != 0 ||
                 std::fwrite(bytes, 1, static_cast<std::size_t>(n), w->file) != static_cast<std::size_t>(n))) {
-    say("Error writing to: %s", w->path.c_str());
+    fail("Error writing to: %s", w->path.c_str());
     w->failed = true;
     return false;
   }

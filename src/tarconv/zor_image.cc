@@ -61,33 +61,33 @@ void say_listing_title(const std::string& path) {
 bool check_zor_label(std::FILE* f, const std::string& path, long length, long* directory_blocks) {
   uint8_t b[BLOCK_BYTES];
   if (!read_exact(f, b, sizeof b)) {
-    say("Error reading ZOR header from: %s", path.c_str());
+    fail("Error reading ZOR header from: %s", path.c_str());
     return false;
   }
   if (length <= 3 * BLOCK_BYTES) {
-    say("Error: input file too short: expected[ 769+ ], found[ %ld ]", length);
+    fail("Error: input file too short: expected[ 769+ ], found[ %ld ]", length);
     return false;
   }
   for (const ByteCheck& c : kLabelChecks) {
     if (b[c.offset] != c.expected) {
-      say("Error: %s at offset[ %d ]: expected[ %02X ], found[ %02X ]", c.prefix, c.offset,
+      fail("Error: %s at offset[ %d ]: expected[ %02X ], found[ %02X ]", c.prefix, c.offset,
           c.expected, b[c.offset]);
       return false;
     }
   }
   for (int i = 42; i < BLOCK_BYTES; ++i) {
     if (b[i] != 0) {
-      say("Error: invalid filler at offset[ %d ]: expected[ 00 ], found[ %02X ]", i, b[i]);
+      fail("Error: invalid filler at offset[ %d ]: expected[ 00 ], found[ %02X ]", i, b[i]);
       return false;
     }
   }
   *directory_blocks = be32(b + 16);
   if (*directory_blocks == 0) {
-    say("Error: ZOR header has 0 directory blocks at offset[ 16..19 ]");
+    fail("Error: ZOR header has 0 directory blocks at offset[ 16..19 ]");
     return false;
   }
   if (!read_exact(f, b, sizeof b)) {
-    say("Error reading ZOR header from: %s", path.c_str());
+    fail("Error reading ZOR header from: %s", path.c_str());
     return false;
   }
   return true;
@@ -107,7 +107,7 @@ bool find_zor_program(std::FILE* f, const std::string& path, long length, long d
   bool ended = false;
   for (long d = 0; d < directory_blocks && !ended; ++d) {
     if (!read_exact(f, block, sizeof block)) {
-      say("Error reading directory block from: %s", path.c_str());
+      fail("Error reading directory block from: %s", path.c_str());
       break;
     }
     for (int i = 0; i < ENTRIES_PER_BLOCK; ++i) {
@@ -120,19 +120,19 @@ bool find_zor_program(std::FILE* f, const std::string& path, long length, long d
       found->size = be16(e + 28);
       found->start_block = be32(e + 12);
       if (found->size == 0) {
-        say("Error: invalid program size[ 0000 ] for[ %s ]", name.c_str());
+        fail("Error: invalid program size[ 0000 ] for[ %s ]", name.c_str());
         return false;
       }
       // 64-bit: a start block near 2^32 must not wrap round to a small offset.
       long long end = static_cast<long long>(found->start_block) * BLOCK_BYTES + found->size;
       if (end > length) {
-        say("Error: input file too short: expected[ %lld+ ], found[ %ld ] bytes", end, length);
+        fail("Error: input file too short: expected[ %lld+ ], found[ %ld ] bytes", end, length);
         return false;
       }
       return true;
     }
   }
-  say("No match found for: name[ %s ], file type[ E080 ]", name.c_str());
+  fail("No match found for: name[ %s ], file type[ E080 ]", name.c_str());
   return false;
 }
 
@@ -144,7 +144,7 @@ void list_zor_directory(std::FILE* f, const std::string& path, long length,
   uint8_t e[ENTRY_BYTES];
   for (long i = 0; i < directory_blocks * ENTRIES_PER_BLOCK; ++i) {
     if (!read_exact(f, e, sizeof e)) {
-      say("Error reading 32-byte directory from: %s", path.c_str());
+      fail("Error reading 32-byte directory from: %s", path.c_str());
       break;
     }
     if (is_end_entry(e)) break;
@@ -153,7 +153,7 @@ void list_zor_directory(std::FILE* f, const std::string& path, long length,
     say_listing_line(e);
   }
   if (listed == 0 && filter != nullptr)
-    say("No match found for: name[ %s ] in: %s", filter->c_str(), path.c_str());
+    fail("No match found for: name[ %s ] in: %s", filter->c_str(), path.c_str());
   else if (listed >= 2)
     say("%ld directory entries found.", listed);
 }
@@ -161,7 +161,7 @@ void list_zor_directory(std::FILE* f, const std::string& path, long length,
 void show_p41_header(std::FILE* f, const std::string& path) {
   uint8_t e[ENTRY_BYTES];
   if (!read_exact(f, e, sizeof e)) {
-    say("Error reading 32-byte directory from: %s", path.c_str());
+    fail("Error reading 32-byte directory from: %s", path.c_str());
     return;
   }
   if (is_end_entry(e)) return;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "front/run_options.h"
+#include "core/run_options.h"
 
 enum class CopyProgram { kZortool, kZor2dos };
 

@@ -4,9 +4,9 @@
 // platform layer turn it into a host path when the file system is asked.
 #include "transfer/dos_paths.h"
 
-#include "front/error_codes.h"
-#include "front/messages.h"
-#include "front/run_options.h"
+#include "core/error_codes.h"
+#include "core/messages.h"
+#include "core/run_options.h"
 #include "platform/dos_files.h"
 #include "volume/names.h"
 

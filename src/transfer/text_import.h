@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "front/run_options.h"
+#include "core/run_options.h"
 #include "volume/zor_format.h"
 
 struct TextImportRules {

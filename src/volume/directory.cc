@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "front/error_codes.h"
-#include "front/run_options.h"
+#include "core/error_codes.h"
+#include "core/run_options.h"
 #include "volume/block_device.h"
 #include "volume/volume_info.h"
 #include "volume/zor_format.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "front/run_options.h"
+#include "core/run_options.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "volume/name_pattern.h"
+#include "core/name_pattern.h"
 #include "volume/zor_format.h"
 
 inline constexpr int kLastUniqueLetter = 26;  // k runs 0..26

@@ -1,7 +1,7 @@
 // The workstation form of names.
 #include "volume/workstation_name.h"
 
-#include "front/run_options.h"
+#include "core/run_options.h"
 
 std::string workstation_name(const char* name10) {
   int n = 0;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "front/error_codes.h"
+#include "core/error_codes.h"
 
 // --- Big-endian values --------------------------------------------------------------------
 
@@ -97,7 +97,8 @@ bool bcd_date_valid(const BcdDate& date) {
 bool bcd_date_to_dos(const BcdDate& date, uint16_t* dos_date, uint16_t* dos_time) {
   if (!bcd_date_valid(date)) return false;
   const int year = bcd_raw(date[0]);
-  const int year_offset = year >= 80 && year <= 99 ? year - 80 : 0;
+  // Two digits: 80..99 are 1980..1999 and 00..79 are 2000..2079 (DOS years run from 1980).
+  const int year_offset = year >= 80 && year <= 99 ? year - 80 : year <= 79 ? year + 20 : 0;
   const int month = bcd_raw(date[1]);
   const int day = bcd_raw(date[2]) & 0x1F;
   const int hour = bcd_raw(date[3]) & 0x1F;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "floppy_fixture.h"
-#include "front/error_codes.h"
+#include "core/error_codes.h"
 
 namespace {
 

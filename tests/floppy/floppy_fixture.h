@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "floppy/floppy.h"
-#include "front/run_options.h"
+#include "core/run_options.h"
 #include "platform/disk_hooks.h"
 #include "support/disk_images.h"
 #include "support/temp_dir.h"

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "floppy/directory_writer.h"
+#include "volume/new_volume.h"
 #include "floppy/floppy.h"
+#include "floppy/pc_drive.h"
 #include "platform/bios_disk.h"
 #include "platform/disk_hooks.h"
 #include "support/disk_images.h"
@@ -176,6 +177,8 @@ class FormatRun : public ::testing::Test {
     disk_trace_stop();
   }
 
+  DriveDriverScope pc_driver{DRIVE_PC, &kPcFloppyDriver};
+
   // Drive `drive` holds a blank disk that becomes `name` once formatted (or is write-protected).
   std::string insert_blank(int drive, const std::string& name, bool protect = false) {
     DriveMap map;
@@ -192,7 +195,7 @@ class FormatRun : public ::testing::Test {
 
   int format(int drive, int kind, int code, int interleave = 2, int entries = 112) {
     FormatRequest r;
-    r.drive = drive;
+    r.unit = drive;
     r.kind = kind;
     r.size_code = code;
     r.interleave = interleave;

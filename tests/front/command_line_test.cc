@@ -1,5 +1,5 @@
 // The command table, the option keyword tables and the two number forms.
-#include "front/command_line.h"
+#include "front/command_words.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "front/error_codes.h"
-#include "front/numbers.h"
-#include "front/run_options.h"
+#include "core/error_codes.h"
+#include "core/numbers.h"
+#include "core/run_options.h"
 #include "volume/zor_format.h"
 
 namespace {

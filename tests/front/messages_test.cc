@@ -1,9 +1,9 @@
 // The message table and its one text argument.
-#include "front/messages.h"
+#include "core/messages.h"
 
 #include <gtest/gtest.h>
 
-#include "front/error_codes.h"
+#include "core/error_codes.h"
 
 namespace {
 

@@ -127,6 +127,19 @@ TEST(Help, AnyKeysShowAllThreePages) {
   EXPECT_EQ(prompts, 3u);
 }
 
+TEST(Help, GnuHelpAndVersionAnswerOnStandardOutput) {
+  ProgramResult help = zortool({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind(kIdentification + "\n\n" + kHelpPage1, 0), 0u) << help.out;
+  EXPECT_FALSE(contains(help.out, "Press any key"));
+  EXPECT_GT(split_lines(help.out).size(), 40u);  // all three pages without a key
+  ProgramResult version = zortool({"--VERSION"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, kIdentification + "\n");
+  EXPECT_EQ(version.err, "");
+}
+
 TEST(Help, InterruptSignalsAnswerThePromptLikeEsc) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     ProgramRun run;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "front/run_options.h"
+#include "core/run_options.h"
 #include "volume/block_device.h"
 #include "volume/fake_drive.h"
 #include "volume/volume_builder.h"

@@ -5,9 +5,9 @@
 
 #include <set>
 
-#include "front/error_codes.h"
-#include "front/messages.h"
-#include "front/run_options.h"
+#include "core/error_codes.h"
+#include "core/messages.h"
+#include "core/run_options.h"
 #include "maint/catalog.h"
 #include "maint/status.h"
 #include "volume/block_device.h"

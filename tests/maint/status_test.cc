@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "front/run_options.h"
+#include "core/run_options.h"
 #include "volume/block_device.h"
 #include "volume/fake_drive.h"
 #include "volume/volume_builder.h"

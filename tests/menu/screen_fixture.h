@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "front/messages.h"
-#include "front/run_options.h"
+#include "core/messages.h"
+#include "core/run_options.h"
 #include "menu/screen.h"
 
 // The text of row r (80 characters).

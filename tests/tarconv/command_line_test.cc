@@ -215,5 +215,31 @@ TEST_F(CommandLine, ReadOnlyOutputIsRefused) {
             std::vector<std::string>{"Error opening output file: " + path("no/such/dir/x.bin")});
 }
 
+TEST_F(CommandLine, ExitStatusIsZeroOnlyWhenEveryConversionSucceeded) {
+  put("prog.bin", bin_file(functions_program(4) + kEnd));
+  put("bad.txt", Bytes("LBL \"A\"\nNOSUCHWORD 12\n"));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{}, 0},                                    // the help screen, as asked
+      {{"?"}, 0},
+      {{"/b"}, 0},                                // one format's help screen
+      {{"/b=prog.bin", "/r=out.raw"}, 0},
+      {{"/b=prog.bin", "/t=out.txt"}, 0},
+      {{"/b=missing.bin", "/r=out2.raw"}, 1},     // no such input
+      {{"/b=prog.bin", "/r=no/such/dir/x.raw"}, 1},
+      {{"/b=prog.bin", "/r=/dev/full"}, 1},       // the output cannot be written
+      {{"/t=bad.txt", "/r=bad.raw"}, 1},          // the listing does not compile
+      {{"/b", "/r"}, 1},                          // no input path
+      {{"/b=prog", "/b"}, 1},                     // a repeated letter
+      {{"/r=prog"}, 1},                           // no output letter
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+    EXPECT_EQ(run(c.args, "y").status, c.status);
+  }
+}
+
 }  // namespace
 }  // namespace tarconv_test

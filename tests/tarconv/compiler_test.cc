@@ -117,6 +117,13 @@ TEST(Compiler, Numbers) {
       {"-1.234567890 E-12\n", bytes({0x1C, 0x11, 0x1A, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x10,
                                      0x1B, 0x1C, 0x11, 0x12}) + kEnd},
       {"12345678\n", bytes({0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18}) + kEnd},
+      // Ten digits without a point; the limit of 8 holds before a point that is written.
+      {"1234567890\n-9876543210 E-12\n", bytes({0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x10, 0x00, 0x1C,
+                                                0x19, 0x18, 0x17, 0x16, 0x15, 0x14, 0x13, 0x12, 0x11, 0x10, 0x1B, 0x1C,
+                                                0x11, 0x12}) + kEnd},
+      // A doubled point is a point without digits, kept as the point.
+      {"..\n-..\n.. E5\n-..E-5\n", bytes({0x1A, 0x00, 0x1C, 0x1A, 0x00, 0x1A, 0x1B, 0x15, 0x00, 0x1C, 0x1A, 0x1B, 0x1C,
+                                             0x15}) + kEnd},
       {"1E3;c\n1E3\r\n", bytes({0x11, 0x1B, 0x13, 0x00, 0x11, 0x1B, 0x13}) + kEnd},
       {"+\n-  ; minus\n+, -\n", bytes({0x40, 0x41, 0x40, 0x41}) + kEnd},
       {"-, 5\n", bytes({0x41, 0x15}) + kEnd},
@@ -238,6 +245,8 @@ TEST(Compiler, LinesSeparatorsAndLineNumbers) {
        opts(true)},
       {"10\n11 \n12\r\n13 ;GTO __ (SPARE)  ;B0,05\n14 RCL 00\n", bytes({0x20}) + kEnd, opts(true)},
       {"1 1\n2 2\n", bytes({0x11, 0x00, 0x12}) + kEnd, opts(true)},
+      // Lines of only a comment need no number.
+      {"; title\r\n  # author\r\n01 CLX\r\n02 END\r\n", bytes({0x77}) + kEnd, opts(true)},
   };
   for (const ByteCase& c : cases) expect_compiles(c);
 }
@@ -280,6 +289,12 @@ struct ErrorCase {
   CompilerOptions options = opts();
 };
 
+constexpr const char* kExponentBlank =
+    "Error: no blank or tab may follow the exponent; write a comment or \", \" right after it.";
+constexpr const char* kCommaAlone = "Error: a comma separates two instructions only with a blank or tab after it.";
+constexpr const char* kUnclosed = "Error: the text is not closed: a quote is missing before the line end.";
+constexpr const char* kNoLineNumber = "Error: line number missing (with /n every instruction starts with its number).";
+
 TEST(Compiler, ErrorsSayWhatAndWhere) {
   const ErrorCase cases[] = {
       {"RCL 00\nFOO\n", {"Error: invalid or imcomplete instruction[ FOO ]",
@@ -308,49 +323,53 @@ TEST(Compiler, ErrorsSayWhatAndWhere) {
       {"LBL \"AB\" KEY\n", {"Error: invalid syntax for KEY assignment.", "Compiler error on line 1."}},
       {"LBL \"AB\" KEX 11\n", {"Error: invalid syntax for KEY assignment.", "Compiler error on line 1."}},
       {"LBL \"AB\" KEY 11,x\n", {"Error: invalid syntax for KEY assignment.", "Compiler error on line 1."}},
-      // Syntax errors carry no message of their own.
-      {"XEQ \"AB\" KEY 11\n", {"Compiler error on line 1."}},
-      {"LBL \"AB\" X\n", {"Compiler error on line 1."}},
-      {"LBL \"AB\" =11\n", {"Compiler error on line 1."}},
-      {"12345678901\n", {"Compiler error on line 1."}},   // 11 mantissa digits
-      {"123456789\n", {"Compiler error on line 1."}},     // 9 digits before the point
-      {"1.2345678901\n", {"Compiler error on line 1."}},  // 11 digits after it
-      {"1E123\n", {"Compiler error on line 1."}},
-      {"1 E3 ; c\n", {"Compiler error on line 1."}},      // a blank after an exponent digit
-      {"1E- 3\n", {"Compiler error on line 1."}},
-      {"1.2.3\n", {"Compiler error on line 1."}},
-      {"1 5\n", {"Compiler error on line 1."}},
-      {"12 X\n", {"Compiler error on line 1."}},
-      {"12345678X\n", {"Compiler error on line 1."}},     // too long to be a word
-      {"1,\n", {"Compiler error on line 1."}},
-      {"1,,5\n", {"Compiler error on line 1."}},
-      {"1E3,5\n", {"Compiler error on line 1."}},
-      {"- 5\n", {"Compiler error on line 1."}},
-      {"\"ABCDEFGHIJKLMNOP\"\n", {"Compiler error on line 1."}},  // 16 characters
-      {"\"ABC\n", {"Compiler error on line 1."}},                 // unterminated
-      {"\"ABC", {"Compiler error on line 1."}},
-      {"RCL 00\n'ABC\"\n", {"Compiler error on line 2."}},
-      {"\"" + std::string(61, 'A') + "\"\n", {"Compiler error on line 1."}},
-      {"\"AB\" C\n", {"Compiler error on line 1."}},
-      {"X\"AB\"\n", {"Compiler error on line 1."}},
-      {"ABCDEFGHI\n", {"Compiler error on line 1."}},            // a word of 9 characters
-      {"RCL ABCDEF\n", {"Compiler error on line 1."}},
-      {"RCL IND ABCD\n", {"Compiler error on line 1."}},
-      {"RCL IND 05 X\n", {"Compiler error on line 1."}},
-      {"RCL\r 05\n", {"Compiler error on line 1."}},              // a CR ends the words
-      {"RCL 00,STO 01\n", {"Compiler error on line 1."}},
-      {"RCL 00,\n", {"Compiler error on line 1."}},
-      {"RCL 00\0\n"s, {"Compiler error on line 1."}},
-      {"RCL 00\n", {"Compiler error on line 1."}, opts(true)},    // no line number
-      {"10 RCL 00, STO 01\n", {"Compiler error on line 1."}, opts(true)},
-      {"10RCL 00\n", {"Compiler error on line 1."}, opts(true)},
-      {"10 \nRCL 00\n", {"Compiler error on line 2."}, opts(true)},
-      {"; comment\n", {"Compiler error on line 1."}, opts(true)},
+      // Every other refusal says what is wrong, before the line of the error.
+      {"XEQ \"AB\" KEY 11\n", {"Error: only LBL \"name\" takes a key assignment."}},
+      {"LBL \"AB\" X\n", {"Error: [ X ] cannot follow the quoted operand here."}},
+      {"LBL \"AB\" =11\n", {"Error: [ = ] cannot follow the quoted operand here."}},
+      {"12345678901\n", {"Error: the mantissa of a number holds at most 10 digits."}},
+      {"123456789.\n", {"Error: at most 8 digits may stand before a decimal point."}},
+      {"1.2345678901\n", {"Error: the mantissa of a number holds at most 10 digits."}},
+      {"1E123\n", {"Error: an exponent holds at most 2 digits."}},
+      {"1 E3 ; c\n", {kExponentBlank}},  // a blank after an exponent digit
+      {"2 E-3 ; c\n", {kExponentBlank}},
+      {"1E- 3\n", {kExponentBlank}},
+      {"1.2.3\n", {"Error: a second decimal point in the number."}},
+      {"1..5\n", {"Error: a second decimal point in the number."}},
+      {"..5\n", {"Error: a digit after a doubled point (.. is a point without digits)."}},
+      {"1E3,5\n", {"Error: a decimal point in the exponent."}},
+      {"1 5\n", {"Error: [ 5 ] cannot follow the number here."}},
+      {"12 X\n", {"Error: [ X ] cannot follow the number; a listing with line numbers is read with /n."}},
+      {"12345678X\n", {"Error: [ X ] cannot follow the number here."}},  // too long to be a word
+      {"1,\n", {kCommaAlone}},
+      {"1,,5\n", {kCommaAlone}},
+      {"- 5\n", {"Error: [ 5 ] cannot follow the sign here."}},
+      {"\"ABCDEFGHIJKLMNOP\"\n", {"Error: a text holds at most 15 bytes."}},  // 16 characters
+      {"\"ABC\n", {kUnclosed}},
+      {"\"ABC", {kUnclosed}},
+      {"RCL 00\n'ABC\"\n", {kUnclosed, "Compiler error on line 2."}},
+      {"\"AB\\\"\n", {kUnclosed}},
+      {"\"" + std::string(61, 'A') + "\"\n", {"Error: at most 60 characters may stand between the quotes."}},
+      {"\"AB\" C\n", {"Error: [ C ] cannot follow the text here."}},
+      {"X\"AB\"\n", {"Error: a blank must stand between an instruction and its quoted operand."}},
+      {"ABCDEFGHI\n", {"Error: an instruction name holds at most 8 characters."}},
+      {"RCL ABCDEF\n", {"Error: a postfix holds at most 5 characters."}},
+      {"RCL IND ABCD\n", {"Error: the word after IND holds at most 3 characters."}},
+      {"RCL IND 05 X\n", {"Error: [ X ] cannot follow the instruction here."}},
+      {"RCL\r 05\n", {"Error: only blanks or a comment may follow a CR in the line, not [ 0 ]."}},
+      {"RCL 00,STO 01\n", {kCommaAlone}},
+      {"RCL 00,\n", {kCommaAlone}},
+      {"RCL 00\0\n"s, {"Error: [ \\00 ] cannot follow the instruction here."}},
+      {"RCL 00\n", {kNoLineNumber}, opts(true)},
+      {"10 RCL 00, STO 01\n", {kNoLineNumber}, opts(true)},
+      {"10RCL 00\n", {"Error: a blank must follow the line number, not [ R ]."}, opts(true)},
+      {"10 \nRCL 00\n", {kNoLineNumber, "Compiler error on line 2."}, opts(true)},
       {"RCL 00\n\fSTO 01\nFOO\n", {"Error: invalid or imcomplete instruction[ FOO ]",
                                  "If [ FOO ] is an external module function, use: [ XROM mm,ff ]", "Compiler error on line 4."}},
   };
-  for (const ErrorCase& c : cases) {
+  for (ErrorCase c : cases) {
     SCOPED_TRACE(c.listing);
+    if (c.lines.back().rfind("Compiler error", 0) != 0) c.lines.push_back("Compiler error on line 1.");
     Compiled whole = compile_text(c.listing, c.options);
     EXPECT_EQ(whole.outcome, tarconv::LISTING_FAILED);
     EXPECT_EQ(whole.lines, c.lines);
@@ -412,7 +431,8 @@ TEST(Compiler, GarbageNeverCrashesOrHangs) {
     }
   }
   // A long listing without a line end, and one long comment line.
-  EXPECT_EQ(compile_text(std::string(100000, 'X')).lines, std::vector<std::string>{"Compiler error on line 1."});
+  EXPECT_EQ(compile_text(std::string(100000, 'X')).lines,
+            (std::vector<std::string>{"Error: an instruction name holds at most 8 characters.", "Compiler error on line 1."}));
   EXPECT_EQ(compile_text("; " + std::string(100000, 'X')).outcome, tarconv::LISTING_EMPTY);
 }
 
@@ -498,7 +518,10 @@ TEST_F(TarconvRun, LineNumbersAndGlobalLettersFromTheCommandLine) {
   run({"/t=n.txt", "/r", "/k", "/n", "/g"});
   EXPECT_EQ(get("n.raw"), bytes({0xC0, 0x00, 0xF2, 0x00, 0x41, 0x1D, 0xF1, 0x41}) + bytes({0xC2, 0x01, 0x0D}));
   std::remove(path("n.raw").c_str());
-  EXPECT_EQ(lines({"/t=n.txt", "/r", "/k"})[1], "Compiler error on line 1.");  // numbers without /n
+  auto said = lines({"/t=n.txt", "/r", "/k"});  // numbers without /n
+  ASSERT_GE(said.size(), 3u);
+  EXPECT_EQ(said[1], "Error: [ L ] cannot follow the number; a listing with line numbers is read with /n.");
+  EXPECT_EQ(said[2], "Compiler error on line 1.");
 }
 
 // ---- Round trips: de-compile, compile, the same bytes -----------------------------------------
@@ -600,6 +623,22 @@ TEST_F(RoundTrip, EveryExactFormComesBackAsTheSameBytes) {
     ASSERT_EQ(back.size(), program.size());
     for (std::size_t i = 0; i < program.size(); ++i)
       ASSERT_EQ(static_cast<uint8_t>(back[i]), static_cast<uint8_t>(program[i])) << "at byte " << i;
+  }
+}
+
+TEST_F(RoundTrip, LonePointsUnprintableTextsTenDigitsAndKeysComeBack) {
+  const Bytes programs[] = {
+      bytes({0x1A}) + kEnd,
+      bytes({0x1C, 0x1A, 0x00, 0x1A, 0x1B, 0x15, 0x00, 0x11}) + kEnd,
+      bytes({0xF2, 0x00, 0x08, 0xF4, 0x7F, 0x41, 0x8D, 0x7F, 0x1E, 0xF2, 0x0D, 0x04}) + kEnd,
+      bytes({0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x10}) + kEnd,
+      bytes({0xC0, 0x00, 0xF3, 0x21, 0x41, 0xE4, 0xC0, 0x00, 0xF2, 0x09, 0x41}) + end_for(5),
+  };
+  for (const Bytes& program : programs) {
+    for (const auto& options : std::vector<std::vector<std::string>>{{}, {"/n", "/a"}}) {
+      SCOPED_TRACE(hex_text(program) + ::testing::PrintToString(options));
+      EXPECT_EQ(hex_text(through_listing(program, options)), hex_text(program));
+    }
   }
 }
 

@@ -251,10 +251,10 @@ TEST_F(Dos2zor, DfsHeaderRestoresTheFileItCarriesWhateverTheOptions) {
   EXPECT_EQ(entry(1).implementation, 700u);
   EXPECT_EQ(data_of(entry(1)), padded(std::string(700, 'n'), '\0'));
 
-  // A header alone is an empty file.
+  // A header alone is an empty file: skipped, and as nothing was copied the command failed.
   source("EMPTY.DFS", dfs_file(norix, ""));
   ProgramResult r3 = dos2zor({"EMPTY.DFS", "A:"});
-  EXPECT_EQ(r3.status, 0);
+  EXPECT_EQ(r3.status, 255);
   EXPECT_EQ(messages(r3), (Lines{"File .\\EMPTY.DFS is empty. Skipping."}));
   EXPECT_EQ(report(r3).back(), "0 file(s) have been copied.");
   EXPECT_EQ(entry(2).type, TYPE_END);
@@ -295,7 +295,8 @@ TEST_F(Dos2zor, TakenNamesByUniqueSkipAndOverwrite) {
     use_volume(v);
     source("REPORT.TXT", "new\n");
     ProgramResult r = dos2zor(c.args);
-    EXPECT_EQ(r.status, 0) << r.err;
+    // A command that copied nothing of what it was asked for ends with 255.
+    EXPECT_EQ(r.status, c.out.back() == "0 file(s) have been copied." ? 255 : 0) << r.err;
     EXPECT_EQ(report(r), c.out);
     EXPECT_EQ(messages(r), c.err);
     for (std::size_t i = 0; i < c.names.size(); ++i) {
@@ -313,7 +314,7 @@ TEST_F(Dos2zor, AllTwentySevenNamesTakenSkipsTheFile) {
   use_volume(v);
   source("A.B", "x\n");
   ProgramResult r = dos2zor({"A.B", "A:"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 255);
   EXPECT_EQ(messages(r), (Lines{"Too many duplicate file names. Skipping A.B"}));
   EXPECT_EQ(entry(27).type, TYPE_END);
 }
@@ -333,7 +334,7 @@ TEST_F(Dos2zor, WildcardsRangesAndWholeFolders) {
     use_volume(empty_volume());
     for (const char* name : {"ALPHA.TXT", "BRAVO.BIN", "CHARLIE", "beta-.TXT", ".profile"}) source(name, "x\n");
     ProgramResult r = dos2zor({c.source, "A:"});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, c.zor_names.empty() ? 255 : 0) << r.err;
     for (std::size_t i = 0; i < c.zor_names.size(); ++i)
       EXPECT_EQ(std::string(entry_name(entry(static_cast<int>(i)))), c.zor_names[i]);
     EXPECT_EQ(entry(static_cast<int>(c.zor_names.size())).type, TYPE_END);
@@ -363,7 +364,7 @@ TEST_F(Dos2zor, HolesAndAppending) {
   use_volume(holed_volume());
   source("LINES.TXT", lines);
   ProgramResult r = dos2zor({"LINES.TXT", "A:", "USEHOLE"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 255);
   EXPECT_EQ(messages(r), (Lines{"Data expanded, won't fit in hole. Retry with append to end of disk option."}));
   EXPECT_EQ(report(r).back(), "0 file(s) have been copied.");
   EXPECT_EQ(entry(1).type, TYPE_NULL);

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "front/error_codes.h"
-#include "front/messages.h"
-#include "front/run_options.h"
+#include "core/error_codes.h"
+#include "core/messages.h"
+#include "core/run_options.h"
 #include "support/temp_dir.h"
 #include "volume/names.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "front/error_codes.h"
-#include "front/run_options.h"
+#include "core/error_codes.h"
+#include "core/run_options.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -144,7 +145,7 @@ TEST_F(Zor2dosCommand, WhichFilesAPlainCopyTakes) {
       .file("NIL", TYPE_NORIX, "", 0)
       .save(image());
   ProgramResult plain = copy({});
-  EXPECT_EQ(plain.status, 0) << "a skipped last file is no failure";
+  EXPECT_EQ(plain.status, 0) << "a skipped file is no failure when others were copied";
   EXPECT_EQ(folder_names(dir.file("out")), (Names{"DATA1", "TEXT1"}));
   EXPECT_TRUE(has_line(plain.err, "File type is incompatible with requested copy. Skipping PROG1     "));
   EXPECT_TRUE(has_line(plain.err, "File NIL        is empty. Skipping."));
@@ -152,6 +153,10 @@ TEST_F(Zor2dosCommand, WhichFilesAPlainCopyTakes) {
 
   ProgramResult t90 = copy({"T90", "OVERWRITE"});
   EXPECT_TRUE(has_line(t90.out, "1 file(s) have been copied.")) << t90.out;
+  // The one file asked for cannot be copied this way: nothing was done.
+  ProgramResult incompatible = run_zortool(dir, image(), {"ZOR2DOS", "A:PROG1", "out"});
+  EXPECT_EQ(incompatible.status, 255);
+  EXPECT_TRUE(has_line(incompatible.out, "0 file(s) have been copied.")) << incompatible.out;
 
   // One named file, a pattern, and a name nothing matches.
   // A new name without a directory part is the one DOS file to write, for one named ZOR file.
@@ -161,7 +166,7 @@ TEST_F(Zor2dosCommand, WhichFilesAPlainCopyTakes) {
   ProgramResult some = run_zortool(dir, image(), {"ZOR2DOS", "A:*1", "some", "IMAGE"});
   EXPECT_EQ(folder_names(dir.file("some")), (Names{"DATA1", "PROG1", "TEXT1"}));
   ProgramResult none = run_zortool(dir, image(), {"ZOR2DOS", "A:X*", "none"});
-  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.status, 255);
   EXPECT_TRUE(has_line(none.err, "File name match not found.")) << none.err;
 
   // The empty NORIX file named as the one DOS file to write is an error.
@@ -225,7 +230,7 @@ TEST_F(Zor2dosCommand, TooManyDuplicates) {
   write_file(out("DUP"), "");
   for (char c = 'A'; c <= 'Z'; ++c) write_file(out(std::string("DUP") + c), "");
   ProgramResult r = copy({});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 255);
   EXPECT_TRUE(has_line(r.err, "Too many duplicate file names. Skipping DUP       ")) << r.err;
   EXPECT_EQ(folder_names(dir.file("out")).size(), 27u);
 }
@@ -252,7 +257,7 @@ TEST_F(Zor2dosCommand, DatesComeFromTheEntry) {
   EXPECT_EQ(dated.tm_hour, 12);
   EXPECT_EQ(dated.tm_min, 30);
   EXPECT_EQ(dated.tm_sec, 58);
-  EXPECT_EQ(local("OLD").tm_year + 1900, 1980) << "years before 80 are 1980";
+  EXPECT_EQ(local("OLD").tm_year + 1900, 2005) << "years before 80 are 2000 and later";
   struct stat st {};
   stat(out("UNDATED").c_str(), &st);
   EXPECT_GE(st.st_mtime, before) << "month 13: the file keeps its own time";
@@ -339,6 +344,38 @@ TEST_F(Zor2dosFaults, InterruptInMidCopy) {
   EXPECT_TRUE(has_line(between.err, "Utility terminated by user.")) << between.err;
   EXPECT_TRUE(has_line(between.out, "1 file(s) have been copied.")) << between.out;
   EXPECT_EQ(read_file(out("BIG")), "the old BIG");
+}
+
+// The program killed (SIGKILL) at each DOS file call of the copy in turn, and every call made to
+// fail in turn: the old BIG is whole unless the new one is, and no file is there half-written.
+// Temporary files may stay behind a kill; none stays behind a failure.
+TEST_F(Zor2dosFaults, KilledOrFailingAtAnyCallLosesNoFile) {
+  const std::string new_big = pattern_bytes(100 * 256);
+  struct Calls {
+    const char* call;
+    int count;  // in a whole copy: 3 files, BIG in four chunks, one flush
+  } calls[] = {{"create", 3}, {"write", 6}, {"commit", 3}, {"flush", 1}, {"rename", 3}};
+  for (const Calls& c : calls) {
+    for (int n = 1; n <= c.count; ++n) {
+      for (const char* how : {"kill", "error=io"}) {
+        std::string rule = std::string(c.call) + ":nth=" + std::to_string(n) + ":" + how;
+        SCOPED_TRACE(rule);
+        for (const std::string& name : folder_names(dir.file("out"))) unlink(out(name).c_str());
+        write_file(out("BIG"), "the old BIG");
+        ProgramResult r = copy({"IMAGE", "OVERWRITE"}, {{"ZOR_DOS_FAULT", rule}});
+        EXPECT_EQ(r.status, std::string(how) == "kill" ? 128 + SIGKILL : 255) << r.err;
+        std::string big = read_file(out("BIG"));
+        EXPECT_TRUE(big == "the old BIG" || big == new_big) << big.size() << " bytes";
+        for (const std::string& name : folder_names(dir.file("out"))) {
+          std::string want = name == "FIRST" ? "first\n" : name == "THIRD" ? "third\n" : "";
+          if (!want.empty()) {
+            EXPECT_EQ(read_file(out(name)), want) << name;
+          }
+          EXPECT_TRUE(name == "BIG" || !want.empty() || (name[0] == '.' && how[0] == 'k')) << name;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(Zor2dosFaults, ZorReadErrorRemovesThePartialFile) {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <numeric>
 
-#include "front/error_codes.h"
-#include "front/run_options.h"
+#include "core/error_codes.h"
+#include "core/run_options.h"
 #include "volume/fake_drive.h"
 #include "volume/volume_builder.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "front/run_options.h"
+#include "core/run_options.h"
 
 namespace {
 

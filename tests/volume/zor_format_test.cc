@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "front/error_codes.h"
+#include "core/error_codes.h"
 
 namespace {
 
@@ -342,10 +342,12 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   dos_date(1993, 12, 1),
                   dos_time(12, 30, 58)},
-        // Two-digit years below 80 give 1980.
+        // Two-digit years below 80 are 2000..2079; a year byte that is not two digits gives 1980.
         ToDosCase{
-            {0x05, 0x06, 0x15, 0x08, 0x09, 0x10}, true, dos_date(1980, 6, 15), dos_time(8, 9, 10)},
-        ToDosCase{{0x79, 0x01, 0x01, 0, 0, 0}, true, dos_date(1980, 1, 1), 0},
+            {0x05, 0x06, 0x15, 0x08, 0x09, 0x10}, true, dos_date(2005, 6, 15), dos_time(8, 9, 10)},
+        ToDosCase{{0x00, 0x01, 0x01, 0, 0, 0}, true, dos_date(2000, 1, 1), 0},
+        ToDosCase{{0x79, 0x01, 0x01, 0, 0, 0}, true, dos_date(2079, 1, 1), 0},
+        ToDosCase{{0xA5, 0x01, 0x01, 0, 0, 0}, true, dos_date(1980, 1, 1), 0},
         ToDosCase{{0x80, 0x01, 0x02, 0, 0, 0x59}, true, dos_date(1980, 1, 2), dos_time(0, 0, 58)},
         ToDosCase{{0x99, 0x10, 0x31, 0x23, 0x59, 0x59},
                   true,
@@ -362,6 +364,14 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   static_cast<uint16_t>((13 << 9) | (12 << 5) | (45 & 0x1F)),
                   static_cast<uint16_t>((12 << 11) | ((99 & 0x3F) << 5))}));
+
+TEST(BcdDate, TwoDigitYearsComeBackAsTheyWent) {
+  for (int year : {1980, 1999, 2000, 2026, 2079}) {
+    uint16_t date = 0, time = 0;
+    ASSERT_TRUE(bcd_date_to_dos(dos_to_bcd_date(dos_date(year, 12, 22), 0), &date, &time));
+    EXPECT_EQ(date, dos_date(year, 12, 22)) << year;
+  }
+}
 
 TEST(BcdDate, DigitValues) {
   EXPECT_EQ(bcd_value(0x58), 58);

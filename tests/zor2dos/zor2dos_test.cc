@@ -68,6 +68,22 @@ TEST_F(Zor2dos, HelpPages) {
   EXPECT_EQ(esc.out.find("Parameter\tDescription"), std::string::npos);
 }
 
+TEST_F(Zor2dos, GnuHelpAndVersion) {
+  // --help: every page at once, no prompt, even with no key to read.
+  ProgramResult help = zor2dos({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  Lines pages = after_banner(help.out);
+  ASSERT_FALSE(pages.empty());
+  EXPECT_EQ(pages[0], "ZOR to DOS copy command line syntax:");
+  EXPECT_EQ(pages.back(), "\t\t/HELP gives help information on-screen.");
+  EXPECT_EQ(help.out.find("Press any key"), std::string::npos);
+  ProgramResult version = zor2dos({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string(kBanner) + "\n");
+  EXPECT_EQ(version.err, "");
+}
+
 TEST_F(Zor2dos, UsageErrorsComeBeforeTheEscLine) {
   mkdir(dir.file("out").c_str(), 0777);
   struct Case {

@@ -1,0 +1,7 @@
+// The argument list a command reads: the words after the command word, as views into argv.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+using Args = std::span<const std::string_view>;

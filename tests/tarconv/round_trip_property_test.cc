@@ -1,0 +1,100 @@
+// Random valid programs de-compiled with every combination of /n, /a and /x, in pieces of random
+// size, and compiled back: every one gives its own bytes again.
+//
+// TARCONV_ROUND_TRIPS sets how many programs to try (3000 by default) and TARCONV_ROUND_TRIP_SEED
+// the first seed, for longer runs by hand.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "program_generator.h"
+#include "tarconv/compile_pass.h"
+#include "tarconv/decompiler.h"
+#include "tarconv_fixture.h"
+
+namespace tarconv_test {
+namespace {
+
+std::string decompiled(const std::string& program, const tarconv::DecompilerOptions& o, std::mt19937& random) {
+  tarconv::Decompiler d;
+  tarconv::start_decompiler(&d, o);
+  std::size_t room = random() % 2 == 0 ? tarconv::LISTING_BUFFER_BYTES : tarconv::LISTING_LINE_MAX;
+  std::vector<char> out(room);
+  std::string text;
+  std::size_t at = 0;
+  for (int guard = 0; guard < 100000; ++guard) {
+    std::size_t n = std::min<std::size_t>(1 + random() % 64, program.size() - at);
+    std::size_t len = 0;
+    auto step = tarconv::decompile(&d, reinterpret_cast<const uint8_t*>(program.data()) + at, n,
+                                   at + n == program.size(), out.data(), room, &len);
+    text.append(out.data(), len);
+    at += step.consumed;
+    if (step.end_written || (at == program.size() && !step.line_open)) break;
+  }
+  return text;
+}
+
+struct Compiled {
+  std::string program;
+  std::vector<std::string> said;
+};
+
+Compiled compiled(const std::string& listing, bool line_numbers, std::mt19937& random) {
+  Compiled c;
+  tarconv::CompilerOptions o;
+  o.line_numbers = line_numbers;
+  std::size_t at = 0;
+  tarconv::ListingIo io;
+  io.read = [&](char* chars, std::size_t room) {
+    std::size_t n = std::min<std::size_t>({room, 1 + random() % 300, listing.size() - at});
+    listing.copy(chars, n, at);
+    at += n;
+    return static_cast<long>(n);
+  };
+  io.write = [&](const uint8_t* b, long n) {
+    c.program.append(reinterpret_cast<const char*>(b), static_cast<std::size_t>(n));
+    return true;
+  };
+  io.say = [&](const std::string& line) { c.said.push_back(line); };
+  tarconv::compile_listing(o, io);
+  return c;
+}
+
+long from_environment(const char* name, long fallback) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
+}
+
+TEST(RoundTripProperty, EveryGeneratedProgramCompilesBackToItsBytes) {
+  const long programs = from_environment("TARCONV_ROUND_TRIPS", 3000);
+  const auto seed = static_cast<uint32_t>(from_environment("TARCONV_ROUND_TRIP_SEED", 16));
+  std::mt19937 random(seed);
+  long failed = 0;
+  for (long i = 0; i < programs && failed < 5; ++i) {
+    ProgramGenerator generator(seed + static_cast<uint32_t>(i));
+    const std::string program = generator.program(i % 10 == 0 ? 400 : 40);
+    for (int combination = 0; combination < 8; ++combination) {
+      tarconv::DecompilerOptions o;
+      o.line_numbers = (combination & 1) != 0;
+      o.append_style = (combination & 2) != 0;
+      o.xrom_names = (combination & 4) == 0;
+      std::string listing = decompiled(program, o, random);
+      Compiled back = compiled(listing, o.line_numbers, random);
+      if (back.program != program) {
+        ++failed;
+        ADD_FAILURE() << "program " << i << " (seed " << seed + i << "), /n " << o.line_numbers << " /a "
+                      << o.append_style << " /x " << !o.xrom_names << "\n  bytes " << hex_text(program)
+                      << "\n  back  " << hex_text(back.program) << "\n  said  "
+                      << ::testing::PrintToString(back.said) << "\n" << listing;
+        break;
+      }
+    }
+  }
+  std::printf("%ld generated programs, 8 listings each, compiled back\n", programs);
+}
+
+}  // namespace
+}  // namespace tarconv_test
