@@ -1,5 +1,6 @@
 // New DOS files under a temporary name, their commit, and the fault hook of the DOS file calls.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +10,13 @@
 #include <cstdlib>
 
 #include "platform/dos_files.h"
+#include "platform/file_replace.h"
 
 namespace {
+
+// An empty temporary file younger than this may be one another copy has just made and not yet
+// locked.
+constexpr int kStaleTempSeconds = 2;
 
 mode_t usual_file_mode() {
   mode_t mask = umask(0);
@@ -58,15 +64,15 @@ int DosNewFile::create(std::string_view dos_path) {
   discard();
   host_path_ = dos_host_path(dos_path);
   if (int injected = dos_fault_check(DOS_CALL_CREATE)) return injected;
-  std::string::size_type slash = host_path_.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string() : host_path_.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? host_path_ : host_path_.substr(slash + 1);
-  std::string temp = folder + "." + base + ".XXXXXX";
+  // Temporary files of this name that a killed copy left go first; a live copy's is locked.
+  remove_stale_temps_beside(host_path_, kStaleTempSeconds);
+  std::string temp = temp_pattern_beside(host_path_);
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
     // The temporary file itself is new: a missing name is a missing directory.
     return errno == ENOENT ? DOS_ERROR_PATH_NOT_FOUND : dos_error_from_errno(errno);
   }
+  flock(fd, LOCK_EX);  // held until the file is committed or discarded
   fchmod(fd, usual_file_mode());  // mkostemp makes 0600; a DOS file is an ordinary file
   fd_ = fd;
   temp_path_ = temp;
@@ -99,12 +105,23 @@ int DosNewFile::commit(const DosFileTime* time, bool replace) {
   // A time the host cannot represent leaves the file's own time, as an undated entry does.
   if (time) set_dos_file_time(fd_, *time);
   if (fsync(fd_) != 0) return fail(dos_error_from_errno(errno));
+  // A copy of the descriptor keeps the lock while the checked close and the rename are made, so
+  // no other copy takes the finished file for a stale one.
+  int lock_holder = dup(fd_);
   int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) return fail(dos_error_from_errno(errno));
+  auto unlock = [lock_holder] {
+    if (lock_holder >= 0) ::close(lock_holder);
+  };
+  if (::close(fd) != 0) {
+    unlock();
+    return fail(dos_error_from_errno(errno));
+  }
   int renamed = replace ? rename(temp_path_.c_str(), host_path_.c_str())
                         : rename_no_replace(temp_path_, host_path_);
-  if (renamed != 0) return fail(rename_error(errno));
+  int rename_errno = errno;
+  unlock();
+  if (renamed != 0) return fail(rename_error(rename_errno));
   temp_path_.clear();
   sync_folder_of(host_path_);
   return 0;
