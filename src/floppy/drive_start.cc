@@ -19,7 +19,7 @@ void start_pc_drives_or_end() {
   }
   count_pc_drives();
   reset_drive_table();
-  (void)set_drive_ops(DRIVE_PC, &kPcFloppyOps);
+  (void)install_drive_driver(DRIVE_PC, &kPcFloppyDriver);
 }
 
 int lock_command_drive(bool only_reads) {

@@ -4,9 +4,10 @@
 #include "floppy/pc_drive.h"
 
 #include "floppy/floppy.h"
+#include "floppy/track_format.h"
 #include "core/error_codes.h"
 #include "core/run_options.h"
-#include "volume/drive_ops.h"
+#include "volume/new_volume.h"
 #include "volume/volume_info.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 // The boot sector of the DOS-disk test, placed so that it never straddles a DMA page.
 alignas(512) uint8_t g_boot_sector[512];
 
-int pc_open_medium(int drive) {
+int pc_open_medium(void*, int drive) {
   int dos = is_dos_disk(drive);
   if (dos == 1) return ERR_DOS_DISK;
   if (dos == -DISK_MEDIA_CHANGED || dos == -DISK_TIMEOUT) return ERR_NO_DISK;
@@ -24,17 +25,49 @@ int pc_open_medium(int drive) {
   return floppy_identify(drive) < 0 ? ERR_NOT_PRESENT : 0;
 }
 
-void pc_mounted(int drive) { g_pc_drive[drive] = g_volume; }
+void pc_mounted(void*, int drive) { g_pc_drive[drive] = g_volume; }
 
-int pc_read(int drive, uint32_t sector, uint32_t blocks, uint8_t* buffer) {
+int pc_read(void*, int drive, uint32_t sector, uint32_t blocks, uint8_t* buffer) {
   return floppy_read_blocks(drive, buffer, static_cast<int32_t>(sector), static_cast<int>(blocks));
 }
 
-int pc_write(int drive, uint32_t sector, uint32_t blocks, const uint8_t* buffer) {
+int pc_write(void*, int drive, uint32_t sector, uint32_t blocks, const uint8_t* buffer) {
   return floppy_write_blocks(drive, buffer, static_cast<int32_t>(sector), static_cast<int>(blocks));
 }
 
+// One format run, once more when it fails (other than by the user's stop) on one of the first
+// tracks: they decide whether a drive takes the disk at all.
+int pc_format(void*, const FormatRequest& request, const FormatDialogue& dialogue,
+              int* failing_track) {
+  int result = floppy_format(request, dialogue);
+  if (result != FORMAT_OK && result != FORMAT_ABORTED && g_format_failing_track <= 3)
+    result = floppy_format(request, dialogue);
+  *failing_track = g_format_failing_track;
+  return result;
+}
+
+int pc_write_directory(void*, const FormatRequest& request, const FormatDialogue& dialogue) {
+  return write_pc_directory(request, dialogue);
+}
+
 }  // namespace
+
+int write_pc_directory(const FormatRequest& request, const FormatDialogue& dialogue) {
+  int n = directory_sector_count(request.directory_entries, request.size_code);
+  uint8_t* buffer = g_ident_buffer;
+  disk_reset(request.unit);
+  for (int i = 0; i < n; ++i) {
+    if (dialogue.abort_requested()) return FORMAT_ABORTED;
+    directory_sector(i, request.directory_entries, request.size_code, request.label, buffer);
+    int r = floppy_write_sector(request.unit, i, buffer);
+    if (r < 0) {
+      if ((r & 0xFF) == DISK_TIMEOUT) return FORMAT_NO_DISK;
+      g_format_failing_track = i / (g_floppy_geometry.sectors_per_track * g_floppy_geometry.heads);
+      return FORMAT_DIRECTORY_FAILED;
+    }
+  }
+  return FORMAT_OK;
+}
 
 int is_dos_disk(int bios_drive) {
   if (g_run.toshiba) return 0;
@@ -47,4 +80,8 @@ int is_dos_disk(int bios_drive) {
   return -(r & 0xFF);
 }
 
-const DriveOps kPcFloppyOps{pc_open_medium, pc_mounted, pc_read, pc_write};
+// The PC drives are found by count_pc_drives and named by the drive table; there is nothing to
+// probe, scan or summarise.
+const DriveDriver kPcFloppyDriver{nullptr,  pc_open_medium,     pc_mounted, pc_read,
+                                  pc_write, pc_format, pc_write_directory, nullptr,
+                                  nullptr,  nullptr,   nullptr};

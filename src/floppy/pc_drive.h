@@ -2,10 +2,17 @@
 // them up.
 #pragma once
 
-#include "volume/drive_ops.h"
+#include "volume/drive_driver.h"
+#include "volume/format_request.h"
 
-// The PC floppy driver's entry.
-extern const DriveOps kPcFloppyOps;
+// The PC floppy driver's record (slot DRIVE_PC of the driver table).
+extern const DriveDriver kPcFloppyDriver;
+
+// Writes the label block and the empty directory on PC drive request.unit, with the geometry of
+// the format run in the working geometry. Result: FORMAT_OK; FORMAT_DIRECTORY_FAILED (a write
+// failed; g_format_failing_track is its cylinder); FORMAT_ABORTED; FORMAT_NO_DISK (the drive
+// timed out).
+int write_pc_directory(const FormatRequest& request, const FormatDialogue& dialogue);
 
 // The DOS-disk test of a PC drive: 1 when cylinder 0, head 0, sector 1, read with the standard
 // DOS parameters, starts with a jump (0xEB or 0xE9); 0 when it does not, or at once with the

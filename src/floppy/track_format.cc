@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "floppy/directory_writer.h"
+#include "floppy/pc_drive.h"
 #include "floppy/floppy.h"
 #include "floppy/machine_services.h"
 #include "platform/bios_disk.h"
@@ -141,7 +141,7 @@ struct FormatRun {
 
 FormatRun g_format;
 
-int drive() { return g_format.request->drive; }
+int drive() { return g_format.request->unit; }
 bool abort_requested() { return g_format.dialogue->abort_requested(); }
 bool is_a_or_b() { return drive() == 0 || drive() == 1; }
 uint8_t status_of(int result) { return static_cast<uint8_t>(result & 0xFF); }
@@ -296,7 +296,7 @@ int track_loop() {
   }
   g_format_failing_track = cylinders;
   g_format.dialogue->creating_directory();
-  int r = write_zor_directory(*g_format.request, *g_format.dialogue, false);
+  int r = write_pc_directory(*g_format.request, *g_format.dialogue);
   if (r == FORMAT_OK && info_error != 0) write_info_track(1);
   return r;
 }
@@ -307,8 +307,8 @@ int floppy_format(const FormatRequest& request, const FormatDialogue& dialogue) 
   g_format = FormatRun{};
   g_format.request = &request;
   g_format.dialogue = &dialogue;
-  int bios_drive_type = request.drive >= 0 && request.drive < kMaxPcDrives
-                            ? g_pc_drive[request.drive].bios_drive_type
+  int bios_drive_type = request.unit >= 0 && request.unit < kMaxPcDrives
+                            ? g_pc_drive[request.unit].bios_drive_type
                             : 0;
   FormatGeometry g = format_geometry(request.kind, request.size_code);
   g_format.geometry = g;
@@ -323,7 +323,7 @@ int floppy_format(const FormatRequest& request, const FormatDialogue& dialogue) 
   build_preformat_table(request.kind, g_format.preformat_table);
   replace(g_format.table);
   g_format.media_type = format_media_type(bios_drive_type, request.kind);
-  disk_set_media_type(request.drive, g_format.media_type);
+  disk_set_media_type(request.unit, g_format.media_type);
   int result = track_loop();
   format_dpt_restore();
   return result;

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "floppy/format_request.h"
+#include "volume/format_request.h"
 
 inline constexpr int kMaxTrackSectors = 32;
 inline constexpr int kInfoCylinder = 79;
@@ -72,5 +72,5 @@ void format_dpt_restore();
 // of cylinders formatted.
 extern int g_format_failing_track;
 
-// Formats the disk in PC drive request.drive. Returns a FormatResult: 0, 1, 2, 3, 4 or 6.
+// Formats the disk in PC drive request.unit. Returns a FormatResult: 0, 1, 2, 3, 4 or 6.
 int floppy_format(const FormatRequest& request, const FormatDialogue& dialogue);

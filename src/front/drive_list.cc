@@ -6,6 +6,7 @@
 
 #include "core/error_codes.h"
 #include "core/messages.h"
+#include "volume/drive_driver.h"
 #include "volume/drive_table.h"
 
 namespace {
@@ -54,8 +55,8 @@ std::string external_drive_line(const ExternalDriveSummary& drive) {
 }  // namespace
 
 int list_drives() {
-  const ExternalDrives& external = external_drives();
-  int found = external.scan();
+  const DriveDriver& external = family_driver(DRIVE_EXTERNAL);
+  int found = external.scan(external.self);
   LineBatch batch;
   batch.add("\n\tPC internal removable drives\n");
   for (int index = 0; index < g_pc_drive_count; ++index) batch.add(pc_drive_line(index));
@@ -64,7 +65,7 @@ int list_drives() {
     batch.add("     Address  Unit  Volume        type");
     ExternalDriveSummary drive;
     for (int slot = 0; slot < found; ++slot)
-      if (external.summary(slot, &drive)) batch.add(external_drive_line(drive));
+      if (external.summary(external.self, slot, &drive)) batch.add(external_drive_line(drive));
   }
   return batch.flush() ? 0 : ERR_OUTPUT_DEVICE;
 }

@@ -17,10 +17,10 @@
 #include "core/numbers.h"
 #include "core/run_options.h"
 #include "platform/console.h"
+#include "volume/drive_driver.h"
 #include "volume/drive_table.h"
 #include "volume/volume_info.h"
 
-ExternalFormat g_external_format = nullptr;
 
 // --- Parameter tables ------------------------------------------------------------------------
 
@@ -197,8 +197,6 @@ std::string padded(std::string text, std::size_t width) {
 
 std::string left_number(int n, std::size_t width) { return padded(std::to_string(n), width); }
 
-bool is_pc_drive(int drive) { return drive < g_pc_drive_count; }
-
 }  // namespace
 
 std::vector<std::string> init_summary_lines(const InitParameters& p) {
@@ -213,8 +211,9 @@ std::vector<std::string> init_summary_lines(const InitParameters& p) {
     if (p.disk_type == 2) lines.push_back("Formatting of single-sided disks is not recommended for PC drives.");
   } else {
     ExternalDriveSummary s;
-    const ExternalDrives& ext = external_drives();
-    bool removable = ext.summary && ext.summary(p.drive - g_pc_drive_count, &s) && s.removable;
+    DriveSlot slot = locate_drive(p.drive);
+    bool removable = slot.driver->summary &&
+                     slot.driver->summary(slot.driver->self, slot.unit, &s) && s.removable;
     lines.push_back(removable ? "External KORBUS removable disk."
                               : "Warning: you are about to format an external KORBUS fixed disk!");
   }
@@ -268,7 +267,7 @@ const FormatDialogue kCommandLineDialogue{format_abort_requested, show_at_progre
 
 FormatRequest make_format_request(const InitParameters& p) {
   FormatRequest r;
-  r.drive = is_pc_drive(p.drive) ? p.drive : p.drive - g_pc_drive_count;
+  r.unit = locate_drive(p.drive).unit;
   r.kind = p.disk_type;
   r.size_code = p.size_code;
   r.interleave = p.interleave;
@@ -280,13 +279,8 @@ FormatRequest make_format_request(const InitParameters& p) {
 int run_init_format(const InitParameters& p, const FormatDialogue& dialogue, int* failing_track) {
   FormatRequest request = make_format_request(p);
   *failing_track = 0;
-  if (!is_pc_drive(p.drive)) return g_external_format ? g_external_format(request, dialogue) : FORMAT_NO_DISK;
-  int result = floppy_format(request, dialogue);
-  // The first tracks decide whether a drive takes the disk at all: one more try there.
-  if (result != FORMAT_OK && result != FORMAT_ABORTED && g_format_failing_track <= 3)
-    result = floppy_format(request, dialogue);
-  *failing_track = g_format_failing_track;
-  return result;
+  const DriveDriver& driver = *locate_drive(p.drive).driver;
+  return driver.format(driver.self, request, dialogue, failing_track);
 }
 
 std::string format_result_message(int result, int failing_track) {

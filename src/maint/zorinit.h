@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "floppy/format_request.h"
+#include "volume/format_request.h"
 #include "core/args.h"
 
 struct InitParameters {
@@ -63,13 +63,9 @@ void show_init_summary(const InitParameters& p);
 // The request handed to the formatter.
 FormatRequest make_format_request(const InitParameters& p);
 
-// The external drives' initialise operation, installed by their driver (null: none).
-using ExternalFormat = int (*)(const FormatRequest& request, const FormatDialogue& dialogue);
-extern ExternalFormat g_external_format;
-
-// One format run: a PC drive through the track formatter, run once more when it fails (other
-// than by the user's Esc) on one of tracks 0 to 3; an external drive through its driver. Returns
-// the FormatResult; *failing_track is the formatter's failing track.
+// One format run through the driver of p.drive's family (the PC drives' runs once more when it
+// fails, other than by the user's Esc, on one of tracks 0 to 3). Returns the FormatResult;
+// *failing_track is the formatter's failing track.
 int run_init_format(const InitParameters& p, const FormatDialogue& dialogue, int* failing_track);
 
 // The message of a run's result: "formatting completed." for 0.

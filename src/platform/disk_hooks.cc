@@ -2,6 +2,7 @@
 #include "platform/disk_hooks.h"
 
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -45,6 +46,7 @@ uint8_t fire(uint8_t function, int drive, int cylinder, int head) {
     if (!matches(f, function, drive, cylinder, head)) continue;
     ++f.seen;
     bool fires = f.nth == 0 || f.seen == f.nth || (f.from_then_on && f.seen > f.nth);
+    if (fires && f.kill) raise(SIGKILL);
     if (fires && status == 0) status = f.status;
   }
   return status;
@@ -196,6 +198,8 @@ bool disk_fault_parse(const std::string& text, std::vector<DiskFault>* faults, s
         f.nth = n;
       } else if (word == "from") {
         f.from_then_on = true;
+      } else if (word == "kill") {
+        f.kill = true;
       } else if (key == "status" && parse_number(value, &n) && n > 0 && n < 256) {
         f.status = static_cast<uint8_t>(n);
       } else {

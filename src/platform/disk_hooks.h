@@ -63,6 +63,7 @@ struct DiskFault {
   int nth = 0;                // 0: every matching call; n: the n-th matching call only
   bool from_then_on = false;  // with nth: that call and every later matching one
   uint8_t status = DISK_CONTROLLER_FAILURE;
+  bool kill = false;          // the program dies at the call (SIGKILL), as if the power failed
   int seen = 0;               // matching calls so far
 };
 
@@ -70,7 +71,8 @@ void disk_fault_add(const DiskFault& fault);
 void disk_fault_clear();
 // Parses rules such as "write:nth=3", "verify:cyl=78:status=0x10", "save:drive=A", separated by
 // commas. Words: the function (read, write, verify, format, any, save), drive=A|B|EXP1|EXP2,
-// cyl=N, head=N, nth=N, from (with nth), status=N.
+// cyl=N, head=N, nth=N, from (with nth), status=N, kill (the program is killed at the call,
+// before it runs).
 bool disk_fault_parse(const std::string& text, std::vector<DiskFault>* faults, std::string* error);
 
 // For the service: the injected status for a call about to run (0: none), and the record of it.

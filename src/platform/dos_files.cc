@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 
@@ -136,4 +137,78 @@ DosPathKind dos_lookup_name(std::string_view dos_dir, std::string_view name,
   }
   closedir(dir);
   return kind;
+}
+
+// --- The names of one folder -------------------------------------------------------------------
+
+namespace {
+
+// More names than this are not kept: a lookup in such a folder asks the host.
+constexpr std::size_t kMaxListedNames = 16384;
+
+std::string folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+void DosFolderNames::load(std::string_view dos_dir) {
+  dir_ = std::string(dos_dir);
+  listed_ = false;
+  names_.clear();
+  added_.clear();
+  DIR* dir = opendir(dos_host_path(dos_dir).c_str());
+  if (!dir) return;
+  std::size_t count = 0;
+  bool complete = true;
+  while (const dirent* entry = readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (++count > kMaxListedNames) {
+      complete = false;
+      break;
+    }
+    names_[folded(name)].emplace_back(name);
+  }
+  closedir(dir);
+  listed_ = complete;
+  if (!listed_) names_.clear();
+}
+
+DosPathKind DosFolderNames::lookup(std::string_view name, std::string* found_name) const {
+  *found_name = std::string(name);
+  if (!listed_) {
+    // Only the files added are known; the rest is asked of the host.
+    auto added = added_.find(folded(name));
+    if (added == added_.end()) return dos_lookup_name(dir_, name, found_name);
+    *found_name = added->second;
+    return DOS_PATH_FILE;
+  }
+  auto it = names_.find(folded(name));
+  if (it == names_.end()) return DOS_PATH_MISSING;
+  // The name as given first, then the other spellings in the host's order, as dos_lookup_name.
+  std::vector<const std::string*> order;
+  for (const std::string& s : it->second)
+    if (s == name) order.push_back(&s);
+  for (const std::string& s : it->second)
+    if (s != name) order.push_back(&s);
+  auto added = added_.find(it->first);
+  for (const std::string* spelt : order) {
+    bool ours = added != added_.end() && added->second == *spelt;
+    DosPathKind kind = ours ? DOS_PATH_FILE : dos_path_kind(dos_join_path(dir_, *spelt));
+    if (kind == DOS_PATH_MISSING) continue;
+    *found_name = *spelt;
+    return kind;
+  }
+  return DOS_PATH_MISSING;
+}
+
+void DosFolderNames::add(std::string_view name) {
+  std::string key = folded(name);
+  added_[key] = std::string(name);
+  if (!listed_) return;
+  std::vector<std::string>& spellings = names_[key];
+  if (std::find(spellings.begin(), spellings.end(), name) == spellings.end()) spellings.emplace_back(name);
 }

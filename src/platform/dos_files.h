@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dos_time.h"
@@ -92,6 +93,42 @@ class DosFile {
   int fd_ = -1;
 };
 
+// New files that are complete but not yet under their names: each waits under its temporary
+// name, still open, until flush puts the data of all of them on the disk, renames them in the
+// order they were added and syncs their folders. A file that replaces another is thus renamed over it
+// only after its own data is on the disk, and a killed program leaves the old files as they were
+// (and at most some temporary files). Destroying the set without a flush removes the temporary
+// files.
+class DosCommits {
+ public:
+  DosCommits() = default;
+  ~DosCommits() { discard(); }
+  DosCommits(const DosCommits&) = delete;
+  DosCommits& operator=(const DosCommits&) = delete;
+
+  // Flushes and renames every file added. 0, or the DosFileError of the first failure: the files
+  // before it have their names, that one and the rest are removed. *kept (when given) is the
+  // number of files that got their names.
+  int flush(int* kept = nullptr);
+  // Removes the temporary files of every file added.
+  void discard();
+  bool empty() const { return files_.empty(); }
+  // Each file waiting holds a handle: a copy of many files flushes when this many wait.
+  bool full() const { return files_.size() >= kMaxWaiting; }
+  int size() const { return static_cast<int>(files_.size()); }
+  static constexpr std::size_t kMaxWaiting = 128;
+
+ private:
+  friend class DosNewFile;
+  struct Pending {
+    std::string temp_path;
+    std::string host_path;
+    int fd = -1;
+    bool replace = false;
+  };
+  std::vector<Pending> files_;
+};
+
 // A new DOS file. Its data goes to a temporary file beside the name it is to get
 // (".NAME.XXXXXX", which DOS searches do not show); commit flushes it to the disk and renames it
 // to that name. Until then an old file of that name stays as it was, and a new file that is
@@ -107,10 +144,13 @@ class DosNewFile : public DosFile {
   int create(std::string_view dos_path);
   // Writes all `bytes` bytes at the end, or fails. 0 or a DosFileError.
   int write(const uint8_t* data, std::size_t bytes);
-  // Sets the date and time (when `time` is given), flushes the data to the disk, closes the file
-  // and gives it its name. With `replace` an existing file of that name is replaced (keeping its
-  // permissions); without it a file that appeared under the name meanwhile is never overwritten
-  // (DOS_ERROR_ACCESS_DENIED). On failure the temporary file is removed. 0 or a DosFileError.
+  // Sets the date and time (when `time` is given), closes the file and hands it to `commits`,
+  // whose flush gives it its name. With `replace` an existing file of that name is replaced
+  // (keeping its permissions); without it a file that appeared under the name meanwhile is never
+  // overwritten (DOS_ERROR_ACCESS_DENIED at the flush). On failure the temporary file is removed.
+  // 0 or a DosFileError.
+  int finish(const DosFileTime* time, bool replace, DosCommits* commits);
+  // finish and flush for this one file.
   int commit(const DosFileTime* time, bool replace);
   // Closes and removes the temporary file. Safe to call at any time.
   void discard();
@@ -118,6 +158,26 @@ class DosNewFile : public DosFile {
  private:
   std::string host_path_;
   std::string temp_path_;
+};
+
+// The names of one DOS directory, listed once and kept up to date as files are added, so that
+// a copy of many files into it asks the host once instead of once per file. Answers as
+// dos_lookup_name does. A directory that cannot be listed, or holds more names than are kept in
+// memory, is asked each time.
+class DosFolderNames {
+ public:
+  void load(std::string_view dos_dir);
+  DosPathKind lookup(std::string_view name, std::string* found_name) const;
+  // A file this program is about to create under `name` (it counts as a file from now on).
+  void add(std::string_view name);
+
+ private:
+  std::string dir_;
+  bool listed_ = false;
+  // Each name folded to lower case, with its spellings in the order the host lists them.
+  std::unordered_map<std::string, std::vector<std::string>> names_;
+  // The files added, folded, with their spellings.
+  std::unordered_map<std::string, std::string> added_;
 };
 
 // --- Fault injection for the DOS file services -------------------------------------------------
@@ -130,7 +190,9 @@ enum DosFileCall : uint8_t {
   DOS_CALL_READ,    // each DosFile::read
   DOS_CALL_CREATE,  // DosNewFile::create
   DOS_CALL_WRITE,   // each DosNewFile::write
-  DOS_CALL_COMMIT,  // the flush and rename of DosNewFile::commit
+  DOS_CALL_COMMIT,  // DosNewFile::finish (and commit): a complete file handed on
+  DOS_CALL_FLUSH,   // DosCommits::flush: the data to the disk, then the renames
+  DOS_CALL_RENAME,  // each rename of DosCommits::flush
 };
 
 struct DosFault {
@@ -139,6 +201,7 @@ struct DosFault {
   bool from_then_on = false;  // with nth: that call and every later one
   int host_errno = EIO;       // the host error it stands for (see dos_error_from_errno); 0: none
   bool interrupt = false;     // raise SIGINT at the call, as a user's Ctrl-C in mid-copy
+  bool kill = false;          // the program dies at the call (SIGKILL), before it runs
   int seen = 0;               // matching calls so far
 };
 
@@ -147,8 +210,8 @@ void dos_fault_add(const DosFault& fault);
 void dos_fault_clear();
 // Parses rules such as "write:nth=3", "write:nth=2:from:error=full", "create:error=denied",
 // "write:nth=5:signal", separated by commas. Words: the call (open, read, create, write,
-// commit), nth=N, from, error=io|full|denied|rofs|badf, and signal (SIGINT is raised and the call
-// goes on, unless an error is named too). False with a message for a malformed text.
+// commit, flush, rename), nth=N, from, error=io|full|denied|rofs|badf, signal (SIGINT is raised
+// and the call goes on, unless an error is named too) and kill (the program is killed there). False with a message for a malformed text.
 bool dos_fault_parse(const std::string& rules, std::vector<DosFault>* faults, std::string* error);
 // The DosFileError a rule injects into this call, or 0. The first call reads the rules in
 // ZOR_DOS_FAULT (a malformed setting is reported on standard error and ignored).

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/dos_files.h"
 #include "platform/file_replace.h"
@@ -17,21 +19,6 @@ namespace {
 // An empty temporary file younger than this may be one another copy has just made and not yet
 // locked.
 constexpr int kStaleTempSeconds = 2;
-
-mode_t usual_file_mode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
-void sync_folder_of(const std::string& path) {
-  std::string::size_type slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
 
 // Renames without ever replacing a file of the new name: renameat2 where the file system has it,
 // else a hard link (refused on an existing name) and the removal of the old name.
@@ -56,6 +43,31 @@ int rename_error(int host_errno) {
   return host_errno == EEXIST ? DOS_ERROR_ACCESS_DENIED : dos_error_from_errno(host_errno);
 }
 
+std::string folder_of_path(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Six letters and digits for a temporary name; the create retries on a name already taken.
+std::string temp_suffix() {
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static uint64_t state = 0;
+  if (state == 0) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    state = (static_cast<uint64_t>(getpid()) << 32) ^ static_cast<uint64_t>(now.tv_nsec) ^
+            static_cast<uint64_t>(now.tv_sec) ^ 0x9E3779B97F4A7C15ull;
+  }
+  std::string suffix;
+  for (int i = 0; i < 6; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    suffix.push_back(kChars[state % (sizeof kChars - 1)]);
+  }
+  return suffix;
+}
+
 }  // namespace
 
 // --- New files -------------------------------------------------------------------------------
@@ -66,17 +78,23 @@ int DosNewFile::create(std::string_view dos_path) {
   if (int injected = dos_fault_check(DOS_CALL_CREATE)) return injected;
   // Temporary files of this name that a killed copy left go first; a live copy's is locked.
   remove_stale_temps_beside(host_path_, kStaleTempSeconds);
-  std::string temp = temp_pattern_beside(host_path_);
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
+  std::string stem = temp_pattern_beside(host_path_);
+  stem.resize(stem.size() - 6);  // without the XXXXXX
+  // A DOS file is an ordinary file: the mode the umask leaves of 0666.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temp = stem + temp_suffix();
+    int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      flock(fd, LOCK_EX);  // held until the file has its name or is removed
+      fd_ = fd;
+      temp_path_ = temp;
+      return 0;
+    }
+    if (errno == EEXIST || errno == EINTR) continue;
     // The temporary file itself is new: a missing name is a missing directory.
     return errno == ENOENT ? DOS_ERROR_PATH_NOT_FOUND : dos_error_from_errno(errno);
   }
-  flock(fd, LOCK_EX);  // held until the file is committed or discarded
-  fchmod(fd, usual_file_mode());  // mkostemp makes 0600; a DOS file is an ordinary file
-  fd_ = fd;
-  temp_path_ = temp;
-  return 0;
+  return DOS_ERROR_ACCESS_DENIED;
 }
 
 int DosNewFile::write(const uint8_t* data, std::size_t bytes) {
@@ -93,44 +111,95 @@ int DosNewFile::write(const uint8_t* data, std::size_t bytes) {
   return 0;
 }
 
-int DosNewFile::commit(const DosFileTime* time, bool replace) {
+int DosNewFile::finish(const DosFileTime* time, bool replace, DosCommits* commits) {
   if (fd_ < 0 || temp_path_.empty()) return DOS_ERROR_BAD_HANDLE;
-  auto fail = [this](int error) {
+  if (int injected = dos_fault_check(DOS_CALL_COMMIT)) {
     discard();
-    return error;
-  };
-  if (int injected = dos_fault_check(DOS_CALL_COMMIT)) return fail(injected);
+    return injected;
+  }
   struct stat old {};
   if (replace && stat(host_path_.c_str(), &old) == 0) fchmod(fd_, old.st_mode & 07777);
   // A time the host cannot represent leaves the file's own time, as an undated entry does.
   if (time) set_dos_file_time(fd_, *time);
-  if (fsync(fd_) != 0) return fail(dos_error_from_errno(errno));
-  // A copy of the descriptor keeps the lock while the checked close and the rename are made, so
-  // no other copy takes the finished file for a stale one.
-  int lock_holder = dup(fd_);
-  int fd = fd_;
+  // The writing back starts now, while the next file is copied; flush waits for it.
+  sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  commits->files_.push_back({temp_path_, host_path_, fd_, replace});
   fd_ = -1;
-  auto unlock = [lock_holder] {
-    if (lock_holder >= 0) ::close(lock_holder);
-  };
-  if (::close(fd) != 0) {
-    unlock();
-    return fail(dos_error_from_errno(errno));
-  }
-  int renamed = replace ? rename(temp_path_.c_str(), host_path_.c_str())
-                        : rename_no_replace(temp_path_, host_path_);
-  int rename_errno = errno;
-  unlock();
-  if (renamed != 0) return fail(rename_error(rename_errno));
   temp_path_.clear();
-  sync_folder_of(host_path_);
   return 0;
+}
+
+int DosNewFile::commit(const DosFileTime* time, bool replace) {
+  DosCommits one;
+  if (int r = finish(time, replace, &one); r != 0) return r;
+  return one.flush();
 }
 
 void DosNewFile::discard() {
   close();
   if (!temp_path_.empty()) unlink(temp_path_.c_str());
   temp_path_.clear();
+}
+
+// --- Commits ---------------------------------------------------------------------------------
+
+int DosCommits::flush(int* kept) {
+  if (kept) *kept = 0;
+  if (files_.empty()) return 0;
+  if (int injected = dos_fault_check(DOS_CALL_FLUSH)) {
+    discard();
+    return injected;
+  }
+  // Every file's data is on the disk before any rename. Its writing back began when the file was
+  // finished, so each fsync mostly waits for what is already under way.
+  int error = 0;
+  // A copy of each descriptor keeps the file locked through the checked close and the rename,
+  // so no other copy takes a finished file for one a killed copy left.
+  std::vector<int> lock_holders;
+  for (Pending& p : files_) {
+    lock_holders.push_back(dup(p.fd));
+    if (error == 0 && fsync(p.fd) != 0) error = dos_error_from_errno(errno);
+    if (::close(p.fd) != 0 && error == 0) error = dos_error_from_errno(errno);
+    p.fd = -1;
+  }
+  std::vector<std::string> folders;
+  std::size_t done = 0;
+  for (; error == 0 && done < files_.size(); ++done) {
+    const Pending& p = files_[done];
+    if (int injected = dos_fault_check(DOS_CALL_RENAME)) {
+      error = injected;
+      break;
+    }
+    int renamed = p.replace ? rename(p.temp_path.c_str(), p.host_path.c_str())
+                            : rename_no_replace(p.temp_path, p.host_path);
+    if (renamed != 0) {
+      error = rename_error(errno);
+      break;
+    }
+    std::string folder = folder_of_path(p.host_path);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+  }
+  files_.erase(files_.begin(), files_.begin() + static_cast<std::ptrdiff_t>(done));
+  discard();
+  for (int holder : lock_holders)
+    if (holder >= 0) ::close(holder);
+  // The renames themselves are on the disk once their folders are.
+  for (const std::string& folder : folders) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) continue;
+    fsync(fd);
+    ::close(fd);
+  }
+  if (kept) *kept = static_cast<int>(done);
+  return error;
+}
+
+void DosCommits::discard() {
+  for (const Pending& p : files_) {
+    if (p.fd >= 0) ::close(p.fd);
+    unlink(p.temp_path.c_str());
+  }
+  files_.clear();
 }
 
 // --- Faults ----------------------------------------------------------------------------------
@@ -155,7 +224,8 @@ struct NamedCall {
 };
 constexpr NamedCall kCalls[] = {{"open", DOS_CALL_OPEN},     {"read", DOS_CALL_READ},
                                 {"create", DOS_CALL_CREATE}, {"write", DOS_CALL_WRITE},
-                                {"commit", DOS_CALL_COMMIT}};
+                                {"commit", DOS_CALL_COMMIT}, {"flush", DOS_CALL_FLUSH},
+                                {"rename", DOS_CALL_RENAME}};
 
 struct NamedError {
   const char* word;
@@ -183,6 +253,10 @@ bool parse_word(const std::string& word, const std::string& rule, DosFault* faul
   }
   if (word == "signal") {
     fault->interrupt = true;
+    return true;
+  }
+  if (word == "kill") {
+    fault->kill = true;
     return true;
   }
   if (word.rfind("nth=", 0) == 0) {
@@ -260,6 +334,7 @@ int dos_fault_check(DosFileCall call) {
     bool hit = fault.nth == 0 || fault.seen == fault.nth ||
                (fault.from_then_on && fault.seen > fault.nth);
     if (!hit) continue;
+    if (fault.kill) raise(SIGKILL);
     if (fault.interrupt) raise(SIGINT);
     if (injected == 0 && fault.host_errno != 0) injected = dos_error_from_errno(fault.host_errno);
   }

@@ -1,9 +1,14 @@
-// tarwin, the desktop front end of tarconv. Its window is not part of this version yet: the
-// program says so and ends, so scripts see a failure rather than a silent success.
-#include <cstdio>
+// tarwin, the desktop front end of tarconv: one window whose tabs run tarconv's conversions,
+// compiles, de-compiles and barcodes on a file chosen in a dialog.
+#include <QApplication>
 
-int main() {
-  std::fputs("tarwin: the desktop front end is not available in this version; use tarconv.\n",
-             stderr);
-  return 255;
+#include "tarwin/form.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("tarwin"));
+  QApplication::setDesktopFileName(QStringLiteral("tarwin"));
+  tarwin::Form1 form(tarwin::desktop_dialogs());
+  form.show();
+  return QApplication::exec();
 }

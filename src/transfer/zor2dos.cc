@@ -4,9 +4,10 @@
 // transfer, commit); the transfer loop by output form; the mapping of DOS file errors.
 //
 // A file is read 32 blocks at a time into one fixed 8192-byte buffer; text goes through the
-// 1024-byte buffer of TextOutput. The new DOS file is written under a temporary name and renamed
-// to its own name only after all of it was written and flushed, so a failed or stopped copy
-// leaves an old file of that name as it was and no partial file behind.
+// 1024-byte buffer of TextOutput. Each new DOS file is written under a temporary name; at the end
+// of the command the data of all of them goes to the disk at once and then they are renamed to
+// their own names, so a failed, stopped or killed copy leaves an old file of that name as it was
+// and no partial file behind. The destination folder is listed once per command.
 #include "transfer/zor2dos.h"
 
 #include <algorithm>
@@ -45,6 +46,10 @@ CopyProgram g_program = CopyProgram::kZortool;
 
 // The one transfer buffer: 32 blocks.
 uint8_t g_transfer[kTransferBlocks * kBlockBytes];
+
+// The command's destination folder, and the files copied that wait for their names.
+DosFolderNames g_names;
+DosCommits g_commits;
 
 // --- DOS file errors -------------------------------------------------------------------------
 
@@ -143,6 +148,7 @@ int file_extent(const DirEntry& entry, const std::string& name, OutputForm form,
 // --- The DOS name ----------------------------------------------------------------------------
 
 struct Destination {
+  std::string name;      // the DOS name the file gets in its folder
   std::string dos_path;  // as shown: the directory and the DOS name
   std::string target;    // the DOS path the file gets: dos_path, or the spelling of the file
                          // it replaces
@@ -158,11 +164,12 @@ int choose_destination(const std::string& zor_name, Destination* dest) {
   };
   auto exists = [&](const std::string& name) {
     std::string found;
-    return dos_lookup_name(g_run.dos_dir, name, &found) == DOS_PATH_MISSING ? 0 : 1;
+    return g_names.lookup(name, &found) == DOS_PATH_MISSING ? 0 : 1;
   };
   std::string name;
   int chosen = choose_unique_name(build, exists, g_run.unique > 0, &name);
   if (chosen < 0) return chosen;
+  dest->name = name;
   dest->dos_path = dos_join_path(g_run.dos_dir, name);
   dest->target = dest->dos_path;
   if (chosen == NAME_EXHAUSTED) {
@@ -177,7 +184,8 @@ int choose_destination(const std::string& zor_name, Destination* dest) {
   // Overwrite: only a file that may be written. A directory or anything that cannot be examined
   // under that name is not a file to overwrite either.
   std::string found;
-  DosPathKind kind = dos_lookup_name(g_run.dos_dir, name, &found);
+  DosPathKind kind = g_names.lookup(name, &found);
+  dest->name = found;
   dest->target = dos_join_path(g_run.dos_dir, found);
   if (kind != DOS_PATH_FILE || dos_file_state(dos_host_path(dest->target)).read_only) {
     show_line(fill_text(kReadOnly, {zor_name}), LINE_MESSAGE);
@@ -268,6 +276,17 @@ int transfer(const DirEntry& entry, const CopyPlan& plan, const Extent& extent, 
   return ERR_UNKNOWN;
 }
 
+// Gives the files copied so far their names. A failure ends the command with its error (unless
+// another came first); the files from the failing one on were not copied after all.
+int name_copied_files(int result, int* copied) {
+  int waiting = g_commits.size();
+  int named = 0;
+  int r = g_commits.flush(&named);
+  if (r == 0) return result;
+  *copied -= waiting - named;
+  return result < 0 ? result : write_error(r);
+}
+
 }  // namespace
 
 void set_copy_program(CopyProgram program) { g_program = program; }
@@ -298,7 +317,9 @@ int copy_one_zor_file(const uint8_t* raw) {
   if (int r = transfer(entry, plan, extent, &file); r < 0) return r;  // the file is discarded
   DosFileTime time;
   bool dated = bcd_date_to_dos(entry.date, &time.date, &time.time);
-  if (int r = file.commit(dated ? &time : nullptr, dest.replace); r != 0) return write_error(r);
+  if (int r = file.finish(dated ? &time : nullptr, dest.replace, &g_commits); r != 0)
+    return write_error(r);
+  g_names.add(dest.name);
   poll_abort();
   return kCopied;
 }
@@ -310,6 +331,7 @@ int zor2dos_command() {
   if (int r = mount_with_retry(g_run.drive); r < 0) return r;
   if (poll_abort()) return ERR_ABORTED;
 
+  g_names.load(g_run.dos_dir);
   bool first_match_only = g_run.zor_name_given && !g_run.zor_pattern.has_wildcard;
   int copied = 0;
   int skipped = 0;
@@ -324,9 +346,12 @@ int zor2dos_command() {
     result = copy_one_zor_file(walk.raw());
     if (result < 0) break;
     ++(result == kCopied ? copied : skipped);
+    if (g_commits.full() && (result = name_copied_files(result, &copied)) < 0) break;
     if (g_abort || first_match_only) break;
   }
   if (step < 0 && result >= 0) result = step;
+  // The files copied get their names, whatever ended the walk.
+  result = name_copied_files(result, &copied);
 
   if (result < 0 || g_abort || copied + skipped > 0) {
     show_line(fill_text(kCopiedCount, {std::to_string(copied)}), LINE_RESULT);

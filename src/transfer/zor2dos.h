@@ -10,8 +10,9 @@
 // Returns 0 or a negative error code (-41 when the user stopped it).
 int zor2dos_command();
 
-// Copies one file, given its 32-byte directory entry as stored. 0 copied, 1 skipped, or a
-// negative error code. The DOS file appears under its name only once it is complete.
+// Copies one file, given its 32-byte directory entry as stored, as a step of zor2dos_command.
+// 0 copied, 1 skipped, or a negative error code. The DOS file appears under its name when the
+// command ends, with the others it copied.
 int copy_one_zor_file(const uint8_t* entry);
 
 // Whose rules the copy follows (zortool's by default).

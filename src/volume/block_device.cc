@@ -10,7 +10,7 @@
 #include "core/error_codes.h"
 #include "core/messages.h"
 #include "core/run_options.h"
-#include "volume/drive_ops.h"
+#include "volume/drive_driver.h"
 #include "volume/volume_info.h"
 #include "volume/zor_format.h"
 
@@ -51,12 +51,14 @@ int checked(int result, uint32_t bytes, int short_code) {
 }
 
 int read_sectors(int drive, uint32_t sector, uint32_t blocks, uint8_t* buffer) {
-  int r = drive_ops(drive).read_sectors(drive, sector, blocks, buffer);
+  const DriveDriver& d = *locate_drive(drive).driver;
+  int r = d.read_sectors(d.self, drive, sector, blocks, buffer);
   return checked(r, blocks * kBlockBytes, ERR_READ);
 }
 
 int write_sectors(int drive, uint32_t sector, uint32_t blocks, const uint8_t* buffer) {
-  int r = drive_ops(drive).write_sectors(drive, sector, blocks, buffer);
+  const DriveDriver& d = *locate_drive(drive).driver;
+  int r = d.write_sectors(d.self, drive, sector, blocks, buffer);
   return checked(r, blocks * kBlockBytes, ERR_WRITE);
 }
 
@@ -98,8 +100,8 @@ int mount_volume(int drive) {
   g_volume_hfs = 0;
   g_volume_label[0] = 0;
   clear_dir_cache();  // nothing of the previous volume survives, even when this mount fails
-  const DriveOps& ops = drive_ops(drive);
-  int r = ops.open_medium(drive);
+  const DriveDriver& driver = *locate_drive(drive).driver;
+  int r = driver.open_medium(driver.self, drive);
   if (r < 0) return r;
 
   r = read_blocks(drive, 0, 1, g_label_block);
@@ -121,7 +123,7 @@ int mount_volume(int drive) {
   g_volume.dir_start = static_cast<uint16_t>(label.dir_start & 0xFFFF);
   g_volume.dir_blocks = static_cast<uint16_t>(label.dir_blocks & 0xFFFF);
 
-  if (ops.mounted) ops.mounted(drive);
+  if (driver.mounted) driver.mounted(driver.self, drive);
   clear_dir_cache();
   return 1;
 }

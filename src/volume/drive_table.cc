@@ -8,6 +8,7 @@
 
 #include "core/numbers.h"
 #include "platform/bios_disk.h"
+#include "volume/drive_driver.h"
 
 VolumeInfo g_volume;
 VolumeInfo g_pc_drive[kMaxPcDrives];
@@ -26,13 +27,6 @@ constexpr std::array<const char*, kMaxPcDrives> kPcDisplayNames{"A:", "B:", "EXP
 constexpr std::size_t kDisplayNameMax = 15;
 char g_display_name[kMaxDrives][kDisplayNameMax + 1] = {};
 
-int no_find(int32_t, int) { return -1; }
-int no_probe(const DriveAddress&, int) { return 0; }
-int no_scan() { return 0; }
-bool no_summary(int, ExternalDriveSummary*) { return false; }
-constexpr ExternalDrives kNoExternalDrives{no_find, no_probe, no_scan, no_summary};
-const ExternalDrives* g_external = &kNoExternalDrives;
-
 // Drive classes 1 (no change line) and 2 (change line) are floppy drives.
 bool is_floppy_class(int type) { return type == 1 || type == 2; }
 
@@ -47,10 +41,12 @@ int read_part(std::string_view text, std::size_t* at) {
 }
 
 int external_index(const DriveAddress& drive, int slot) {
-  int found = g_external->find(drive.address, drive.unit);
-  if (found >= 0) return g_pc_drive_count + found;
-  if (slot < 0 || slot >= kMaxExtDrives || g_external->probe(drive, slot) != 1) return DRIVE_ABSENT;
-  return g_pc_drive_count + slot;
+  const DriveDriver& external = family_driver(DRIVE_EXTERNAL);
+  int found = external.find(external.self, drive.address, drive.unit);
+  if (found >= 0) return drive_index(DRIVE_EXTERNAL, found);
+  if (slot < 0 || slot >= kMaxExtDrives || external.probe(external.self, drive, slot) != 1)
+    return DRIVE_ABSENT;
+  return drive_index(DRIVE_EXTERNAL, slot);
 }
 
 }  // namespace
@@ -128,9 +124,3 @@ void set_drive_display_name(int index, std::string_view name) {
   std::memcpy(g_display_name[index], name.data(), n);
   g_display_name[index][n] = '\0';
 }
-
-void set_external_drives(const ExternalDrives* drives) {
-  g_external = drives ? drives : &kNoExternalDrives;
-}
-
-const ExternalDrives& external_drives() { return *g_external; }

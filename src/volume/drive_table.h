@@ -2,8 +2,8 @@
 // the user types for them and the names shown in messages and lists.
 //
 // Drive index n < P is BIOS floppy drive n (A:, B:, EXP1:, EXP2:); index P + s is external
-// slot s. The external drives sit behind ExternalDrives so the KORBUS driver plugs in without
-// touching the parser.
+// slot s. The external drives are reached through their family's driver (drive_driver.h), so the
+// KORBUS driver plugs in without touching the parser.
 #pragma once
 
 #include <cstdint>
@@ -40,22 +40,3 @@ void reset_drive_table();
 // The text shown for a drive in messages and lists ("" for an unused index).
 const char* drive_display_name(int index);
 void set_drive_display_name(int index, std::string_view name);
-
-// What the SCANDISKS listing shows of an external drive.
-struct ExternalDriveSummary {
-  int32_t address = 0;
-  int unit = 0;
-  int volume = 0;
-  bool removable = false;
-};
-
-// The external-drive driver's side of the table.
-struct ExternalDrives {
-  int (*find)(int32_t address, int unit);  // slot holding that address and unit, or -1
-  int (*probe)(const DriveAddress& drive, int slot);  // 1 when it answered and was recorded
-  int (*scan)();                            // scans the bus; the number of entries found
-  bool (*summary)(int slot, ExternalDriveSummary* out);
-};
-// Installs the driver (nullptr: no KORBUS card, every external name is absent).
-void set_external_drives(const ExternalDrives* drives);
-const ExternalDrives& external_drives();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "floppy/directory_writer.h"
+#include "volume/new_volume.h"
 #include "floppy/floppy.h"
 #include "floppy/pc_drive.h"
 #include "platform/bios_disk.h"
@@ -170,16 +170,14 @@ class FormatRun : public ::testing::Test {
     Dialogue::stop_when = nullptr;
     Dialogue::dots.clear();
     Dialogue::directory_notes = 0;
-    replaced_ops = set_drive_ops(DRIVE_PC, &kPcFloppyOps);
   }
   void TearDown() override {
-    (void)set_drive_ops(DRIVE_PC, replaced_ops);
     disk_service_shutdown();
     disk_fault_clear();
     disk_trace_stop();
   }
 
-  const DriveOps* replaced_ops = nullptr;
+  DriveDriverScope pc_driver{DRIVE_PC, &kPcFloppyDriver};
 
   // Drive `drive` holds a blank disk that becomes `name` once formatted (or is write-protected).
   std::string insert_blank(int drive, const std::string& name, bool protect = false) {
@@ -197,7 +195,7 @@ class FormatRun : public ::testing::Test {
 
   int format(int drive, int kind, int code, int interleave = 2, int entries = 112) {
     FormatRequest r;
-    r.drive = drive;
+    r.unit = drive;
     r.kind = kind;
     r.size_code = code;
     r.interleave = interleave;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "floppy/pc_drive.h"
 #include "floppy/track_format.h"
 #include "platform/bios_disk.h"
 #include "platform/disk_hooks.h"
@@ -135,6 +136,7 @@ TEST(InitRun, AFailureOnTracksZeroToThreeIsTriedOnceMore) {
     int cylinder;  // the cylinder whose verify fails
     int result, track, runs;
   } cases[] = {{3, FORMAT_TRACK_FAILED, 3, 2}, {4, FORMAT_TRACK_FAILED, 4, 1}, {-1, FORMAT_OK, 80, 1}};
+  DriveDriverScope pc_driver(DRIVE_PC, &kPcFloppyDriver);
   for (const Case& c : cases) {
     TempDir dir;
     DriveMap map;

@@ -119,6 +119,80 @@ TEST_F(DosNewFileTest, NeverOverwritesAFileThatAppearedMeanwhile) {
   EXPECT_EQ(read_file(dir.file("RACE")), "theirs");
 }
 
+// Several files finished into one set: nothing under the final names, and the old file as it
+// was, until the flush; then all of them at once. A set dropped unflushed leaves nothing.
+TEST_F(DosNewFileTest, FinishedFilesGetTheirNamesTogetherAtTheFlush) {
+  write_file(dir.file("OLD"), "old");
+  auto finish = [&](DosCommits* commits, const std::string& name, const std::string& data, bool replace) {
+    DosNewFile file;
+    ASSERT_EQ(file.create(dir.file(name)), 0);
+    ASSERT_EQ(file.write(bytes(data), data.size()), 0);
+    ASSERT_EQ(file.finish(nullptr, replace, commits), 0);
+  };
+  {
+    DosCommits dropped;
+    finish(&dropped, "A", "a", false);
+    finish(&dropped, "OLD", "lost", true);
+  }
+  EXPECT_EQ(names_in(dir.path()), Names{"OLD"});
+
+  DosCommits commits;
+  finish(&commits, "A", "a", false);
+  finish(&commits, "B", "b", false);
+  finish(&commits, "OLD", "new", true);
+  EXPECT_EQ(commits.size(), 3);
+  Names waiting = names_in(dir.path());
+  EXPECT_EQ(waiting.size(), 4u);
+  EXPECT_EQ(std::count_if(waiting.begin(), waiting.end(), [](const std::string& n) { return n[0] == '.'; }), 3);
+  EXPECT_EQ(read_file(dir.file("OLD")), "old");
+  int kept = -1;
+  ASSERT_EQ(commits.flush(&kept), 0);
+  EXPECT_EQ(kept, 3);
+  EXPECT_EQ(names_in(dir.path()), (Names{"A", "B", "OLD"}));
+  EXPECT_EQ(read_file(dir.file("B")), "b");
+  EXPECT_EQ(read_file(dir.file("OLD")), "new");
+  EXPECT_TRUE(commits.empty());
+}
+
+// A failed rename keeps the files renamed before it and removes the rest; a failed flush (or a
+// failed first rename) keeps none. No temporary file stays either way.
+TEST_F(DosNewFileTest, AFailedFlushNamesOnlyTheFilesBeforeTheFailure) {
+  struct Case {
+    const char* rule;  // besides the name B taken meanwhile when empty
+    int error;
+    int kept;
+    Names names;
+  } cases[] = {
+      {"", DOS_ERROR_ACCESS_DENIED, 1, {"A", "B"}},
+      {"rename:nth=3:error=io", DOS_ERROR_GENERAL, 2, {"A", "B"}},
+      {"flush:error=full", DOS_ERROR_DISK_FULL, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    for (const std::string& n : names_in(dir.path())) unlink(dir.file(n).c_str());
+    dos_fault_clear();
+    std::vector<DosFault> faults;
+    std::string error;
+    ASSERT_TRUE(dos_fault_parse(c.rule, &faults, &error)) << error;
+    for (const DosFault& f : faults) dos_fault_add(f);
+    DosCommits commits;
+    for (const char* name : {"A", "B", "C"}) {
+      DosNewFile file;
+      ASSERT_EQ(file.create(dir.file(name)), 0);
+      ASSERT_EQ(file.write(bytes(name), 1), 0);
+      ASSERT_EQ(file.finish(nullptr, false, &commits), 0);
+    }
+    if (!*c.rule) write_file(dir.file("B"), "theirs");
+    int kept = -1;
+    EXPECT_EQ(commits.flush(&kept), c.error);
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(names_in(dir.path()), c.names);
+    if (!*c.rule) {
+      EXPECT_EQ(read_file(dir.file("B")), "theirs");
+    }
+  }
+}
+
 TEST_F(DosNewFileTest, CreateInAMissingDirectory) {
   DosNewFile file;
   EXPECT_EQ(file.create(dir.file("NO/SUCH/F")), DOS_ERROR_PATH_NOT_FOUND);
@@ -183,6 +257,45 @@ TEST(DosNames, JoinAndLookUpWithoutCase) {
   EXPECT_EQ(found, "DATA");
   EXPECT_EQ(dos_lookup_name(dir.path(), "OTHER", &found), DOS_PATH_MISSING);
   EXPECT_EQ(found, "OTHER");
+}
+
+// The folder listed once answers as dos_lookup_name does, and knows the files added since, which
+// are not on the disk yet; a folder that cannot be listed still knows the files added.
+TEST(DosNames, AFolderListedOnceKnowsTheFilesAdded) {
+  TempDir dir;
+  write_file(dir.file("Report.txt"), "x");
+  write_file(dir.file("data"), "x");
+  write_file(dir.file("DATA"), "x");
+  ASSERT_EQ(mkdir(dir.file("Sub").c_str(), 0777), 0);
+  DosFolderNames names;
+  names.load(dir.path());
+  write_file(dir.file("LATER"), "x");  // after the listing: not seen
+  struct Lookup {
+    const char* name;
+    DosPathKind kind;
+    const char* found;
+  };
+  auto check = [&](const DosFolderNames& n, std::initializer_list<Lookup> lookups) {
+    for (const Lookup& l : lookups) {
+      std::string found;
+      EXPECT_EQ(n.lookup(l.name, &found), l.kind) << l.name;
+      EXPECT_EQ(found, l.found) << l.name;
+    }
+  };
+  check(names, {{"REPORT.TXT", DOS_PATH_FILE, "Report.txt"},
+                {"DATA", DOS_PATH_FILE, "DATA"},
+                {"data", DOS_PATH_FILE, "data"},
+                {"sub", DOS_PATH_DIRECTORY, "Sub"},
+                {"NEW", DOS_PATH_MISSING, "NEW"},
+                {"LATER", DOS_PATH_MISSING, "LATER"}});
+  names.add("NEW");
+  check(names, {{"NEW", DOS_PATH_FILE, "NEW"}, {"new", DOS_PATH_FILE, "NEW"}});
+
+  DosFolderNames unlisted;
+  unlisted.load(dir.file("missing"));
+  check(unlisted, {{"NEW", DOS_PATH_MISSING, "NEW"}});
+  unlisted.add("NEW");
+  check(unlisted, {{"new", DOS_PATH_FILE, "NEW"}});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -343,6 +344,38 @@ TEST_F(Zor2dosFaults, InterruptInMidCopy) {
   EXPECT_TRUE(has_line(between.err, "Utility terminated by user.")) << between.err;
   EXPECT_TRUE(has_line(between.out, "1 file(s) have been copied.")) << between.out;
   EXPECT_EQ(read_file(out("BIG")), "the old BIG");
+}
+
+// The program killed (SIGKILL) at each DOS file call of the copy in turn, and every call made to
+// fail in turn: the old BIG is whole unless the new one is, and no file is there half-written.
+// Temporary files may stay behind a kill; none stays behind a failure.
+TEST_F(Zor2dosFaults, KilledOrFailingAtAnyCallLosesNoFile) {
+  const std::string new_big = pattern_bytes(100 * 256);
+  struct Calls {
+    const char* call;
+    int count;  // in a whole copy: 3 files, BIG in four chunks, one flush
+  } calls[] = {{"create", 3}, {"write", 6}, {"commit", 3}, {"flush", 1}, {"rename", 3}};
+  for (const Calls& c : calls) {
+    for (int n = 1; n <= c.count; ++n) {
+      for (const char* how : {"kill", "error=io"}) {
+        std::string rule = std::string(c.call) + ":nth=" + std::to_string(n) + ":" + how;
+        SCOPED_TRACE(rule);
+        for (const std::string& name : folder_names(dir.file("out"))) unlink(out(name).c_str());
+        write_file(out("BIG"), "the old BIG");
+        ProgramResult r = copy({"IMAGE", "OVERWRITE"}, {{"ZOR_DOS_FAULT", rule}});
+        EXPECT_EQ(r.status, std::string(how) == "kill" ? 128 + SIGKILL : 255) << r.err;
+        std::string big = read_file(out("BIG"));
+        EXPECT_TRUE(big == "the old BIG" || big == new_big) << big.size() << " bytes";
+        for (const std::string& name : folder_names(dir.file("out"))) {
+          std::string want = name == "FIRST" ? "first\n" : name == "THIRD" ? "third\n" : "";
+          if (!want.empty()) {
+            EXPECT_EQ(read_file(out(name)), want) << name;
+          }
+          EXPECT_TRUE(name == "BIG" || !want.empty() || (name[0] == '.' && how[0] == 'k')) << name;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(Zor2dosFaults, ZorReadErrorRemovesThePartialFile) {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "volume/drive_driver.h"
+
 namespace {
 
 struct NameCase {
@@ -54,25 +56,19 @@ TEST(DriveAddress, Forms) {
 struct FakeBus {
   static inline DriveAddress probed{};
   static inline int probed_slot = -1;
-  static int find(int32_t address, int unit) { return address == 700 && unit == 1 ? 1 : -1; }
-  static int probe(const DriveAddress& drive, int slot) {
+  static int find(void*, int32_t address, int unit) { return address == 700 && unit == 1 ? 1 : -1; }
+  static int probe(void*, const DriveAddress& drive, int slot) {
     probed = drive;
     probed_slot = slot;
     return drive.address == 705 ? 1 : 0;
   }
-  static int scan() { return 0; }
-  static bool summary(int, ExternalDriveSummary*) { return false; }
 };
-constexpr ExternalDrives kFakeBus{FakeBus::find, FakeBus::probe, FakeBus::scan, FakeBus::summary};
+constexpr DriveDriver kFakeBus{nullptr, nullptr, nullptr,       nullptr,        nullptr, nullptr,
+                               nullptr, FakeBus::find, FakeBus::probe, nullptr, nullptr};
 
-class ExternalNames : public ::testing::Test {
- protected:
-  void TearDown() override { set_external_drives(nullptr); }
-};
-
-TEST_F(ExternalNames, ExternalDrivesFollowThePcDrives) {
+TEST(ExternalNames, ExternalDrivesFollowThePcDrives) {
   g_pc_drive_count = 2;
-  set_external_drives(&kFakeBus);
+  DriveDriverScope bus(DRIVE_EXTERNAL, &kFakeBus);
   EXPECT_EQ(parse_drive_name("700,1:X", 0), 3);  // found in slot 1, not probed
   EXPECT_EQ(FakeBus::probed_slot, -1);
   EXPECT_EQ(parse_drive_name("705_2,7", 3), 5);  // probed into the slot asked for

@@ -2,25 +2,26 @@
 
 #include <cstring>
 
-#include "volume/drive_ops.h"
+#include "volume/drive_driver.h"
 
 namespace {
 
-FakeDrive* g_fake = nullptr;
+FakeDrive& fake(void* self) { return *static_cast<FakeDrive*>(self); }
 
-int fake_open(int drive) {
-  ++g_fake->opens;
-  if (g_fake->open_result < 0) return g_fake->open_result;
-  g_volume = g_fake->geometry;
+int fake_open(void* self, int drive) {
+  FakeDrive& f = fake(self);
+  ++f.opens;
+  if (f.open_result < 0) return f.open_result;
+  g_volume = f.geometry;
   g_volume.drive = static_cast<int16_t>(drive);
   return 0;
 }
 
-void fake_mounted(int drive) { g_pc_drive[drive] = g_volume; }
+void fake_mounted(void*, int drive) { g_pc_drive[drive] = g_volume; }
 
 // The bytes a transfer covers (whole sectors), or a fault; -2 past the medium like a missing ID.
-int transfer(char op, uint32_t sector, uint32_t blocks, std::size_t* offset, std::size_t* bytes) {
-  FakeDrive& f = *g_fake;
+int transfer(FakeDrive& f, char op, uint32_t sector, uint32_t blocks, std::size_t* offset,
+             std::size_t* bytes) {
   int index = static_cast<int>(f.log.size());
   f.log.push_back({op, sector, blocks});
   if (index == f.fail_at || (f.fail_after && f.fail_at >= 0 && index > f.fail_at)) return f.fail_code;
@@ -33,28 +34,28 @@ int transfer(char op, uint32_t sector, uint32_t blocks, std::size_t* offset, std
   return 0;
 }
 
-int fake_read(int, uint32_t sector, uint32_t blocks, uint8_t* buffer) {
+int fake_read(void* self, int, uint32_t sector, uint32_t blocks, uint8_t* buffer) {
   std::size_t offset = 0, bytes = 0;
-  int r = transfer('r', sector, blocks, &offset, &bytes);
+  int r = transfer(fake(self), 'r', sector, blocks, &offset, &bytes);
   if (r < 0) return r;
-  std::memcpy(buffer, g_fake->image.data() + offset, bytes);
+  std::memcpy(buffer, fake(self).image.data() + offset, bytes);
   return static_cast<int>(bytes);
 }
 
-int fake_write(int, uint32_t sector, uint32_t blocks, const uint8_t* buffer) {
+int fake_write(void* self, int, uint32_t sector, uint32_t blocks, const uint8_t* buffer) {
   std::size_t offset = 0, bytes = 0;
-  int r = transfer('w', sector, blocks, &offset, &bytes);
+  int r = transfer(fake(self), 'w', sector, blocks, &offset, &bytes);
   if (r < 0) return r;
-  std::memcpy(g_fake->image.data() + offset, buffer, bytes);
+  std::memcpy(fake(self).image.data() + offset, buffer, bytes);
   return static_cast<int>(bytes);
 }
-
-constexpr DriveOps kFakeOps{fake_open, fake_mounted, fake_read, fake_write};
 
 }  // namespace
 
 FakeDrive::FakeDrive(uint32_t total_blocks, uint16_t sector_bytes, uint8_t kind)
-    : image(static_cast<std::size_t>(total_blocks) * 256, 0) {
+    : image(static_cast<std::size_t>(total_blocks) * 256, 0),
+      driver_{this,    fake_open, fake_mounted, fake_read, fake_write, nullptr,
+              nullptr, nullptr,   nullptr,      nullptr,   nullptr} {
   geometry.medium_kind = kind;
   geometry.sector_bytes = sector_bytes;
   geometry.sector_code = static_cast<uint8_t>(sector_bytes == 256 ? 1 : sector_bytes == 512 ? 2
@@ -62,18 +63,15 @@ FakeDrive::FakeDrive(uint32_t total_blocks, uint16_t sector_bytes, uint8_t kind)
   geometry.sectors_per_track = 16;
   geometry.total_blocks = total_blocks;
   geometry.interleave = -1;
-  replaced_fake_ = g_fake;
-  g_fake = this;
-  replaced_ops_ = set_drive_ops(DRIVE_PC, &kFakeOps);
+  replaced_driver_ = install_drive_driver(DRIVE_PC, &driver_);
   replaced_pc_count_ = g_pc_drive_count;
   g_pc_drive_count = 1;
 }
 
 // Fakes nest: each puts back what was there when it was made.
 FakeDrive::~FakeDrive() {
-  set_drive_ops(DRIVE_PC, replaced_ops_);
+  (void)install_drive_driver(DRIVE_PC, replaced_driver_);
   g_pc_drive_count = replaced_pc_count_;
-  g_fake = replaced_fake_;
 }
 
 std::vector<FakeTransfer> FakeDrive::transfers(char op) const {

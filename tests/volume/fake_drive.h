@@ -6,9 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "volume/drive_driver.h"
 #include "volume/volume_info.h"
-
-struct DriveOps;
 
 struct FakeTransfer {
   char op;          // 'r' or 'w'
@@ -40,7 +39,7 @@ class FakeDrive {
   int short_at = -1;               // the transfer that moves one sector less than asked
 
  private:
-  FakeDrive* replaced_fake_;
-  const DriveOps* replaced_ops_;
+  DriveDriver driver_;  // serves drive A: with this fake as its self
+  const DriveDriver* replaced_driver_;
   int replaced_pc_count_;
 };

@@ -22,7 +22,7 @@ enum FormatResult : int {
 };
 
 struct FormatRequest {
-  int drive = 0;              // PC drive 0..3, or the external drive table index
+  int unit = 0;               // PC drive 0..3, or the external drive slot
   int kind = 1;               // 1 5 1/4", 2 3 1/2" SS, 3 3 1/2" DS, 4 3 1/2" HD
   int size_code = 1;          // 1 = 256, 2 = 512, 3 = 1024 bytes
   int interleave = 2;         // 1 up to sectors per track - 1
