@@ -13,7 +13,6 @@
 
 CommandHandler g_command_handlers[CMD_HANDLER_COUNT] = {};
 ZorinitCommandLine g_zorinit_command_line = nullptr;
-MenuEntry g_menu_entry = nullptr;
 
 void fill_handler_table() {
   // ZORINIT parses options of its own and runs through its own entry; the menu joins with the

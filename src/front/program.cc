@@ -14,6 +14,7 @@
 #include "front/help.h"
 #include "core/messages.h"
 #include "core/run_options.h"
+#include "extdrive/td70_drive_driver.h"
 #include "platform/bios_disk.h"
 #include "volume/drive_table.h"
 
@@ -43,7 +44,7 @@ bool is_switch_word(std::string_view arg, std::string_view word, std::size_t mat
          keyword_matches(arg.substr(1), word, match);
 }
 
-[[noreturn]] void run_menu(Args args) {
+[[noreturn]] void run_menu(Args args, MenuEntry menu) {
   g_run.command = CMD_MENU;
   g_run.command_line = 0;
   if (args.size() >= 2) {
@@ -52,8 +53,8 @@ bool is_switch_word(std::string_view arg, std::string_view word, std::size_t mat
   }
   install_critical_handler();
   install_break_handlers();
-  if (!g_menu_entry) end_not_available("The menu interface is not available yet.");
-  g_menu_entry();
+  if (!menu) end_not_available("The menu interface is not available yet.");
+  menu();
   exit_program(0);
 }
 
@@ -131,7 +132,7 @@ bool is_menu_start(Args args) {
   return false;
 }
 
-void zortool_main(Args args) {
+void zortool_main(Args args, MenuEntry menu) {
   // --help and --version answer on standard output and need no drive.
   if (const CommandWord* word = args.empty() ? nullptr : find_command(args[0])) {
     if (word->action == CommandAction::kVersion || word->action == CommandAction::kGnuHelp) {
@@ -144,8 +145,9 @@ void zortool_main(Args args) {
   save_break_checking();
   reset_run_options();
   start_pc_drives_or_end();
+  install_td70_driver();
   format_dpt_save();
   fill_handler_table();
-  if (is_menu_start(args)) run_menu(args);
+  if (is_menu_start(args)) run_menu(args, menu);
   run_command_line(args);
 }

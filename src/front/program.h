@@ -12,5 +12,9 @@
 // -TOS... (which also sets toshiba).
 bool is_menu_start(Args args);
 
-// The whole program, from the arguments after the program name. Never returns.
-[[noreturn]] void zortool_main(Args args);
+// The full-screen menu; returns when the user leaves it.
+using MenuEntry = void (*)();
+
+// The whole program, from the arguments after the program name, with the menu to run in menu
+// mode (nullptr: the menu is not available). Never returns.
+[[noreturn]] void zortool_main(Args args, MenuEntry menu);

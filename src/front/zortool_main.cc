@@ -5,5 +5,6 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
-  zortool_main(args);
+  // The menu joins here once it is built (menu/).
+  zortool_main(args, nullptr);
 }

@@ -4,6 +4,8 @@
 // hook, runs, and is traced); start and shutdown.
 #include "platform/bios_disk.h"
 
+#include "platform/korbus_emulation.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -269,8 +271,9 @@ int bios_disk_format(int drive, int cylinder, int head, int count, const uint8_t
   return finish(c);
 }
 
-int disk_service_start_with(const DriveMap& map, std::string*) {
+int disk_service_start_with(const DriveMap& map, std::string* error) {
   disk_service_shutdown();
+  if (!korbus_emulation_start(map.external, error)) return -1;
   g_save_failed = false;
   for (int d = 0; d < kServiceDrives; ++d) {
     bool mapped = !map.drive[d].path.empty();
@@ -304,6 +307,12 @@ int disk_service_start(std::string* error) {
       return -1;
     }
     g_lock_wait_ms = static_cast<int>(ms);
+  }
+  if (const char* trace = std::getenv("ZOR_BUS_TRACE"); trace && *trace) {
+    if (!bus_trace_to_file(trace)) {
+      *error = std::string("cannot write the bus trace ") + trace + ": " + std::strerror(errno);
+      return -1;
+    }
   }
   if (const char* rules = std::getenv("ZOR_DISK_FAULT"); rules && *rules) {
     std::vector<DiskFault> faults;

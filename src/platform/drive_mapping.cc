@@ -67,6 +67,96 @@ bool split_words(std::string_view line, std::vector<std::string>* words, std::st
   return true;
 }
 
+std::string external_name(const ExternalMapping& m) {
+  std::string name = std::to_string(m.select_code * 100 + m.bus_address);
+  if (m.unit != 0 || m.volume != 0) name += "," + std::to_string(m.unit);
+  if (m.volume != 0) name += "," + std::to_string(m.volume);
+  return name + ":";
+}
+
+bool same_place(const ExternalMapping& a, const ExternalMapping& b) {
+  return a.select_code == b.select_code && a.bus_address == b.bus_address && a.unit == b.unit &&
+         a.volume == b.volume;
+}
+
+// A decimal number of at most 9 digits filling `text`.
+bool whole_number(std::string_view text, long* out) {
+  if (text.empty() || text.size() > 9) return false;
+  long v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  *out = v;
+  return true;
+}
+
+bool parse_external_word(const std::string& w, const std::string& folder, ExternalMapping* m,
+                         std::string* problem) {
+  long n = 0;
+  if (w.rfind("file=", 0) == 0 && w.size() > 5) {
+    m->path = expand_path(w.substr(5), folder);
+  } else if (w == "readonly") {
+    m->readonly = true;
+  } else if (w == "fixed" || w == "removable") {
+    m->fixed = w == "fixed" ? 1 : 0;
+  } else if (w == "nomedium") {
+    m->nomedium = true;
+  } else if (w.rfind("blocksize=", 0) == 0) {
+    if (!whole_number(std::string_view(w).substr(10), &n) || (n != 256 && n != 512 && n != 1024)) {
+      *problem = "\"" + w + "\": the block size is 256, 512 or 1024";
+      return false;
+    }
+    m->block_size = static_cast<int>(n);
+  } else if (w.rfind("blocks=", 0) == 0) {
+    if (!whole_number(std::string_view(w).substr(7), &n) || n < 1) {
+      *problem = "\"" + w + "\": blocks= takes a number of blocks from 1 to 999999999";
+      return false;
+    }
+    m->blocks = static_cast<uint32_t>(n);
+  } else if (w.rfind("busy=", 0) == 0) {
+    if (!whole_number(std::string_view(w).substr(5), &n) || n > 3600000) {
+      *problem = "\"" + w + "\": busy= takes milliseconds from 0 to 3600000";
+      return false;
+    }
+    m->busy_ms = static_cast<int>(n);
+  } else {
+    *problem = "\"" + w + "\" is not understood (file=PATH, readonly, fixed, removable, "
+               "blocksize=256|512|1024, nomedium, blocks=N or busy=MS)";
+    return false;
+  }
+  return true;
+}
+
+// Adds `m`, or with `replace` puts it in place of the mapping of the same address.
+bool add_external(DriveMap* map, const ExternalMapping& m, bool replace, std::string* problem) {
+  for (ExternalMapping& old : map->external) {
+    if (!same_place(old, m)) continue;
+    if (replace) {
+      old = m;
+      return true;
+    }
+    *problem = "drive " + external_name(m) + " is mapped twice (first at " + old.origin + ")";
+    return false;
+  }
+  map->external.push_back(m);
+  return true;
+}
+
+bool parse_external_line(const std::vector<std::string>& words, const std::string& folder,
+                         DriveMap* map, const std::string& origin, std::string* problem) {
+  ExternalMapping m;
+  m.origin = origin;
+  if (!parse_external_address(words[1], &m, problem)) return false;
+  for (std::size_t i = 2; i < words.size(); ++i)
+    if (!parse_external_word(words[i], folder, &m, problem)) return false;
+  if (m.path.empty()) {
+    *problem = "drive " + external_name(m) + " needs file=PATH";
+    return false;
+  }
+  return add_external(map, m, false, problem);
+}
+
 // The report device of "PRN:" (the colon may be left out), or -1.
 int report_device_from_name(std::string name) {
   if (!name.empty() && name.back() == ':') name.pop_back();
@@ -107,9 +197,11 @@ bool parse_line(const std::vector<std::string>& words, const std::string& folder
     *problem = "a drive name (A:, B:, EXP1: or EXP2:) must follow \"drive\"";
     return false;
   }
+  if (words[1][0] >= '0' && words[1][0] <= '9')
+    return parse_external_line(words, folder, map, origin, problem);
   int d = disk_drive_from_name(words[1]);
   if (d < 0) {
-    *problem = "\"" + words[1] + "\" is not a drive (A:, B:, EXP1: or EXP2:)";
+    *problem = "\"" + words[1] + "\" is not a drive (A:, B:, EXP1:, EXP2: or an address such as 700:)";
     return false;
   }
   if (!map->drive[d].path.empty()) {
@@ -143,7 +235,88 @@ bool parse_line(const std::vector<std::string>& words, const std::string& folder
   return true;
 }
 
+// ZOR_KORBUS: blank-separated ADDRESS=PATH items.
+bool apply_korbus_variable(const std::string& value, DriveMap* map, std::string* error) {
+  std::vector<std::string> items;
+  std::string problem;
+  if (!split_words(value, &items, &problem)) {
+    *error = "ZOR_KORBUS: " + problem;
+    return false;
+  }
+  for (const std::string& item : items) {
+    std::size_t eq = item.find('=');
+    ExternalMapping m;
+    m.origin = "ZOR_KORBUS";
+    if (eq == std::string::npos || eq + 1 == item.size()) {
+      *error = "ZOR_KORBUS: \"" + item + "\" is not ADDRESS=PATH";
+      return false;
+    }
+    if (!parse_external_address(std::string_view(item).substr(0, eq), &m, &problem)) {
+      *error = "ZOR_KORBUS: " + problem;
+      return false;
+    }
+    m.path = expand_path(item.substr(eq + 1), "");
+    add_external(map, m, true, &problem);
+  }
+  return true;
+}
+
 }  // namespace
+
+bool parse_external_address(std::string_view text, ExternalMapping* m, std::string* problem) {
+  std::string_view t = text;
+  if (!t.empty() && t.back() == ':') t.remove_suffix(1);
+  long part[3] = {0, 0, 0};
+  int parts = 0;
+  bool ok = true;
+  while (ok && parts < 3) {
+    std::size_t comma = t.find(',');
+    ok = whole_number(t.substr(0, comma), &part[parts++]);
+    if (comma == std::string_view::npos) break;
+    t.remove_prefix(comma + 1);
+    if (parts == 3) ok = false;
+  }
+  if (!ok) {
+    *problem = "\"" + std::string(text) + "\" is not an external address (SSBB[,UNIT[,VOLUME]]:)";
+    return false;
+  }
+  long select_code = part[0] / 100, bus_address = part[0] % 100;
+  const char* bad = nullptr;
+  if (select_code < 1 || select_code > 10) bad = "the select code (the hundreds) is 1 to 10";
+  else if (bus_address > 7) bad = "the bus address (the last two digits) is 0 to 7";
+  else if (part[1] > 14) bad = "the unit is 0 to 14";
+  else if (part[2] > 7) bad = "the volume is 0 to 7";
+  if (bad) {
+    *problem = "\"" + std::string(text) + "\": " + bad;
+    return false;
+  }
+  m->select_code = static_cast<int>(select_code);
+  m->bus_address = static_cast<int>(bus_address);
+  m->unit = static_cast<int>(part[1]);
+  m->volume = static_cast<int>(part[2]);
+  return true;
+}
+
+bool check_external_mappings(const std::vector<ExternalMapping>& list, std::string* error) {
+  auto mapped = [&](const ExternalMapping& at, int unit, int volume) {
+    for (const ExternalMapping& m : list)
+      if (m.select_code == at.select_code && m.bus_address == at.bus_address && m.unit == unit &&
+          m.volume == volume)
+        return true;
+    return false;
+  };
+  for (const ExternalMapping& m : list) {
+    const char* gap = nullptr;
+    if (m.volume > 0 && !mapped(m, m.unit, m.volume - 1)) gap = "volumes";
+    else if (m.unit > 0 && !mapped(m, m.unit - 1, 0)) gap = "units";
+    if (gap) {
+      *error = m.origin + ": drive " + external_name(m) + ": the " + gap +
+               " of a drive are numbered from 0 without gaps";
+      return false;
+    }
+  }
+  return true;
+}
 
 bool parse_drive_config(std::string_view text, const std::string& file_name, DriveMap* map,
                         std::string* error) {
@@ -211,5 +384,6 @@ bool load_drive_map(DriveMap* map, std::string* error) {
     m.origin = kEnvNames[d];
     map->drive[d] = m;
   }
-  return true;
+  if (!apply_korbus_variable(env("ZOR_KORBUS"), map, error)) return false;
+  return check_external_mappings(map->external, error);
 }

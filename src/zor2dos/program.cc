@@ -15,6 +15,7 @@
 #include "core/error_codes.h"
 #include "core/messages.h"
 #include "core/run_options.h"
+#include "core/ui.h"
 #include "platform/bios_disk.h"
 #include "transfer/zor2dos.h"
 #include "volume/block_device.h"

@@ -1,0 +1,302 @@
+// The KORBUS cards in the PC's memory space: the card control register and a TMS9914A-style
+// talker/listener/controller chip between the card and the drives on its bus.
+//
+// Map: the chip model (registers, handshake as byte transfers, parallel poll), the memory
+// accessors, then the start and stop of the emulation.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+#include "platform/flat_image.h"
+#include "platform/korbus_emulation.h"
+#include "platform/korbus_model.h"
+#include "platform/pc_hardware.h"
+
+namespace {
+
+constexpr int kSelectCodes = 16;
+constexpr uint16_t kControlRegister = 0x37F8;
+
+// Register offsets of the chip.
+enum : uint16_t {
+  REG_INT0 = 0x3FF8,
+  REG_INT1 = 0x3FF9,
+  REG_ADDRESS_STATUS = 0x3FFA,  // write: none
+  REG_BUS_STATUS = 0x3FFB,      // write: auxiliary command
+  REG_OWN_ADDRESS = 0x3FFC,
+  REG_PPOLL = 0x3FFE,           // read: command pass-through
+  REG_DATA = 0x3FFF,
+};
+
+// A failed look at the bus (no byte in, no byte out, no parallel-poll answer) this many times
+// in a row means the caller is waiting for something that cannot come.
+constexpr int kStarvedPolls = 64;
+bool g_idle = false;
+
+class Chip {
+ public:
+  std::unique_ptr<Td70Drive> drive[8];
+  uint8_t control = 0;  // bits 0-1 as last written
+
+  uint8_t read(uint16_t offset) {
+    switch (offset) {
+      case REG_INT0: return int0();
+      case REG_INT1: return 0;
+      case REG_ADDRESS_STATUS:
+        return static_cast<uint8_t>((atn_ ? 0x20 : 0) | (lon_ ? 0x04 : 0) | (ton_ ? 0x02 : 0));
+      case REG_BUS_STATUS:
+        // DAV is never left asserted: every byte is taken whole. NRFD is the chip's own hold.
+        return holding_ && lon_ && !atn_ ? 0x10 : 0;
+      case REG_PPOLL: return ppoll_response_;
+      case REG_DATA: {
+        bi_ = false;
+        uint8_t b = data_in_;
+        return b;
+      }
+      default: return 0xFF;
+    }
+  }
+
+  void write(uint16_t offset, uint8_t v) {
+    switch (offset) {
+      case REG_BUS_STATUS: aux(v); break;
+      case REG_DATA: data_out(v); break;
+      default: break;  // interrupt masks, own address, parallel-poll register: no effect here
+    }
+  }
+
+  void reset_bus_state() {
+    atn_ = lon_ = ton_ = bi_ = end_ = holding_ = false;
+    hold_all_ = hold_end_ = send_eoi_ = false;
+  }
+
+ private:
+  bool any_drive() const {
+    for (const auto& d : drive)
+      if (d) return true;
+    return false;
+  }
+
+  void starved() {
+    if (++starved_polls_ >= kStarvedPolls) g_idle = true;
+  }
+  void progressed() {
+    starved_polls_ = 0;
+    g_idle = false;
+  }
+
+  // Interrupt status 0: bit 5 byte in, bit 4 byte out, bit 3 END.
+  uint8_t int0() {
+    if (!atn_ && lon_) {
+      if (!bi_ && !holding_) fetch();
+      if (bi_) {
+        progressed();
+        return end_ ? 0x28 : 0x20;
+      }
+      starved();
+      return 0;
+    }
+    if (bo_) {
+      progressed();
+      return 0x10;
+    }
+    starved();
+    return 0;
+  }
+
+  // The handshake of one byte from the addressed talker.
+  void fetch() {
+    for (const auto& d : drive) {
+      if (!d || !d->talking()) continue;
+      uint8_t b;
+      bool eoi;
+      if (!d->next_byte(&b, &eoi)) return;
+      data_in_ = b;
+      end_ = eoi;
+      bi_ = true;
+      if (hold_all_ || (hold_end_ && eoi)) holding_ = true;
+      return;
+    }
+  }
+
+  void data_out(uint8_t v) {
+    if (atn_) {
+      for (auto& d : drive)
+        if (d) d->command_byte(v);
+      bo_ = any_drive();
+      return;
+    }
+    if (!ton_) return;
+    bool eoi = send_eoi_;
+    send_eoi_ = false;
+    bool taken = false;
+    for (auto& d : drive) {
+      if (d && d->listening()) {
+        d->take_byte(v, eoi);
+        taken = true;
+      }
+    }
+    bo_ = taken;  // without a listener the handshake never completes
+  }
+
+  void aux(uint8_t v) {
+    bool on = (v & 0x80) != 0;
+    switch (v & 0x1F) {
+      case 0x00:
+        if (on) reset_bus_state();
+        break;
+      case 0x02: holding_ = false; break;
+      case 0x03: hold_all_ = on; break;
+      case 0x04: hold_end_ = on; break;
+      case 0x08: send_eoi_ = true; break;
+      case 0x09:
+        lon_ = on;
+        if (!on) holding_ = false;
+        break;
+      case 0x0A: ton_ = on; break;
+      case 0x0B: atn_ = false; bo_ = true; break;
+      case 0x0C: atn_ = true; bo_ = true; break;
+      case 0x0E:
+        if (on) parallel_poll();
+        break;
+      case 0x0F:
+        if (on)
+          for (auto& d : drive)
+            if (d) d->interface_clear();
+        break;
+      default: break;  // REN, interrupt disable, settling time: nothing to model
+    }
+  }
+
+  void parallel_poll() {
+    uint8_t r = 0;
+    for (auto& d : drive)
+      if (d) r = static_cast<uint8_t>(r | d->ppoll_response());
+    ppoll_response_ = r;
+    if (r) progressed();
+    else starved_polls_ = kStarvedPolls, g_idle = true;
+  }
+
+  bool atn_ = false, lon_ = false, ton_ = false;
+  bool bi_ = false, end_ = false, bo_ = true, holding_ = false;
+  bool hold_all_ = false, hold_end_ = false, send_eoi_ = false;
+  uint8_t data_in_ = 0;
+  uint8_t ppoll_response_ = 0;
+  int starved_polls_ = 0;
+};
+
+std::unique_ptr<Chip> g_card[kSelectCodes + 1];
+
+// The select code whose window holds segment:offset, or 0.
+int select_code_of(uint16_t segment) {
+  if (segment == 0xC000) return 16;
+  if (segment < 0xC400 || (segment & 0x3FF) != 0) return 0;
+  return (segment - 0xC000) >> 10;
+}
+
+}  // namespace
+
+uint8_t pc_memory_read(uint16_t segment, uint16_t offset) {
+  int s = select_code_of(segment);
+  Chip* chip = s ? g_card[s].get() : nullptr;
+  if (!chip) return 0xFF;
+  if (offset == kControlRegister) return static_cast<uint8_t>(0x04 | (chip->control << 4));
+  return chip->read(offset);
+}
+
+void pc_memory_write(uint16_t segment, uint16_t offset, uint8_t value) {
+  int s = select_code_of(segment);
+  Chip* chip = s ? g_card[s].get() : nullptr;
+  if (!chip) return;
+  if (offset == kControlRegister) {
+    chip->control = value & 3;
+    return;
+  }
+  chip->write(offset, value);
+}
+
+bool korbus_drive_busy() {
+  for (auto& card : g_card) {
+    if (!card) continue;
+    for (auto& d : card->drive)
+      if (d && d->busy()) return true;
+  }
+  return false;
+}
+
+bool korbus_bus_idle() { return g_idle && !korbus_drive_busy(); }
+
+namespace {
+
+bool open_medium(const ExternalMapping& m, Td70Medium* out, std::string* error) {
+  out->map = m;
+  if (m.nomedium) return true;
+  struct stat st{};
+  if (stat(m.path.c_str(), &st) != 0) {
+    if (errno != ENOENT) {
+      *error = m.origin + ": cannot use " + m.path + ": " + std::strerror(errno);
+      return false;
+    }
+    out->removable = m.fixed != 1;
+    return true;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *error = m.origin + ": " + m.path + " is not a plain file";
+    return false;
+  }
+  uint64_t bytes = static_cast<uint64_t>(st.st_size);
+  if (bytes == 0 || bytes % static_cast<uint64_t>(m.block_size) != 0) {
+    *error = m.origin + ": the image " + m.path + " holds " + std::to_string(bytes) +
+             " bytes, which is not a whole number of " + std::to_string(m.block_size) +
+             "-byte blocks";
+    return false;
+  }
+  int fd = open(m.path.c_str(), (m.readonly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  if (fd < 0) {
+    *error = m.origin + ": cannot open " + m.path + ": " + std::strerror(errno);
+    return false;
+  }
+  out->fd = fd;
+  out->exists = true;
+  out->bytes = bytes;
+  bool pc_size = false;
+  for (const FlatLayout& l : flat_layouts())
+    if (l.bytes == bytes && (l.cylinders == 77 || l.cylinders == 33) && l.heads == 2) pc_size = true;
+  out->removable = m.fixed == -1 ? pc_size : m.fixed == 0;
+  return true;
+}
+
+}  // namespace
+
+bool korbus_emulation_start(const std::vector<ExternalMapping>& mappings, std::string* error) {
+  korbus_emulation_stop();
+  for (int s = 1; s <= 10; ++s) {
+    for (int a = 0; a < 8; ++a) {
+      std::vector<Td70Medium> media;
+      for (const ExternalMapping& m : mappings) {
+        if (m.select_code != s || m.bus_address != a) continue;
+        Td70Medium medium;
+        if (!open_medium(m, &medium, error)) {
+          for (Td70Medium& done : media)
+            if (done.fd >= 0) close(done.fd);
+          korbus_emulation_stop();
+          return false;
+        }
+        media.push_back(std::move(medium));
+      }
+      if (media.empty()) continue;
+      if (!g_card[s]) g_card[s] = std::make_unique<Chip>();
+      g_card[s]->drive[a] = std::make_unique<Td70Drive>(a, std::move(media));
+    }
+  }
+  return true;
+}
+
+void korbus_emulation_stop() {
+  for (auto& card : g_card) card.reset();
+  g_idle = false;
+}
