@@ -2,7 +2,7 @@
 // menu call the same table; a handler reads g_run and returns 0 or a negative error code.
 #pragma once
 
-#include "front/command_line.h"
+#include "front/command_words.h"
 #include "core/run_options.h"
 
 using CommandHandler = int (*)();

@@ -1,7 +1,7 @@
 #include <string_view>
 #include <vector>
 
-#include "front/program.h"
+#include "front/zortool.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);

@@ -1,5 +1,5 @@
 // Start-up, mode choice, dispatch and exit.
-#include "front/program.h"
+#include "front/zortool.h"
 
 #include <cstdlib>
 #include <string>
@@ -11,7 +11,7 @@
 #include "core/error_codes.h"
 #include "front/commands.h"
 #include "front/drive_list.h"
-#include "front/help.h"
+#include "front/help_pages.h"
 #include "core/messages.h"
 #include "core/run_options.h"
 #include "extdrive/td70_drive_driver.h"

@@ -1,7 +1,7 @@
 // zortool's start-up, its choice between the menu and the command line, and its one way out.
 #pragma once
 
-#include "front/command_line.h"
+#include "front/command_words.h"
 
 // Ends the program: shows the message of a negative code (positive codes have shown their
 // own), puts back the drives' media types, the break handling and the terminal, and exits
