@@ -323,6 +323,14 @@ int disk_service_start(std::string* error) {
   return disk_service_start_with(map, error);
 }
 
+void disk_service_insert_medium(int drive, std::unique_ptr<DiskMedium> medium) {
+  if (drive < 0 || drive >= kServiceDrives) return;
+  PcDrive& d = g_drives[drive];
+  d.exists = true;
+  d.opened = true;
+  d.medium = std::move(medium);
+}
+
 bool disk_service_save_failed() { return g_save_failed; }
 
 void disk_service_shutdown() {

@@ -28,10 +28,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/bios_disk_status.h"
 #include "platform/drive_mapping.h"
+
+class DiskMedium;
 
 // BIOS interrupt 11h: bit 0 set when diskette drives exist, bits 6-7 = drive count - 1. It counts
 // A: and B:; the expander's drives answer function 15h.
@@ -88,6 +91,10 @@ void disk_service_set_lock_mode(bool exclusive);
 // message on standard error naming the drive and the image when another program kept it for the
 // whole wait.
 int disk_service_lock(int drive);
+
+// Puts `medium` into `drive` (0..3) as if the drive's mapping had opened it: for the harnesses and
+// tests that serve an image from memory. The drive exists from then on.
+void disk_service_insert_medium(int drive, std::unique_ptr<DiskMedium> medium);
 
 // Saves every changed medium and releases the drives. Called on every exit path; safe to call
 // more than once. A medium whose changes cannot be saved is reported on standard error, and its
