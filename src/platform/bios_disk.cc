@@ -35,6 +35,7 @@ struct PcDrive {
   std::unique_ptr<DiskMedium> medium;
   int rate_kbps = 500;
   bool rate_known = false;  // a media type was set, or a transfer found the medium
+  bool in_request = false;  // between bios_disk_request_begin and _end
 };
 
 PcDrive g_drives[kServiceDrives];
@@ -50,6 +51,7 @@ void reset_drive(PcDrive& d, bool exists, const DriveMapping& mapping) {
   d.opened = false;
   d.medium.reset();
   d.lock.release();
+  d.in_request = false;
   d.rate_kbps = d.drive_class == 1 ? 250 : 500;
   d.rate_known = false;
 }
@@ -104,6 +106,7 @@ DiskMedium* medium_of(int drive) {
     } else if (!d.mapping.path.empty()) {
       d.medium = open_medium(d.mapping, &note);
       if (!note.empty()) tell_user(drive, note);
+      if (d.medium && d.in_request) d.medium->begin_request();
     }
   }
   return d.medium.get();
@@ -192,6 +195,21 @@ int transfer(uint8_t function, int drive, int cylinder, int head, int sector, in
 }
 
 }  // namespace
+
+void bios_disk_request_begin(int drive) {
+  PcDrive* d = drive_at(drive);
+  if (!d) return;
+  d->in_request = true;
+  // A medium not opened yet learns of the request when its first transfer opens it.
+  if (d->medium) d->medium->begin_request();
+}
+
+uint8_t bios_disk_request_end(int drive) {
+  PcDrive* d = drive_at(drive);
+  if (!d || !d->in_request) return DISK_OK;
+  d->in_request = false;
+  return d->medium ? d->medium->end_request() : static_cast<uint8_t>(DISK_OK);
+}
 
 uint32_t bios_physical_address(const void* buffer) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buffer));
