@@ -4,9 +4,11 @@
 #include "core/error_codes.h"
 #include "core/messages.h"
 #include "floppy/break_handlers.h"
+#include "core/run_options.h"
 #include "floppy/pc_drive.h"
 #include "platform/bios_disk.h"
 #include "volume/drive_table.h"
+#include "volume/volume_info.h"
 
 int start_pc_drives() {
   std::string error;
@@ -35,4 +37,11 @@ int end_run(int code) {
     status = 255;
   }
   return status;
+}
+
+int lock_command_drive(bool only_reads) {
+  disk_service_set_lock_mode(!only_reads);
+  // PC drive indexes are the BIOS units.
+  if (g_run.drive < 0 || g_run.drive >= g_pc_drive_count) return 0;
+  return disk_service_lock(g_run.drive);
 }

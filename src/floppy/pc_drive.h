@@ -30,3 +30,8 @@ int is_dos_disk(int bios_drive);
 // closes the diskette service. Returns the exit status: 0 for code 0, 255 otherwise, and 255
 // too when a disk image could not keep what the run wrote.
 [[nodiscard]] int end_run(int code);
+
+// Before a command runs: locks the medium of the command's drive (g_run.drive) when it is a PC
+// drive, shared when the command only reads it, else exclusive, and makes that the lock of any
+// other drive the command opens. 0, or -1 after the message that the image is in use.
+int lock_command_drive(bool only_reads);

@@ -35,6 +35,7 @@ struct Command {
   CommandHandler handler;  // null for ZORINIT, which runs through own_command_line
   OwnCommandLine own_command_line;
   const char* usage;       // the argument form after "ZORTOOL word " in the help; null: none
+  bool reads_only;         // it only reads its disk, which other readers may share meanwhile
 };
 
 // Every entry, in the order the words are tried.

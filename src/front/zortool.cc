@@ -61,6 +61,7 @@ bool is_switch_word(std::string_view arg, std::string_view word, std::size_t mat
   CheckResult checked = check_arguments(word.command, args);
   if (checked.usage != USAGE_NONE) end_with_usage(checked.usage);
   if (checked.stop || checked.code != 0) exit_program(checked.code);
+  if (lock_command_drive(word.reads_only) != 0) exit_program(ERR_SHOWN);
   if (word.own_command_line) {
     // Every nonzero result ends with 255, ZORINIT's Esc at the start key (-41) included.
     exit_program(word.own_command_line(args.subspan(1)));
@@ -82,6 +83,7 @@ bool is_switch_word(std::string_view arg, std::string_view word, std::size_t mat
       show_help_pages();
       exit_program(0);
     case CommandAction::kScanDisks:
+      disk_service_set_lock_mode(false);  // every drive it opens, it only reads
       exit_program(list_drives());
     case CommandAction::kHandler:
       run_command(*word, args.subspan(1));
