@@ -9,21 +9,15 @@
 
 #include "core/error_codes.h"
 #include "core/run_options.h"
+#include "core/ui.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
 
 std::string g_message_path;
 std::string g_menu_message;
 int g_abort = ABORT_NONE;
-int g_report_to_device = 0;
 
 namespace {
-
-const MenuConsole* g_menu_console = nullptr;
-
-// Where messages, usage texts, help and prompts go on the command line: standard error, or
-// standard output in a program that writes everything there.
-int g_message_fd = 2;
 
 // A program's own texts for some codes, looked up before the table.
 std::span<const MessageText> g_own_texts;
@@ -92,8 +86,6 @@ constexpr const char* kInsertDisk =
     "Please insert a ZOR disk in drive %s and press any key to continue.";
 constexpr const char* kCheckDisks =
     "Please make sure source and destination disks are in drives.\nPress any key to continue.";
-constexpr const char* kCreateDirectory = "Create directory %s, Y/N? Y\b";
-constexpr const char* kCreateDirectoryMenu = "Create directory %s? YES/NO";
 
 // The text with `arg` in place of its first "%s".
 std::string substitute(std::string_view text, std::string_view arg) {
@@ -103,27 +95,18 @@ std::string substitute(std::string_view text, std::string_view arg) {
   return out;
 }
 
-bool in_menu() { return g_run.command_line == 0 && g_menu_console != nullptr; }
-
-// A prompt's text as it stands: no line feed of its own on the command line.
-void write_prompt(std::string_view text) {
-  if (in_menu()) {
-    g_menu_console->show_line(text, LINE_PROMPT);
-    return;
-  }
-  console_write(g_message_fd, text);
-}
-
-// What only a terminal needs after a prompt (line feeds, clearing the line); the menu redraws.
-void finish_prompt(std::string_view text) {
-  if (!in_menu()) console_write(g_message_fd, text);
-}
-
-void set_user_abort() {
-  if (g_abort == ABORT_NONE) g_abort = ABORT_USER;
+// A prompt's text as it stands, a key, then what a terminal needs after it (line feeds,
+// clearing the line; the menu redraws). Esc sets the abort state.
+void prompt(std::string_view text, std::string_view after) {
+  const Ui& u = ui();
+  if (u.prompt(u.self, text, after) == KEY_ESC) set_abort_by_user();
 }
 
 }  // namespace
+
+void set_abort_by_user() {
+  if (g_abort == ABORT_NONE) g_abort = ABORT_USER;
+}
 
 std::string fill_text(std::string_view text, std::initializer_list<std::string_view> args) {
   std::string out;
@@ -143,24 +126,10 @@ std::string fill_text(std::string_view text, std::initializer_list<std::string_v
   return out;
 }
 
-void set_menu_console(const MenuConsole* console) { g_menu_console = console; }
-
-bool menu_console_active() { return in_menu(); }
-
-int ask_menu_yes_no(std::string_view question) {
-  int yes = g_menu_console->ask_yes_no(question);
-  if (g_abort) return ERR_ABORTED;
-  return yes ? 1 : 0;
-}
-
 bool show_line(std::string_view text, int kind) {
-  if (in_menu()) return g_menu_console->show_line(text, kind);
-  std::string line(text);
-  line.push_back('\n');
-  return console_write(kind == LINE_RESULT ? 1 : g_message_fd, line);
+  const Ui& u = ui();
+  return u.show_line(u.self, text, kind);
 }
-
-void set_messages_on_standard_output(bool on) { g_message_fd = on ? 1 : 2; }
 
 void set_own_message_texts(std::span<const MessageText> texts) { g_own_texts = texts; }
 
@@ -190,83 +159,44 @@ void show_usage(int n) {
 }
 
 int poll_abort() {
-  if (console_take_interrupt()) set_user_abort();
-  if (in_menu()) {
-    g_menu_console->poll_keys();
-    return g_abort;
-  }
-  while (console_key_waiting())
-    if (console_read_key() == KEY_ESC) set_user_abort();
+  if (console_take_interrupt()) set_abort_by_user();
+  const Ui& u = ui();
+  u.poll_keys(u.self);
   return g_abort;
 }
 
 int wait_key() {
-  int key = in_menu() ? g_menu_console->wait_key() : console_read_key();
-  if (key == KEY_ESC) set_user_abort();
+  const Ui& u = ui();
+  int key = u.wait_key(u.self);
+  if (key == KEY_ESC) set_abort_by_user();
   return key;
 }
 
 void prompt_press_any_key() {
-  if (!g_run.pause || g_report_to_device || g_abort) return;
-  write_prompt(kPressAnyKey);
-  wait_key();
-  finish_prompt(kClearPressAnyKey);
+  if (!g_run.pause || g_run.report_to_device || g_abort) return;
+  prompt(kPressAnyKey, kClearPressAnyKey);
 }
 
 void sound_bell() {
-  if (!in_menu()) console_write(g_message_fd, "\a");
+  const Ui& u = ui();
+  if (u.bell) u.bell(u.self);
 }
 
 void prompt_insert_disk(int force) {
   if ((!g_run.pause && !force) || g_abort) return;
-  write_prompt(substitute(kInsertDisk, g_run.drive_text));
-  wait_key();
-  finish_prompt("\n");
+  prompt(substitute(kInsertDisk, g_run.drive_text), "\n");
 }
 
 void prompt_check_disks() {
   if (!g_run.pause || g_abort) return;
-  write_prompt(kCheckDisks);
-  wait_key();
-  finish_prompt("\n");
+  prompt(kCheckDisks, "\n");
 }
-
-namespace {
-
-// The command-line question: 1 accepted, 0 refused (N or Esc).
-int ask_create_directory(const std::string& path) {
-  console_write(g_message_fd, substitute(kCreateDirectory, path));
-  for (;;) {
-    int key = wait_key();
-    switch (key) {
-      case KEY_ENTER:
-        console_write(g_message_fd, "\n");
-        return 1;
-      case 'Y':
-      case 'y':
-      case 'N':
-      case 'n':
-        console_write(g_message_fd, std::string(1, static_cast<char>(key)) + "   \n");
-        return key == 'Y' || key == 'y';
-      case KEY_ESC:
-        console_write(g_message_fd, "\n");  // the message that follows starts on a line of its own
-        return 0;
-      default:
-        break;  // extended keys and every other key are ignored
-    }
-  }
-}
-
-}  // namespace
 
 int prompt_create_directory(const std::string& path) {
   if (g_abort) return ERR_ABORTED;
-  if (in_menu()) {
-    if (!g_menu_console->ask_yes_no(substitute(kCreateDirectoryMenu, path))) {
-      g_abort = ABORT_QUIET;
-      return ERR_ABORTED;
-    }
-  } else if (g_run.pause && !ask_create_directory(path)) {
+  if (ask_question(QUESTION_CREATE_DIRECTORY, path) != 1) {
+    // The menu leaves the command at once when the user says no.
+    if (menu_ui_active()) g_abort = ABORT_QUIET;
     return ERR_ABORTED;
   }
   return dos_make_directory(path) == 0 ? 0 : ERR_DOS_MKDIR;

@@ -1,5 +1,5 @@
 // Result and message lines, the message table, the abort state and the keyboard prompts.
-// Every command reports through these; the menu later redirects show_line into its message area.
+// Every command reports through these; they go out through the Ui in charge (core/ui.h).
 #pragma once
 
 #include <initializer_list>
@@ -13,7 +13,8 @@ enum LineKind : int {
   LINE_PROMPT = 2,   // standard error (prompt style in the menu)
 };
 
-// Writes text and a line feed to the channel of `kind`. Returns false when the write failed.
+// Writes text as a line of `kind` through the Ui in charge (on the command line: a line feed
+// after it, on standard output or standard error). Returns false when the write failed.
 bool show_line(std::string_view text, int kind);
 
 // `text` with each "%s", "%d" or "%ld" replaced in turn by the next of `args` (never used as a
@@ -33,10 +34,6 @@ struct MessageText {
 // Texts that take the place of the table's for their codes (the span must outlive its use).
 void set_own_message_texts(std::span<const MessageText> texts);
 
-// Sends messages, usage texts, help pages and prompts to standard output instead of standard
-// error (zor2dos writes all its text there).
-void set_messages_on_standard_output(bool on);
-
 // Shows the message of a negative code: the DOS path (g_message_path) for -43 and -44,
 // the drive text of the run for every other code. Codes 0 and above show nothing.
 void show_message(int code);
@@ -47,6 +44,8 @@ extern std::string g_message_path;
 // The abort state: 0 running, 1 the user pressed Esc (F8 in the menu), 2 refused/left at once.
 enum AbortState : int { ABORT_NONE = 0, ABORT_USER = 1, ABORT_QUIET = 2 };
 extern int g_abort;
+// The user stopped the command (Esc, F8 in the menu, an interrupt): the abort state, unless set.
+void set_abort_by_user();
 
 // Drains waiting keys; Esc (or an interrupt signal) sets the abort state. Returns g_abort.
 int poll_abort();
@@ -62,9 +61,6 @@ void sound_bell();
 void prompt_check_disks();
 int prompt_create_directory(const std::string& path);  // 0, -41 or -42
 
-// Set while report output goes to a device or file (the menu's report output): no paging prompt.
-extern int g_report_to_device;
-
 // Usage message n (0..7) of the command line, written to standard error with a line feed.
 // Ending the program (and the help pages after usage 2 and 7) is the caller's part.
 void show_usage(int n);
@@ -72,19 +68,3 @@ inline constexpr int kUsageCount = 8;
 
 // The message show_message leaves for the menu to show in its message area.
 extern std::string g_menu_message;
-
-// How the menu takes over the console while it runs (command_line == 0). The command-line forms
-// are used while no menu console is installed.
-struct MenuConsole {
-  bool (*show_line)(std::string_view text, int kind);  // into the message area
-  int (*wait_key)();                                   // a key or a click; no abort handling
-  void (*poll_keys)();     // drains keys and clicks; sets g_abort on Esc, or F8 when enabled
-  int (*ask_yes_no)(std::string_view question);        // soft keys YES/NO: 1 yes, 0 no
-};
-void set_menu_console(const MenuConsole* console);  // nullptr: none
-
-// True while the menu console is in charge (menu mode with a console installed).
-bool menu_console_active();
-// A YES/NO question on the menu's soft keys: 1 yes, 0 no, -41 when the user left instead (the
-// menu's console sets the abort state on Esc). Only while menu_console_active().
-int ask_menu_yes_no(std::string_view question);

@@ -60,6 +60,8 @@ struct RunOptions {
   int32_t dump_start = -1;
   uint32_t dump_count = 0;
   int no_options = 0;
+  int report_to_device = 0;    // the menu's report output goes to a device or file: no paging
+  int purge_last_file = 0;     // the menu's purge of the last file on the volume
 
   int drive = 0;               // drive index (volume/drive_table.h)
   std::string drive_text;      // drive part as typed, upper-cased, colon included

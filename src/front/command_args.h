@@ -1,7 +1,7 @@
 // The arguments each command takes after its word, and the checks made before its handler runs.
 #pragma once
 
-#include "front/command_line.h"
+#include "front/command_words.h"
 
 // The usage messages of the command line.
 enum Usage : int {

@@ -8,12 +8,11 @@
 #include "maint/status.h"
 #include "maint/zero_disk.h"
 #include "maint/zorinit.h"
-#include "transfer/dos2zor.h"
-#include "transfer/zor2dos.h"
+#include "transfer/dos_to_zor.h"
+#include "transfer/zor_to_dos.h"
 
 CommandHandler g_command_handlers[CMD_HANDLER_COUNT] = {};
 ZorinitCommandLine g_zorinit_command_line = nullptr;
-MenuEntry g_menu_entry = nullptr;
 
 void fill_handler_table() {
   // ZORINIT parses options of its own and runs through its own entry; the menu joins with the

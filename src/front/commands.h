@@ -2,7 +2,7 @@
 // menu call the same table; a handler reads g_run and returns 0 or a negative error code.
 #pragma once
 
-#include "front/command_line.h"
+#include "front/command_words.h"
 #include "core/run_options.h"
 
 using CommandHandler = int (*)();
@@ -15,9 +15,6 @@ extern CommandHandler g_command_handlers[CMD_HANDLER_COUNT];
 using ZorinitCommandLine = int (*)(Args options);
 extern ZorinitCommandLine g_zorinit_command_line;
 
-// The full-screen menu; returns when the user leaves it.
-using MenuEntry = void (*)();
-extern MenuEntry g_menu_entry;
 
 // Runs the handler of `command` (which must be in the table). A handler that comes back without
 // an error, or with a failed output write, after the user pressed Esc (or sent an interrupt)

@@ -2,7 +2,7 @@
 //
 //   lines    dump_line, dump_block_lines
 //   ranges   file_dump_range, disk_dump_range
-//   views    the command line's view; set_dump_view for the menu's
+//   views    the command line's lines, or the Ui's own view (the menu's)
 //   runs     show_block, dump_range
 //   command  hex_dump_command
 #include "maint/hex_dump.h"
@@ -85,15 +85,21 @@ int command_line_block(DumpBlock& b) {
   return g_abort ? DUMP_END : DUMP_NEXT;
 }
 
-constexpr DumpView kCommandLineView{command_line_heading, command_line_block};
-const DumpView* g_view = &kCommandLineView;
+// The heading and a block through the Ui in charge, or as result lines where it leaves them.
+bool view_heading(const std::string& text) {
+  const Ui& u = ui();
+  return u.dump_heading ? u.dump_heading(u.self, text) : command_line_heading(text);
+}
+
+int view_block(DumpBlock& b) {
+  const Ui& u = ui();
+  return u.dump_block ? u.dump_block(u.self, b) : command_line_block(b);
+}
 
 // The run buffer: 32 blocks, allocated once.
 uint8_t g_run_buffer[kDumpRunBlocks * kBlockBytes];
 
 }  // namespace
-
-void set_dump_view(const DumpView* view) { g_view = view ? view : &kCommandLineView; }
 
 // ---------------------------------------------------------------------------------------------
 // Runs
@@ -106,7 +112,7 @@ int show_block(const DumpRun& run, uint32_t at) {
     b.index = run.shown + at;
     b.first = b.index == 0;
     b.last = b.index + 1 == run.range_blocks;
-    int step = g_view->block(b);
+    int step = view_block(b);
     if (step < 0 || step == DUMP_END) return step;
     if (step == DUMP_PREV) {
       if (at == 0) return DUMP_PREV;
@@ -176,6 +182,6 @@ int hex_dump_command() {
                   : "[ZOR file " + g_run.zor_name + " in drive " + g_run.drive_text + "]";
   }
   // On the command line the heading's own line feed leaves an empty line before the dump.
-  if (!g_view->heading(heading)) return ERR_OUTPUT_DEVICE;
+  if (!view_heading(heading)) return ERR_OUTPUT_DEVICE;
   return dump_range(range.first, range.count);
 }

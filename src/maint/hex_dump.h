@@ -3,14 +3,16 @@
 //
 // The range is read in runs of up to 32 blocks and handed one block at a time to a block view.
 // The command line's view writes the 16 lines to standard output and runs the paging prompt; the
-// menu's screen viewer and block editor install their own view (set_dump_view), which may also
-// step back. Lines look like this (offsets count from the start of the range):
+// menu's screen viewer and block editor show the blocks through their Ui (Ui::dump_block), which
+// may also step back. Lines look like this (offsets count from the start of the range):
 //   000010: 48 45 4c 4c 4f 00 ff 20 31 32 33 34 35 36 37 38  HELLO.. 12345678
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+
+#include "core/ui.h"
 
 inline constexpr uint32_t kDumpRunBlocks = 32;
 inline constexpr int kDumpRowBytes = 16;
@@ -37,26 +39,6 @@ int file_dump_range(int32_t start, uint32_t count, uint32_t file_first, uint32_t
 // the medium, runs to its end; a start beyond the end gives an empty range.
 DumpRange disk_dump_range(int32_t start, uint32_t count, uint32_t total_blocks);
 
-// What a block view asks for after a block.
-enum DumpStep : int { DUMP_NEXT = 0, DUMP_PREV = 1, DUMP_END = 2 };
-
-// The block on show.
-struct DumpBlock {
-  uint8_t* data = nullptr;  // its 256 bytes in the run buffer (an editor puts its saved copy back)
-  uint32_t block = 0;       // absolute block number
-  uint32_t index = 0;       // blocks of the range before it: its offset is index * 256
-  bool first = false;       // it is the first block of the range
-  bool last = false;        // ... the last
-};
-
-struct DumpView {
-  // Writes the heading; false when the output failed (-47).
-  bool (*heading)(const std::string& text);
-  // Shows one block: a DumpStep, or a negative code that ends the dump.
-  int (*block)(DumpBlock& block);
-};
-// Installs the view of the menu's screen mode; nullptr puts the command line's back.
-void set_dump_view(const DumpView* view);
 
 // One run in the run buffer.
 struct DumpRun {

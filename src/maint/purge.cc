@@ -12,14 +12,13 @@
 #include "core/run_options.h"
 #include "maint/catalog.h"
 #include "maint/command_volume.h"
-#include "platform/console.h"
+#include "core/ui.h"
 #include "volume/block_device.h"
 #include "volume/directory.h"
 #include "volume/names.h"
 #include "volume/volume_info.h"
 #include "volume/zor_format.h"
 
-int g_purge_last_file = 0;
 
 namespace {
 
@@ -144,38 +143,11 @@ void move_end_marker(const PurgeWalk& w) {
   write_dir_block(block, p.block);
 }
 
-int ask_on_command_line(const std::string& question) {
-  // The N stands under the cursor (the BIOS write-character service writes without moving it).
-  console_write(2, question + "N\b");
-  for (;;) {
-    int key = wait_key();
-    switch (key) {
-      case 'Y':
-      case 'y':
-        console_write(2, std::string(1, static_cast<char>(key)) + "\n");
-        return 1;
-      case 'N':
-      case 'n':
-      case KEY_ENTER:
-        console_write(2, "\n");
-        return 0;
-      case KEY_ESC:
-        console_write(2, "\n");
-        return ERR_ABORTED;
-      default:
-        break;  // every other key is ignored
-    }
-  }
-}
-
 }  // namespace
 
 int confirm_purge(std::string_view name) {
   if (poll_abort()) return ERR_ABORTED;
-  std::string question = "OK to purge file: " + std::string(name) + "? ";
-  if (menu_console_active()) return ask_menu_yes_no(question);
-  if (!g_run.pause) return 1;
-  return ask_on_command_line(question);
+  return ask_question(QUESTION_PURGE, name);
 }
 
 int purge_command() {
@@ -184,7 +156,7 @@ int purge_command() {
   // The mount refuses HFS disks for ZORPURGE; this also holds when the menu calls the handler.
   if (g_volume_hfs) return ERR_HFS;
 
-  const bool last_file = g_purge_last_file && !g_run.command_line;
+  const bool last_file = g_run.purge_last_file && !g_run.command_line;
   const bool single = !last_file && g_run.zor_name_given && !g_run.zor_pattern.has_wildcard;
   PurgeWalk w = purge_walk(last_file, single);
 

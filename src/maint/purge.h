@@ -19,6 +19,6 @@ int confirm_purge(std::string_view name);
 
 // Last-file mode: purge only the last live file of the directory, which becomes the end of the
 // directory itself. The menu sets it when its file-name field is left at its default
-// (kLastFileFieldText); it is never in force on the command line.
-extern int g_purge_last_file;
+// (kLastFileFieldText) by setting RunOptions::purge_last_file; it is never in force on the
+// command line.
 inline constexpr const char* kLastFileFieldText = " last file on disk ";

@@ -8,7 +8,7 @@
 #include "core/messages.h"
 #include "core/run_options.h"
 #include "maint/command_volume.h"
-#include "platform/console.h"
+#include "core/ui.h"
 #include "volume/block_device.h"
 #include "volume/names.h"
 #include "volume/volume_info.h"
@@ -40,14 +40,7 @@ bool changed_label_block(uint8_t* block) {
 
 }  // namespace
 
-int ask_proceed() {
-  if (menu_console_active()) return ask_menu_yes_no("Do you want to proceed? YES/NO") == 1;
-  console_write(2, "Do you want to proceed? Y/N ");
-  int key = wait_key();
-  bool yes = key == 'Y' || key == 'y';
-  console_write(1, yes ? "Y\n" : "N\n");
-  return yes ? 1 : 0;
-}
+int ask_proceed() { return ask_question(QUESTION_PROCEED, "") == 1 ? 1 : 0; }
 
 int zero_disk_command() {
   int r = open_command_volume();

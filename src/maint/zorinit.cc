@@ -16,6 +16,7 @@
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "core/run_options.h"
+#include "core/ui.h"
 #include "platform/console.h"
 #include "volume/drive_driver.h"
 #include "volume/drive_table.h"
@@ -233,21 +234,8 @@ constexpr const char* kFormattingRow = "Formatting --  ";
 constexpr std::size_t kProgressColumn = 17;
 constexpr std::size_t kProgressWidth = 40;
 
-// What the progress row of the command line shows. A console cannot be asked where its cursor
-// is, so moving to a column of the row is writing the row again from its start up to there.
-std::string g_progress_row;
-
-void start_progress_row() {
-  g_progress_row = kFormattingRow;
-  console_write(1, std::string(kFormattingRow) + "\r");
-}
-
 void show_at_progress(int offset, const char* text) {
-  std::size_t column = kProgressColumn + static_cast<std::size_t>(offset < 0 ? 0 : offset);
-  std::string_view t(text);
-  if (g_progress_row.size() < column + t.size()) g_progress_row.resize(column + t.size(), ' ');
-  g_progress_row.replace(column, t.size(), t);
-  console_write(1, "\r" + g_progress_row.substr(0, column) + std::string(t) + "\r");
+  show_progress(kProgressColumn + static_cast<std::size_t>(offset < 0 ? 0 : offset), text);
 }
 
 }  // namespace
@@ -258,7 +246,7 @@ void show_creating_directory() { show_at_progress(0, "Creating ZOR directory str
 
 namespace {
 
-const FormatDialogue kCommandLineDialogue{format_abort_requested, show_at_progress,
+const FormatDialogue kUiDialogue{format_abort_requested, show_at_progress,
                                           show_creating_directory};
 
 }  // namespace
@@ -307,50 +295,6 @@ std::string format_result_message(int result, int failing_track) {
 
 // --- The command-line loop -------------------------------------------------------------------
 
-namespace {
-
-bool is_blank_key(int key) { return key == ' ' || key == KEY_TAB || key == KEY_ENTER || key == '\n'; }
-
-// One word typed on standard input, up to a blank or Enter. None at the end of the input or on
-// Esc. A terminal shows what is typed (its echo is off while zortool runs).
-std::optional<std::string> read_word() {
-  bool echo = console_is_terminal();
-  std::string word;
-  for (;;) {
-    int key = console_read_key();
-    if (key == KEY_ESC) return std::nullopt;
-    if (is_blank_key(key)) {
-      if (echo) console_write(2, key == KEY_ENTER || key == '\n' ? "\n" : " ");
-      if (!word.empty()) return word;
-      continue;
-    }
-    if (key == KEY_BACKSPACE || key == 127) {
-      if (!word.empty()) {
-        word.pop_back();
-        if (echo) console_write(2, "\b \b");
-      }
-      continue;
-    }
-    if (key < 32 || key > 255) continue;  // extended and control keys
-    word.push_back(static_cast<char>(key));
-    if (echo) console_write(2, std::string(1, static_cast<char>(key)));
-  }
-}
-
-// "Format another disk, Y/N?" until the answer is Y or N; the end of the input is N.
-bool ask_format_another() {
-  for (;;) {
-    console_write(2, "Format another disk, Y/N? ");
-    std::optional<std::string> word = read_word();
-    if (!console_is_terminal() || !word) console_write(2, "\n");
-    if (!word) return false;
-    if (*word == "Y" || *word == "y") return true;
-    if (*word == "N" || *word == "n") return false;
-  }
-}
-
-}  // namespace
-
 int zorinit_command_line(Args options) {
   InitParameters p = init_parameter_defaults(false);
   p.drive = g_run.drive;
@@ -370,13 +314,13 @@ int zorinit_command_line(Args options) {
     if (wait_key() == KEY_ESC) return ERR_ABORTED;
     // The key starts a new run: a run the user stopped before does not stop this one.
     g_abort = ABORT_NONE;
-    start_progress_row();
+    start_progress(kFormattingRow);
     int track = 0;
-    result = run_init_format(p, kCommandLineDialogue, &track);
+    result = run_init_format(p, kUiDialogue, &track);
     show_at_progress(0, std::string(kProgressWidth, ' ').c_str());
     show_line(format_result_message(result, track), LINE_RESULT);
     poll_abort();
-    if (!ask_format_another()) break;
+    if (ask_question(QUESTION_ANOTHER_RUN, "") != 1) break;
   }
   return result == FORMAT_OK ? 0 : kZorinitFailed;
 }

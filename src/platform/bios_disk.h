@@ -28,10 +28,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/bios_disk_status.h"
 #include "platform/drive_mapping.h"
+
+class DiskMedium;
 
 // BIOS interrupt 11h: bit 0 set when diskette drives exist, bits 6-7 = drive count - 1. It counts
 // A: and B:; the expander's drives answer function 15h.
@@ -57,6 +60,14 @@ int bios_disk_verify(int drive, int cylinder, int head, int sector, int count);
 // sector number, size code) in physical order. Result: AX as above.
 int bios_disk_format(int drive, int cylinder, int head, int count, const uint8_t* id_list);
 
+// Around the one-sector transfers of one block request of the floppy driver: the medium of the
+// drive may move a run of consecutive sectors to its host file in one write at the end. Neither
+// is a BIOS call: the calls in between, their answers and the trace are the same without them.
+// The end returns DISK_OK, or the status of a write the host refused (the data written in the
+// request may then be lost).
+void bios_disk_request_begin(int drive);
+uint8_t bios_disk_request_end(int drive);
+
 // The physical address a buffer has for the DMA controller.
 uint32_t bios_physical_address(const void* buffer);
 
@@ -77,6 +88,10 @@ void dos_flush_disk_buffers();
 int disk_service_start(std::string* error);
 // The same with a given mapping.
 int disk_service_start_with(const DriveMap& map, std::string* error);
+
+// Puts `medium` into `drive` (0..3) as if the drive's mapping had opened it: for the harnesses and
+// tests that serve an image from memory. The drive exists from then on.
+void disk_service_insert_medium(int drive, std::unique_ptr<DiskMedium> medium);
 
 // Saves every changed medium and releases the drives. Called on every exit path; safe to call
 // more than once. A medium whose changes cannot be saved is reported on standard error, and its

@@ -1,4 +1,4 @@
-// The pieces the compiler's state machine (compiler.cc) calls once it knows what it has read:
+// The pieces the compiler's state machine (compiler_scanner.cc) calls once it knows what it has read:
 // the number being typed (compiler_number.cc), the escape rules of quoted texts
 // (compiler_text.cc), the word lookups (compiler_words.cc), and global labels with their key
 // assignments, the END chain distance and the END itself (compiler_label.cc).

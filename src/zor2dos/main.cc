@@ -1,7 +1,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zor2dos/program.h"
+#include "zor2dos/zor2dos.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);

@@ -1,5 +1,5 @@
 // The command table, the option keyword tables and the two number forms.
-#include "front/command_line.h"
+#include "front/command_words.h"
 
 #include <gtest/gtest.h>
 

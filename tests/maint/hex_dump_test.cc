@@ -6,7 +6,7 @@
 #include "core/error_codes.h"
 #include "core/messages.h"
 #include "core/run_options.h"
-#include "scripted_menu.h"
+#include "support/scripted_ui.h"
 #include "volume/block_device.h"
 #include "volume/fake_drive.h"
 #include "volume/volume_builder.h"
@@ -94,13 +94,12 @@ struct Seen {
 std::vector<int> g_script;
 std::vector<Seen> g_seen;
 
-bool scripted_heading(const std::string&) { return true; }
-int scripted_block(DumpBlock& b) {
+bool scripted_heading(void*, const std::string&) { return true; }
+int scripted_block(void*, DumpBlock& b) {
   g_seen.push_back({b.index, b.block, b.data[0], b.first, b.last});
   if (g_seen.size() > g_script.size()) return DUMP_END;
   return g_script[g_seen.size() - 1];
 }
-constexpr DumpView kScriptedView{scripted_heading, scripted_block};
 
 TEST(DumpRuns, ViewStepsForwardAndBackAcrossRuns) {
   FakeDrive d(200, 256);
@@ -109,8 +108,8 @@ TEST(DumpRuns, ViewStepsForwardAndBackAcrossRuns) {
   std::copy(v.bytes.begin(), v.bytes.begin() + 256, d.image.begin());  // a label to mount
   ASSERT_EQ(mount_volume(0), 1);
   d.log.clear();
-  ScriptedMenu menu;  // polls for Esc go to the script, never to the terminal
-  set_dump_view(&kScriptedView);
+  ScriptedUi menu;  // polls for Esc go to the script, never to the terminal
+  menu.set_dump_view(scripted_heading, scripted_block);
 
   // 70 blocks from block 10: runs of 32, 32 and 6.
   g_script.assign(31, DUMP_NEXT);              // indexes 0..31
@@ -122,7 +121,6 @@ TEST(DumpRuns, ViewStepsForwardAndBackAcrossRuns) {
   g_script.push_back(DUMP_END);
   g_seen.clear();
   EXPECT_EQ(dump_range(10, 70), 0);
-  set_dump_view(nullptr);
 
   ASSERT_EQ(g_seen.size(), g_script.size());
   EXPECT_EQ(g_seen[0], (Seen{0, 10, 10, true, false}));
@@ -144,12 +142,11 @@ TEST(DumpRuns, LastBlockAndShortRun) {
   VolumeBuilder v(200, 4);
   std::copy(v.bytes.begin(), v.bytes.begin() + 256, d.image.begin());
   ASSERT_EQ(mount_volume(0), 1);
-  ScriptedMenu menu;
-  set_dump_view(&kScriptedView);
+  ScriptedUi menu;
+  menu.set_dump_view(scripted_heading, scripted_block);
   g_script.assign(40, DUMP_NEXT);
   g_seen.clear();
   EXPECT_EQ(dump_range(160, 35), 0);  // runs of 32 and 3; NEXT on the last block ends the dump
-  set_dump_view(nullptr);
   ASSERT_EQ(g_seen.size(), 35u);
   EXPECT_EQ(g_seen[34], (Seen{34, 194, 194, false, true}));
 }

@@ -9,7 +9,7 @@
 #include "core/error_codes.h"
 #include "core/messages.h"
 #include "core/run_options.h"
-#include "scripted_menu.h"
+#include "support/scripted_ui.h"
 #include "volume/block_device.h"
 #include "volume/fake_drive.h"
 #include "volume/names.h"
@@ -39,7 +39,7 @@ void select(const char* pattern) {
   reset_run_options();
   g_run.command = CMD_ZORPURGE;
   g_run.drive_text = "A:";
-  g_purge_last_file = 0;
+  g_run.purge_last_file = 0;
   if (!pattern) return;
   g_run.zor_name_given = 1;
   g_run.zor_name = pattern;
@@ -72,7 +72,7 @@ TEST(Purge, EntriesAndEndMarker) {
     VolumeBuilder v = volume(c.files);
     FakeDrive d(kTotal, 256);
     d.image = v.bytes;
-    ScriptedMenu menu({ANSWER_YES, ANSWER_YES, ANSWER_YES, ANSWER_YES});
+    ScriptedUi menu({ANSWER_YES, ANSWER_YES, ANSWER_YES, ANSWER_YES});
     EXPECT_EQ(purge_command(), 0) << c.what;
     EXPECT_EQ(directory_view(d.image, 5), c.after) << c.what;
     EXPECT_EQ(menu.results, c.shown) << c.what;
@@ -86,7 +86,7 @@ TEST(Purge, WorkstationNamesUnderWstn) {
   v.append("HELLOT____", 1, TYPE_ASCII).append("NOTET_____", 1, TYPE_NORIX);
   FakeDrive d(kTotal, 256);
   d.image = v.bytes;
-  ScriptedMenu menu({ANSWER_YES});
+  ScriptedUi menu({ANSWER_YES});
   EXPECT_EQ(purge_command(), 0);
   EXPECT_EQ(menu.questions, std::vector<std::string>{"OK to purge file: HELLO.TEXT? "});
   EXPECT_EQ(menu.results, "Purging: HELLO.TEXT\n1 file(s) purged.\n\n");
@@ -99,7 +99,7 @@ TEST(Purge, FullLastBlockWritesNothingPastTheDirectory) {
   FakeDrive d(kTotal, 256);
   d.image = v.bytes;
   std::memset(d.block(kDirStart + 1), 0x5A, 256);  // the first file's data follows the directory
-  ScriptedMenu menu({ANSWER_YES});
+  ScriptedUi menu({ANSWER_YES});
   EXPECT_EQ(purge_command(), 0);
   EXPECT_EQ(directory_view(d.image, 8), "-A1 B C D E F G H");
   EXPECT_EQ(d.block(kDirStart + 1)[10], 0x5A);
@@ -121,7 +121,7 @@ TEST(Purge, FailedWriteCountsOnlyPurgesThatReachedTheDisk) {
     VolumeBuilder v = three_blocks();
     FakeDrive d(kTotal, 256);
     d.image = v.bytes;
-    ScriptedMenu menu(std::vector<int>(16, ANSWER_YES));
+    ScriptedUi menu(std::vector<int>(16, ANSWER_YES));
     // The mount reads two blocks and the first directory group one transfer; then come the
     // writes of directory blocks 0 and 1.
     d.fail_at = 3 + failing_write;
@@ -141,7 +141,7 @@ TEST(Purge, ReadErrorLeavesTheEndMarkerAlone) {
   VolumeBuilder v = three_blocks();
   FakeDrive d(kTotal, 256);
   d.image = v.bytes;
-  ScriptedMenu menu(std::vector<int>(16, ANSWER_YES));
+  ScriptedUi menu(std::vector<int>(16, ANSWER_YES));
   // Mount (2), group 0 (1), writes of blocks 0 and 1, then the read of group 1 fails.
   d.fail_at = 5;
   EXPECT_EQ(purge_command(), ERR_READ);
@@ -170,7 +170,7 @@ TEST(Purge, EscStopsTheWalk) {
     VolumeBuilder v = volume("A B C -P");
     FakeDrive d(kTotal, 256);
     d.image = v.bytes;
-    ScriptedMenu menu(c.answers);
+    ScriptedUi menu(c.answers);
     EXPECT_EQ(purge_command(), 0) << c.what;  // run_handler makes it -41
     EXPECT_EQ(g_abort, ABORT_USER) << c.what;
     EXPECT_EQ(directory_view(d.image, 5), c.after) << c.what;
@@ -195,10 +195,10 @@ TEST(Purge, LastFileMode) {
     VolumeBuilder v = volume(c.files);
     FakeDrive d(kTotal, 256);
     d.image = v.bytes;
-    ScriptedMenu menu({c.answer});
-    g_purge_last_file = 1;
+    ScriptedUi menu({c.answer});
+    g_run.purge_last_file = 1;
     EXPECT_EQ(purge_command(), 0) << c.files;
-    g_purge_last_file = 0;
+    g_run.purge_last_file = 0;
     EXPECT_EQ(directory_view(d.image, 6), c.after) << c.files;
     EXPECT_EQ(menu.results, c.shown) << c.files;
     EXPECT_EQ(menu.questions.size(), c.questions) << c.files;
@@ -211,7 +211,7 @@ TEST(Purge, RefusesHfsDisks) {
   put_be32(v.block(kHfsBlock), kHfsMarkPos, kHfsMark);
   FakeDrive d(kTotal, 256);
   d.image = v.bytes;
-  ScriptedMenu menu;
+  ScriptedUi menu;
   EXPECT_EQ(purge_command(), ERR_HFS);
   EXPECT_TRUE(d.transfers('w').empty());
 }

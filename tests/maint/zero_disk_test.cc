@@ -7,7 +7,7 @@
 #include "core/error_codes.h"
 #include "core/messages.h"
 #include "core/run_options.h"
-#include "scripted_menu.h"
+#include "support/scripted_ui.h"
 #include "volume/block_device.h"
 #include "volume/fake_drive.h"
 #include "volume/volume_builder.h"
@@ -45,7 +45,7 @@ TEST(ZeroDisk, LabelLengthAndFirstEntry) {
       v.append("A", 3).append("B", 2);
       FakeDrive d(kTotal, sector);
       d.image = v.bytes;
-      ScriptedMenu menu({ANSWER_YES});
+      ScriptedUi menu({ANSWER_YES});
       EXPECT_EQ(zero_disk_command(), 0) << c.what;
       EXPECT_EQ(menu.questions, std::vector<std::string>{"Do you want to proceed? YES/NO"});
       EXPECT_EQ(menu.messages, "Warning: you will lose all data on the ZOR disk in drive A:!\n");
@@ -77,7 +77,7 @@ TEST(ZeroDisk, NothingWrittenWithoutYesOrAfterAFailedLabelWrite) {
     d.image = v.bytes;
     d.fail_at = 2;  // the first transfer after the mount: the label write
     d.fail_code = ERR_WRITE_PROTECTED;
-    ScriptedMenu menu({answer_yes ? ANSWER_YES : ANSWER_NO});
+    ScriptedUi menu({answer_yes ? ANSWER_YES : ANSWER_NO});
     EXPECT_EQ(zero_disk_command(), answer_yes ? ERR_WRITE_PROTECTED : 0);
     EXPECT_EQ(d.image, v.bytes);
     EXPECT_EQ(d.transfers('w').size(), answer_yes ? 1u : 0u);

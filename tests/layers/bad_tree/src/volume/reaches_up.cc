@@ -1,3 +1,3 @@
 // A volume file that reaches up into the command line: the layer check must refuse it.
 #include "core/error_codes.h"
-#include "front/command_line.h"
+#include "front/command_words.h"

@@ -1,5 +1,5 @@
 // The help pages: one table of lines per page.
-#include "zor2dos/help.h"
+#include "zor2dos/zor2dos_help.h"
 
 #include <array>
 #include <span>

@@ -3,7 +3,7 @@
 //
 // Everything goes to standard output. Usage errors end the program before the Esc line; option
 // and copy errors after it, through the message table with zor2dos's own three texts.
-#include "zor2dos/program.h"
+#include "zor2dos/zor2dos.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -15,11 +15,12 @@
 #include "core/error_codes.h"
 #include "core/messages.h"
 #include "core/run_options.h"
+#include "core/ui.h"
 #include "platform/bios_disk.h"
-#include "transfer/zor2dos.h"
+#include "transfer/zor_to_dos.h"
 #include "volume/block_device.h"
 #include "volume/drive_table.h"
-#include "zor2dos/help.h"
+#include "zor2dos/zor2dos_help.h"
 
 namespace {
 

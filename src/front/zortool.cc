@@ -1,5 +1,5 @@
 // Start-up, mode choice, dispatch and exit.
-#include "front/program.h"
+#include "front/zortool.h"
 
 #include <cstdlib>
 #include <string>
@@ -11,7 +11,7 @@
 #include "core/error_codes.h"
 #include "front/commands.h"
 #include "front/drive_list.h"
-#include "front/help.h"
+#include "front/help_pages.h"
 #include "core/messages.h"
 #include "core/run_options.h"
 #include "extdrive/td70_drive_driver.h"
@@ -44,7 +44,7 @@ bool is_switch_word(std::string_view arg, std::string_view word, std::size_t mat
          keyword_matches(arg.substr(1), word, match);
 }
 
-[[noreturn]] void run_menu(Args args) {
+[[noreturn]] void run_menu(Args args, MenuEntry menu) {
   g_run.command = CMD_MENU;
   g_run.command_line = 0;
   if (args.size() >= 2) {
@@ -53,8 +53,8 @@ bool is_switch_word(std::string_view arg, std::string_view word, std::size_t mat
   }
   install_critical_handler();
   install_break_handlers();
-  if (!g_menu_entry) end_not_available("The menu interface is not available yet.");
-  g_menu_entry();
+  if (!menu) end_not_available("The menu interface is not available yet.");
+  menu();
   exit_program(0);
 }
 
@@ -121,7 +121,7 @@ bool is_menu_start(Args args) {
   return false;
 }
 
-void zortool_main(Args args) {
+void zortool_main(Args args, MenuEntry menu) {
   // --help and --version answer on standard output and need no drive.
   if (const CommandWord* word = args.empty() ? nullptr : find_command(args[0])) {
     if (word->action == CommandAction::kVersion || word->action == CommandAction::kGnuHelp) {
@@ -137,6 +137,6 @@ void zortool_main(Args args) {
   install_td70_driver();
   format_dpt_save();
   fill_handler_table();
-  if (is_menu_start(args)) run_menu(args);
+  if (is_menu_start(args)) run_menu(args, menu);
   run_command_line(args);
 }

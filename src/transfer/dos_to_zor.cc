@@ -6,7 +6,7 @@
 //   data            the image and text transfers, 8192 bytes of the DOS file at a time
 //   entry           the directory entry of the new file
 //   commands        transfer, copy_one_dos_file, dos2zor_command
-#include "transfer/dos2zor.h"
+#include "transfer/dos_to_zor.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 // The command table and the option keyword tables, and the parser that walks them.
-#include "front/command_line.h"
+#include "front/command_words.h"
 
 #include <algorithm>
 #include <array>

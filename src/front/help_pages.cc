@@ -1,4 +1,4 @@
-#include "front/help.h"
+#include "front/help_pages.h"
 
 #include <array>
 

@@ -8,7 +8,7 @@
 // of the command the data of all of them goes to the disk at once and then they are renamed to
 // their own names, so a failed, stopped or killed copy leaves an old file of that name as it was
 // and no partial file behind. The destination folder is listed once per command.
-#include "transfer/zor2dos.h"
+#include "transfer/zor_to_dos.h"
 
 #include <algorithm>
 #include <string>
