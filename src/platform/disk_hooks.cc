@@ -180,7 +180,9 @@ bool disk_fault_parse(const std::string& text, std::vector<DiskFault>* faults, s
       int n = 0;
       int counted = read_count_word(w, &f.nth, &f.from_then_on);
       bool ok = counted == 1;
-      if (counted == 0 && w.setting) {
+      if (counted == 0 && !w.setting && w.name == "kill") {
+        f.kill = ok = true;
+      } else if (counted == 0 && w.setting) {
         if (w.name == "drive") {
           f.drive = disk_drive_from_name(w.value);
           ok = f.drive >= 0;

@@ -31,8 +31,20 @@ TEST(FaultRules, BothHooksReadTheCountingWordsAlike) {
     EXPECT_EQ(disk[0].from_then_on, c.from);
     EXPECT_EQ(dos[0].from_then_on, c.from);
     EXPECT_EQ(dos[1].call, DOS_CALL_READ);
+    EXPECT_FALSE(disk[0].kill || dos[0].kill);
     EXPECT_EQ(disk[1].function, DISK_READ);
   }
+}
+
+TEST(FaultRules, KillIsAWordOfBoth) {
+  std::vector<DiskFault> disk;
+  std::vector<DosFault> dos;
+  std::string error;
+  ASSERT_TRUE(disk_fault_parse("any:nth=9:kill", &disk, &error)) << error;
+  ASSERT_TRUE(dos_fault_parse("write:nth=9:kill", &dos, &error)) << error;
+  EXPECT_TRUE(disk[0].kill);
+  EXPECT_TRUE(dos[0].kill);
+  EXPECT_EQ(disk[0].nth, 9);
 }
 
 TEST(FaultRules, TheSameMistakesAreRefusedByBoth) {
