@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/error_codes.h"
+#include "platform/bios_disk.h"
 #include "volume/volume_info.h"
 
 FloppyGeometry g_floppy_geometry;
@@ -46,9 +47,12 @@ int sectors_for_blocks(int count) {
   }
 }
 
+// One request: its sectors one BIOS call each. The service learns where the request begins and
+// ends, so the medium may move the run of sectors to its file at once; the calls stay the same.
 int block_transfer(int drive, uint8_t* into, const uint8_t* from, int32_t sector, int count) {
   floppy_load_geometry();
   replace(g_floppy_table);
+  bios_disk_request_begin(drive);
   int total = 0;
   int sectors = sectors_for_blocks(count);
   for (int i = 0; i < sectors; ++i) {
@@ -62,7 +66,9 @@ int block_transfer(int drive, uint8_t* into, const uint8_t* from, int32_t sector
     if (into) into += g_floppy_geometry.bytes_per_sector;
     else from += g_floppy_geometry.bytes_per_sector;
   }
+  uint8_t kept = bios_disk_request_end(drive);
   dpt_restore();
+  if (kept != DISK_OK && total >= 0) return floppy_error_code(kept, from != nullptr);
   if (total > 0 || sectors <= 0) return total;
   return floppy_error_code(g_floppy_last_status, from != nullptr);
 }

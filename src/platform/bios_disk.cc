@@ -32,6 +32,7 @@ struct PcDrive {
   std::unique_ptr<DiskMedium> medium;
   int rate_kbps = 500;
   bool rate_known = false;  // a media type was set, or a transfer found the medium
+  bool in_request = false;  // between bios_disk_request_begin and _end
 };
 
 PcDrive g_drives[kServiceDrives];
@@ -44,6 +45,7 @@ void reset_drive(PcDrive& d, bool exists, const DriveMapping& mapping) {
   d.drive_class = mapping.drive_class == 1 ? 1 : 2;
   d.opened = false;
   d.medium.reset();
+  d.in_request = false;
   d.rate_kbps = d.drive_class == 1 ? 250 : 500;
   d.rate_known = false;
 }
@@ -74,6 +76,7 @@ DiskMedium* medium_of(int drive) {
       std::string note;
       d.medium = open_medium(d.mapping, &note);
       if (!note.empty()) tell_user(drive, note);
+      if (d.medium && d.in_request) d.medium->begin_request();
     }
   }
   return d.medium.get();
@@ -162,6 +165,21 @@ int transfer(uint8_t function, int drive, int cylinder, int head, int sector, in
 }
 
 }  // namespace
+
+void bios_disk_request_begin(int drive) {
+  PcDrive* d = drive_at(drive);
+  if (!d) return;
+  d->in_request = true;
+  // A medium not opened yet learns of the request when its first transfer opens it.
+  if (d->medium) d->medium->begin_request();
+}
+
+uint8_t bios_disk_request_end(int drive) {
+  PcDrive* d = drive_at(drive);
+  if (!d || !d->in_request) return DISK_OK;
+  d->in_request = false;
+  return d->medium ? d->medium->end_request() : static_cast<uint8_t>(DISK_OK);
+}
 
 uint32_t bios_physical_address(const void* buffer) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buffer));

@@ -60,6 +60,14 @@ int bios_disk_verify(int drive, int cylinder, int head, int sector, int count);
 // sector number, size code) in physical order. Result: AX as above.
 int bios_disk_format(int drive, int cylinder, int head, int count, const uint8_t* id_list);
 
+// Around the one-sector transfers of one block request of the floppy driver: the medium of the
+// drive may move a run of consecutive sectors to its host file in one write at the end. Neither
+// is a BIOS call: the calls in between, their answers and the trace are the same without them.
+// The end returns DISK_OK, or the status of a write the host refused (the data written in the
+// request may then be lost).
+void bios_disk_request_begin(int drive);
+uint8_t bios_disk_request_end(int drive);
+
 // The physical address a buffer has for the DMA controller.
 uint32_t bios_physical_address(const void* buffer);
 

@@ -89,21 +89,12 @@ OpenResult open_flat(const MediumSource& s, bool by_name, std::unique_ptr<DiskMe
     protect = true;
     fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   }
-  std::vector<uint8_t> content(layout->bytes);
-  std::size_t got = 0;
-  while (fd >= 0 && got < content.size()) {
-    ssize_t n = pread(fd, content.data() + got, content.size() - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  if (fd < 0 || got != content.size()) {
+  if (fd < 0) {
     *message = "cannot read " + path + ": " + std::strerror(errno);
-    if (fd >= 0) close(fd);
     return OpenResult::kFailed;
   }
-  *medium = std::make_unique<TrackMedium>(flat_tracks(*layout, content),
-                                          make_flat_store(path, fd, *layout), protect);
+  // The tracks are read as the drive reaches them.
+  *medium = std::make_unique<TrackMedium>(TrackSet(), make_flat_store(path, fd, *layout), protect);
   return OpenResult::kOpened;
 }
 

@@ -33,9 +33,10 @@ int TrackSet::heads() const {
 TrackMedium::TrackMedium(TrackSet tracks, std::unique_ptr<MediumStore> store, bool write_protected)
     : tracks_(std::move(tracks)), store_(std::move(store)), write_protected_(write_protected) {}
 
-uint8_t TrackMedium::locate(const SectorRequest& request, std::size_t* index) const {
+uint8_t TrackMedium::locate(const SectorRequest& request, std::size_t* index) {
   const Track* track = tracks_.find(request.cylinder, request.head);
   if (!track) return DISK_SEEK_FAILURE;
+  if (!store_->load_track(tracks_, request.cylinder, request.head)) return DISK_CONTROLLER_FAILURE;
   // No ID field passes under the head: nothing formatted here, or recorded at another density.
   if (!track->formatted() || !rates_compatible(track->rate_kbps, request.rate_kbps)) {
     return DISK_NO_ADDRESS_MARK;
@@ -77,12 +78,15 @@ uint8_t TrackMedium::write(const SectorRequest& request, const uint8_t* data, st
   uint8_t status = locate(request, &i);
   if (status != DISK_OK) return status;
   Sector& sector = tracks_.find(request.cylinder, request.head)->sectors[i];
-  Sector before = sector;
+  // What the sector held, in case the store refuses the new data (kept in one buffer, reused).
+  undo_.assign(sector.data.begin(), sector.data.end());
+  const uint8_t flaw = sector.flaw;
   // Writing lays down a new data field of the requested length.
   sector.data.assign(data, data + bytes);
   sector.flaw = DISK_OK;
   if (!store_->sector_written(tracks_, request.cylinder, request.head, i)) {
-    sector = std::move(before);
+    sector.data.assign(undo_.begin(), undo_.end());
+    sector.flaw = flaw;
     return DISK_CONTROLLER_FAILURE;
   }
   changed_ = true;
@@ -93,6 +97,7 @@ uint8_t TrackMedium::format(int cylinder, int head, const TrackFormat& format) {
   if (write_protected_) return DISK_WRITE_PROTECTED;
   Track* track = tracks_.find(cylinder, head);
   if (!track) return DISK_SEEK_FAILURE;
+  if (!store_->load_track(tracks_, cylinder, head)) return DISK_CONTROLLER_FAILURE;
   Track before = *track;
   track->rate_kbps = format.rate_kbps;
   track->format_gap = format.gap;

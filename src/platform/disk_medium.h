@@ -94,18 +94,30 @@ class DiskMedium {
   virtual uint8_t format(int cylinder, int head, const TrackFormat& format) = 0;
   // Saves what changed (at shutdown). False with a message when the changes could not be kept.
   virtual bool save(std::string* error) = 0;
+  // Around the sector calls of one request of the floppy driver: a medium may keep what is
+  // written meanwhile and hand it to its host file at the end, a run of consecutive sectors in
+  // one write. The end answers DISK_OK, or the status of a write the host refused.
+  virtual void begin_request() {}
+  virtual uint8_t end_request() { return DISK_OK; }
 };
 
 // Where the changes of an in-memory medium go.
 class MediumStore {
  public:
   virtual ~MediumStore() = default;
+  // Before the medium first reaches track (c, h): a store may fill the track from its file only
+  // then. False when the host could not read it; the medium then reports a controller failure.
+  virtual bool load_track(TrackSet&, int /*cylinder*/, int /*head*/) { return true; }
   // After a sector's data or a track's layout changed in memory. False when the host refused the
   // write; the medium then reports a controller failure.
   virtual bool sector_written(const TrackSet&, int /*cylinder*/, int /*head*/, std::size_t /*index*/) {
     return true;
   }
   virtual bool track_formatted(const TrackSet&, int /*cylinder*/, int /*head*/) { return true; }
+  // Around one request (see DiskMedium): false at the end when what was kept could not be
+  // written.
+  virtual void begin_request() {}
+  virtual bool end_request() { return true; }
   // At shutdown; `changed` tells whether anything was written or formatted since the start.
   virtual bool save(const TrackSet& tracks, bool changed, std::string* error) = 0;
 };
@@ -120,14 +132,17 @@ class TrackMedium : public DiskMedium {
   uint8_t verify(const SectorRequest& request) override;
   uint8_t format(int cylinder, int head, const TrackFormat& format) override;
   bool save(std::string* error) override;
+  void begin_request() override { store_->begin_request(); }
+  uint8_t end_request() override { return store_->end_request() ? DISK_OK : DISK_CONTROLLER_FAILURE; }
   const TrackSet& tracks() const { return tracks_; }
 
  private:
   // Finds the sector a request names: DISK_OK and its index, or the status of the search.
-  uint8_t locate(const SectorRequest& request, std::size_t* index) const;
+  uint8_t locate(const SectorRequest& request, std::size_t* index);
 
   TrackSet tracks_;
   std::unique_ptr<MediumStore> store_;
   bool write_protected_;
   bool changed_ = false;
+  std::vector<uint8_t> undo_;  // a sector's data before a write, until the store took it
 };

@@ -117,6 +117,8 @@ class DosCommits {
   bool full() const { return files_.size() >= kMaxWaiting; }
   int size() const { return static_cast<int>(files_.size()); }
   static constexpr std::size_t kMaxWaiting = 128;
+  // From this many files on, flush syncs their file system once instead of each file.
+  static constexpr std::size_t kSyncWholeFrom = 8;
 
  private:
   friend class DosNewFile;

@@ -144,10 +144,18 @@ int DosCommits::flush(int* kept) {
     return injected;
   }
   // Every file's data is on the disk before any rename. Its writing back began when the file was
-  // finished, so each fsync mostly waits for what is already under way.
+  // finished. A few files are flushed one by one; for many, one sync of the file system puts all
+  // of them (and their sizes and places) on the disk with one flush of the drive's cache instead
+  // of one each, and a wait on each file then reports a failure of its own data.
   int error = 0;
+  bool whole_file_system = files_.size() >= kSyncWholeFrom;
+  if (whole_file_system && syncfs(files_.front().fd) != 0) error = dos_error_from_errno(errno);
   for (Pending& p : files_) {
-    if (error == 0 && fsync(p.fd) != 0) error = dos_error_from_errno(errno);
+    int flushed = whole_file_system
+                      ? sync_file_range(p.fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                                        SYNC_FILE_RANGE_WAIT_AFTER)
+                      : fsync(p.fd);
+    if (error == 0 && flushed != 0) error = dos_error_from_errno(errno);
     if (::close(p.fd) != 0 && error == 0) error = dos_error_from_errno(errno);
     p.fd = -1;
   }

@@ -82,22 +82,82 @@ bool write_all(int fd, const uint8_t* data, std::size_t bytes, long long offset)
   return true;
 }
 
+// Reads track (c, h) of the layout from the file into `t`. False with errno set.
+bool read_track(const FlatLayout& l, int fd, int c, int h, Track* t) {
+  uint8_t buffer[10 * 1024];  // the largest track of the table: 10 sectors of 1024 bytes
+  const std::size_t bytes = l.sector_bytes();
+  const std::size_t track_bytes = bytes * l.sectors;
+  if (track_bytes > sizeof buffer) {
+    errno = EINVAL;
+    return false;
+  }
+  const off_t offset =
+      static_cast<off_t>((static_cast<long long>(c) * l.heads + h) * static_cast<long long>(track_bytes));
+  std::size_t got = 0;
+  while (got < track_bytes) {
+    ssize_t n = pread(fd, buffer + got, track_bytes - got, offset + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;  // shorter than its layout: cut since it was opened
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  t->rate_kbps = l.rate_kbps();
+  t->sectors.resize(l.sectors);
+  for (std::size_t s = 0; s < l.sectors; ++s) {
+    Sector& sector = t->sectors[s];
+    sector.id = {static_cast<uint8_t>(c), static_cast<uint8_t>(h),
+                 static_cast<uint8_t>(l.first_sector + s), l.size_code};
+    sector.data.assign(buffer + s * bytes, buffer + (s + 1) * bytes);
+  }
+  return true;
+}
+
 class FlatStore : public MediumStore {
  public:
   FlatStore(std::string path, int fd, const FlatLayout& layout)
-      : path_(std::move(path)), fd_(fd), layout_(layout) {}
+      : path_(std::move(path)), fd_(fd), layout_(layout),
+        loaded_(static_cast<std::size_t>(kPhysicalCylinders * kHeads), false) {}
   ~FlatStore() override {
     if (fd_ >= 0) close(fd_);
+  }
+
+  // A track of the data area is read when first reached; the others hold nothing in the file.
+  bool load_track(TrackSet& tracks, int c, int h) override {
+    if (c >= layout_.cylinders || h >= layout_.heads) return true;
+    std::vector<bool>::reference loaded = loaded_[static_cast<std::size_t>(c * kHeads + h)];
+    if (loaded) return true;
+    if (!read_track(layout_, fd_, c, h, tracks.find(c, h))) return false;
+    loaded = true;
+    return true;
   }
 
   bool sector_written(const TrackSet& tracks, int c, int h, std::size_t index) override {
     const Track& t = *tracks.find(c, h);
     if (!track_fits(layout_, t, c, h)) return true;  // kept in memory; saved at shutdown
     const Sector& s = t.sectors[index];
-    return write_all(fd_, s.data.data(), s.data.size(), sector_offset(layout_, c, h, s.id));
+    long long offset = sector_offset(layout_, c, h, s.id);
+    if (!in_request_) return write_all(fd_, s.data.data(), s.data.size(), offset);
+    // In a request: a sector that continues the run waiting is added to it; any other sector
+    // first writes the run out, so the file takes the sectors in the order they came.
+    bool continues = !run_.empty() && offset == run_offset_ + static_cast<long long>(run_.size()) &&
+                     run_.size() < kMaxRun;
+    if (!continues) {
+      if (!write_run()) return false;
+      run_offset_ = offset;
+    }
+    run_.insert(run_.end(), s.data.begin(), s.data.end());
+    return true;
+  }
+
+  void begin_request() override { in_request_ = true; }
+
+  bool end_request() override {
+    in_request_ = false;
+    return write_run();
   }
 
   bool track_formatted(const TrackSet& tracks, int c, int h) override {
+    if (!write_run()) return false;
     const Track& t = *tracks.find(c, h);
     if (!track_fits(layout_, t, c, h)) return true;
     for (const Sector& s : t.sectors) {
@@ -108,7 +168,11 @@ class FlatStore : public MediumStore {
 
   bool save(const TrackSet& tracks, bool changed, std::string* error) override {
     if (!changed) return true;
-    if (data_area_fits(layout_, tracks)) {
+    if (!write_run() || run_failed_) {
+      *error = "cannot write " + path_ + ": " + std::strerror(run_failed_);
+      return false;
+    }
+    if (data_area_fits_file(tracks)) {
       if (fsync(fd_) != 0) {
         *error = "cannot flush " + path_ + ": " + std::strerror(errno);
         return false;
@@ -116,6 +180,15 @@ class FlatStore : public MediumStore {
       return true;
     }
     // Formatted to another geometry: the file takes the new layout as a whole.
+    TrackSet& all = const_cast<TrackSet&>(tracks);  // the medium's own tracks, filled as it would be
+    for (int c = 0; c < layout_.cylinders; ++c) {
+      for (int h = 0; h < layout_.heads; ++h) {
+        if (!load_track(all, c, h)) {
+          *error = "cannot read " + path_ + ": " + std::strerror(errno);
+          return false;
+        }
+      }
+    }
     const FlatLayout* layout = flat_layout_of_tracks(tracks);
     if (!layout) {
       *error = path_ + ": the disk's new layout cannot be kept in a flat image; the file is left "
@@ -126,9 +199,39 @@ class FlatStore : public MediumStore {
   }
 
  private:
+  // True when every track the medium reached still has the file's layout (a track never reached
+  // is as the file holds it).
+  bool data_area_fits_file(const TrackSet& tracks) const {
+    for (int c = 0; c < layout_.cylinders; ++c) {
+      for (int h = 0; h < layout_.heads; ++h) {
+        if (loaded_[static_cast<std::size_t>(c * kHeads + h)] && !track_fits(layout_, *tracks.find(c, h), c, h))
+          return false;
+      }
+    }
+    return true;
+  }
+
+  // The sectors written in the current request that wait, consecutive in the file: one write.
+  // A run the host refused was answered as written already: the file lacks it, and the save
+  // says so.
+  bool write_run() {
+    bool ok = run_.empty() || write_all(fd_, run_.data(), run_.size(), run_offset_);
+    run_.clear();
+    if (!ok) run_failed_ = errno ? errno : EIO;
+    return ok;
+  }
+
+  // A request moves at most 32 blocks; a longer run is written in pieces of this size.
+  static constexpr std::size_t kMaxRun = 64 * 1024;
+
   std::string path_;
   int fd_;
   FlatLayout layout_;
+  std::vector<bool> loaded_;  // by cylinder * kHeads + head
+  bool in_request_ = false;
+  int run_failed_ = 0;  // errno of a run that could not be written
+  std::vector<uint8_t> run_;
+  long long run_offset_ = 0;
 };
 
 }  // namespace
@@ -161,28 +264,6 @@ bool is_flat_image_name(const std::string& path) {
   std::string ext = path.substr(dot + 1);
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return ext == "img" || ext == "lif" || ext == "dat" || ext == "raw";
-}
-
-TrackSet flat_tracks(const FlatLayout& l, const std::vector<uint8_t>& content) {
-  TrackSet tracks;
-  std::size_t bytes = l.sector_bytes();
-  std::size_t offset = 0;
-  for (int c = 0; c < l.cylinders; ++c) {
-    for (int h = 0; h < l.heads; ++h) {
-      Track& t = *tracks.find(c, h);
-      t.rate_kbps = l.rate_kbps();
-      for (int s = 0; s < l.sectors; ++s) {
-        Sector sector;
-        sector.id = {static_cast<uint8_t>(c), static_cast<uint8_t>(h),
-                     static_cast<uint8_t>(l.first_sector + s), l.size_code};
-        sector.data.assign(content.begin() + static_cast<std::ptrdiff_t>(offset),
-                           content.begin() + static_cast<std::ptrdiff_t>(offset + bytes));
-        offset += bytes;
-        t.sectors.push_back(std::move(sector));
-      }
-    }
-  }
-  return tracks;
 }
 
 const FlatLayout* flat_layout_of_tracks(const TrackSet& tracks) {

@@ -30,15 +30,15 @@ std::string flat_sizes_text(int heads);
 // True for the usual endings of flat images: .img, .lif, .dat, .raw (any case).
 bool is_flat_image_name(const std::string& path);
 
-// The tracks a flat file's content stands for.
-TrackSet flat_tracks(const FlatLayout& layout, const std::vector<uint8_t>& content);
 // The layout a formatted track set can be kept in (its data cylinders), or null.
 const FlatLayout* flat_layout_of_tracks(const TrackSet& tracks);
 // Writes the data cylinders of `tracks` in `layout` to a new file that replaces `path`.
 bool write_flat_file(const std::string& path, const FlatLayout& layout, const TrackSet& tracks,
                      std::string* error);
 
-// The store of a flat file: sectors are written into the file in place, one by one, as they are
-// written; a layout the file cannot hold is written as a new file at shutdown.
+// The store of a flat file: each track is read from the file when the medium first reaches it
+// (start with an empty TrackSet); sectors are written into the file in place as they are written
+// (the consecutive sectors of one request of the floppy driver in one write at its end); a layout
+// the file cannot hold is written as a new file at shutdown.
 std::unique_ptr<MediumStore> make_flat_store(const std::string& path, int fd,
                                              const FlatLayout& layout);

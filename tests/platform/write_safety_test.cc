@@ -66,6 +66,43 @@ TEST_F(WriteSafety, FlatImageTakesEachSectorInPlaceUpToAFailingWrite) {
   EXPECT_EQ(content.substr(512, 512), std::string(512, '\xE5'));
 }
 
+// Within one request of the floppy driver the file takes a run of consecutive sectors at once:
+// at the end of the request, or when a sector elsewhere comes first. The calls and their answers
+// are those of the same writes outside a request.
+TEST_F(WriteSafety, FlatImageTakesARequestsRunOfSectorsAtItsEnd) {
+  const std::string path = dir.file("a.img");
+  const std::string blank(270336, '\xE5');
+  write_image(make_disk(zor_layout(1, 1)), path, "flat");
+  ASSERT_EQ(read_file(path), blank);
+  auto write = [](int sector, uint8_t value) {
+    std::vector<uint8_t> data(256, value);
+    return bios_disk_write(0, 0, 0, sector, 1, data.data());
+  };
+  auto sectors = [&](int first, int count) { return read_file(path).substr(first * 256, count * 256); };
+  start(path);
+  disk_trace_start();
+  bios_disk_request_begin(0);
+  EXPECT_EQ(write(0, 0x11), 0x0001);
+  EXPECT_EQ(write(1, 0x22), 0x0001);
+  EXPECT_EQ(sectors(0, 2), blank.substr(0, 512)) << "the run waits";
+  EXPECT_EQ(write(5, 0x33), 0x0001);
+  EXPECT_EQ(sectors(0, 2), std::string(256, 0x11) + std::string(256, 0x22)) << "out before sector 5";
+  EXPECT_EQ(write(6, 0x44), 0x0001);
+  EXPECT_EQ(sectors(5, 2), blank.substr(0, 512));
+  EXPECT_EQ(bios_disk_request_end(0), DISK_OK);
+  EXPECT_EQ(sectors(5, 2), std::string(256, 0x33) + std::string(256, 0x44));
+  std::vector<std::string> in_request = disk_trace_lines();
+
+  disk_service_shutdown();
+  write_image(make_disk(zor_layout(1, 1)), path, "flat");
+  start(path);
+  disk_trace_start();
+  for (auto [sector, value] : {std::pair{0, 0x11}, {1, 0x22}, {5, 0x33}, {6, 0x44}}) write(sector, static_cast<uint8_t>(value));
+  EXPECT_EQ(disk_trace_lines(), in_request);
+  EXPECT_EQ(sectors(5, 1), std::string(256, 0x33)) << "outside a request each sector goes at once";
+  disk_trace_stop();
+}
+
 TEST_F(WriteSafety, LibdskImageChangesOnlyAtShutdownThroughARename) {
   const std::string path = dir.file("a.imd");
   write_image(make_disk(zor_layout(1, 1)), path, "imd");

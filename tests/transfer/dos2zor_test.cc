@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -485,42 +486,54 @@ TEST_F(Dos2zor, OverwriteNeedsOneFreeSlot) {
   EXPECT_TRUE(same_bytes(image(), before));
 }
 
-// Every write of an overwrite made to fail in turn (and every write after it): the old file stays
-// whole and in the directory whatever the step, and the new one is there only complete.
-TEST_F(Dos2zor, OverwriteSurvivesAWriteFailureAtEveryStep) {
-  VolumeBuilder v = empty_volume();
-  v.append("KEEP", 2).append("REPORTTXT", 3).append("AFTER", 1);
-  for (uint32_t b = 4; b < v.next_free(); ++b) std::memset(v.block(b), static_cast<int>('0' + b), 256);
+// Every write of an overwrite made to fail in turn (and every write after it), and the program
+// killed (SIGKILL) at every write in turn, on 256- and 512-byte sectors: the old file stays whole
+// and in the directory whatever the step, and the new one is there only complete.
+TEST_F(Dos2zor, OverwriteSurvivesAWriteFailureOrAKillAtEveryStep) {
   std::string text;
   for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\n";
   source("REPORT.TXT", text);
+  for (const MediumKind& medium : {kMedium, MediumKind{4, 2}}) {
+    SCOPED_TRACE(medium.name());
+    VolumeBuilder v(medium.total_blocks(), 2, "DOSZOR");
+    v.append("KEEP", 2).append("REPORTTXT", 3).append("AFTER", 1);
+    for (uint32_t b = 4; b < v.next_free(); ++b) std::memset(v.block(b), static_cast<int>('0' + b), 256);
+    use_volume(v, medium);
+    const std::string old_data = blocks(6, 3);
+    ProgramResult clean = zortool({"DOS2ZOR", "REPORT.TXT", "A:", "OVERWRITE"},
+                                  {{"ZOR_DISK_TRACE", dir_.file("trace")}});
+    ASSERT_EQ(clean.status, 0) << clean.err;
+    int writes = 0;
+    for (const std::string& line : split_lines(read_file(dir_.file("trace")))) writes += line.rfind("write", 0) == 0;
+    unlink(dir_.file("trace").c_str());
+    const std::string new_data = data_of(entry(3));
+    ASSERT_GT(writes, 5);
 
-  use_volume(v);
-  const std::string old_data = blocks(6, 3);
-  ProgramResult clean = zortool({"DOS2ZOR", "REPORT.TXT", "A:", "OVERWRITE"},
-                                {{"ZOR_DISK_TRACE", dir_.file("trace")}});
-  ASSERT_EQ(clean.status, 0) << clean.err;
-  int writes = 0;
-  for (const std::string& line : split_lines(read_file(dir_.file("trace")))) writes += line.rfind("write", 0) == 0;
-  const std::string new_data = data_of(entry(3));
-  ASSERT_GT(writes, 5);
-
-  for (int n = 1; n <= writes; ++n) {
-    SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(writes));
-    use_volume(v);
-    ProgramResult r = zortool({"DOS2ZOR", "REPORT.TXT", "A:", "OVERWRITE"},
-                              {{"ZOR_DISK_FAULT", "write:nth=" + std::to_string(n) + ":from"}});
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(messages(r).back(), "Write error on ZOR disk in drive A:.");
-    DirEntry old = entry(1);
-    EXPECT_EQ(old.type, TYPE_NORIX);
-    EXPECT_EQ(std::string(entry_name(old)), "REPORTTXT");
-    EXPECT_EQ(data_of(old), old_data);
-    EXPECT_EQ(std::string(entry_name(entry(2))), "AFTER");
-    DirEntry added = entry(3);
-    if (added.type != TYPE_END) {  // only the purge failed: the new file is whole
-      EXPECT_EQ(n, writes);
-      EXPECT_EQ(data_of(added), new_data);
+    for (int n = 1; n <= writes; ++n) {
+      for (const char* how : {"from", "kill"}) {
+        SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(writes) + ": " + how);
+        use_volume(v, medium);
+        ProgramResult r = zortool({"DOS2ZOR", "REPORT.TXT", "A:", "OVERWRITE"},
+                                  {{"ZOR_DISK_FAULT", "write:nth=" + std::to_string(n) + ":" + how}});
+        if (how[0] == 'k') {
+          EXPECT_EQ(r.status, 128 + SIGKILL);
+        } else {
+          EXPECT_EQ(r.status, 255);
+          EXPECT_EQ(messages(r).back(), "Write error on ZOR disk in drive A:.");
+        }
+        DirEntry old = entry(1);
+        EXPECT_EQ(old.type, TYPE_NORIX);
+        EXPECT_EQ(std::string(entry_name(old)), "REPORTTXT");
+        EXPECT_EQ(data_of(old), old_data);
+        EXPECT_EQ(std::string(entry_name(entry(2))), "AFTER");
+        DirEntry added = entry(3);
+        // Added before the purge failed, the new file is whole (the purge rewrites the last
+        // directory sectors: the last write, or the last two on 512-byte sectors).
+        if (added.type != TYPE_END) {
+          EXPECT_GE(n, writes - (medium.size_code - 1));
+          EXPECT_EQ(data_of(added), new_data);
+        }
+      }
     }
   }
 }
