@@ -4,7 +4,10 @@
 #include <memory>
 #include <string_view>
 
-#include "core/messages.h"
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "core/ui.h"
 #include "core/run_options.h"
 #include "floppy/pc_drive.h"
 #include "front/command_args.h"
@@ -17,15 +20,14 @@
 namespace fuzz {
 namespace {
 
-// Changes stay in memory.
-class MemoryStore : public MediumStore {
- public:
-  bool save(const TrackSet&, bool, std::string*) override { return true; }
-};
-
+// The image in a file that lives in memory only (memfd), through the flat store as a flat file
+// on disk goes.
 void insert(const FlatLayout& layout, std::vector<uint8_t> content) {
   content.resize(layout.bytes, 0);
-  auto medium = std::make_unique<TrackMedium>(flat_tracks(layout, content), std::make_unique<MemoryStore>(), false);
+  int fd = memfd_create("zor-image", MFD_CLOEXEC);
+  if (fd < 0) std::abort();
+  if (write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) std::abort();
+  auto medium = std::make_unique<TrackMedium>(TrackSet(), make_flat_store("memory image", fd, layout), false);
   disk_service_insert_medium(0, std::move(medium));
 }
 
