@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/disk_backends.h"
 #include "platform/flat_image.h"
 #include "platform/libdsk_image.h"
 #include "tarconv/driver.h"
@@ -106,34 +105,6 @@ VolumeBuilder sample_volume(uint32_t blocks, int variant) {
   return v;
 }
 
-// The flat image as an IMD image: opened as zortool opens a flat file, every sector read, and the
-// tracks saved through libdsk.
-std::string imd_image(const std::vector<uint8_t>& flat) {
-  const std::string scratch = fuzz::scratch_folder();
-  DriveMapping mapping;
-  mapping.path = scratch + "/v.img";
-  fuzz::write_file(mapping.path, flat.data(), flat.size());
-  std::string message;
-  std::unique_ptr<DiskMedium> medium = open_medium(mapping, &message);
-  auto* tracks = dynamic_cast<TrackMedium*>(medium.get());
-  const FlatLayout* layout = flat_layout_for_size(flat.size(), 2);
-  if (tracks == nullptr || layout == nullptr) return "";
-  std::vector<uint8_t> sector(layout->sector_bytes());
-  for (int c = 0; c < layout->cylinders; ++c)
-    for (int h = 0; h < layout->heads; ++h)
-      for (int s = 0; s < layout->sectors; ++s) {
-        SectorRequest r;
-        r.cylinder = c;
-        r.head = h;
-        r.id = {static_cast<uint8_t>(c), static_cast<uint8_t>(h), static_cast<uint8_t>(layout->first_sector + s),
-                layout->size_code};
-        r.rate_kbps = layout->rate_kbps();
-        medium->read(r, sector.data(), sector.size());
-      }
-  std::string imd = scratch + "/v.imd", error;
-  return save_libdsk_image(imd, "imd", tracks->tracks(), &error) ? read_all(imd) : "";
-}
-
 void volume_seeds() {
   const std::vector<FlatLayout>& layouts = flat_layouts();
   const std::string scratch = fuzz::scratch_folder();
@@ -146,7 +117,9 @@ void volume_seeds() {
     put("volume_flat", "v" + std::to_string(variant), static_cast<char>(index) + image);
     std::vector<uint8_t> whole = v.bytes;
     whole.resize(layout.bytes, 0);
-    put("volume_imd", "v" + std::to_string(variant), imd_image(whole));
+    std::string imd = scratch + "/v.imd", error;
+    if (save_libdsk_image(imd, "imd", fuzz::flat_image_tracks(layout, whole), &error))
+      put("volume_imd", "v" + std::to_string(variant), read_all(imd));
     // DFS files, as zortool copies the files off with DFS headers.
     std::string out = scratch + "/dfs";
     fuzz::start_drives("");
