@@ -16,6 +16,7 @@
 #include "core/run_options.h"
 #include "extdrive/td70_drive_driver.h"
 #include "platform/bios_disk.h"
+#include "platform/video.h"
 #include "volume/drive_table.h"
 
 namespace {
@@ -133,6 +134,11 @@ void zortool_main(Args args, MenuEntry menu) {
   }
   save_break_checking();
   reset_run_options();
+  // The menu needs a real terminal of 80 x 25; say so before any drive is touched.
+  if (is_menu_start(args)) {
+    std::string refusal = menu_terminal_refusal();
+    if (!refusal.empty()) end_not_available(refusal.c_str());
+  }
   start_pc_drives_or_end();
   install_td70_driver();
   format_dpt_save();

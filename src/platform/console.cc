@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -21,9 +22,9 @@ bool g_raw = false;
 termios g_saved_termios{};
 
 // Bytes read but not yet decoded into a key.
-unsigned char g_pending[64];
-std::size_t g_pending_len = 0;
+std::string g_pending;
 bool g_input_ended = false;
+bool g_scripted = false;  // tests: input is a script, decoded as a terminal's
 
 // How long a lone Esc waits for the rest of an escape sequence, in milliseconds.
 constexpr int kEscapeWaitMs = 40;
@@ -52,16 +53,17 @@ void enter_raw_mode() {
 // Reads more bytes into g_pending. With wait_ms >= 0 gives up after that long.
 // Returns false at the end of input, on an interrupt, or when the wait ran out.
 bool fill(int wait_ms) {
-  if (g_input_ended || g_pending_len == sizeof g_pending) return false;
+  if (g_input_ended || g_scripted) return false;
   if (wait_ms >= 0) {
     pollfd p{STDIN_FILENO, POLLIN, 0};
     if (poll(&p, 1, wait_ms) <= 0) return false;
   }
   // A non-terminal input is read one byte at a time: each prompt takes exactly its own key.
-  std::size_t room = g_terminal ? sizeof g_pending - g_pending_len : 1;
-  ssize_t got = read(STDIN_FILENO, g_pending + g_pending_len, room);
+  unsigned char chunk[64];
+  std::size_t room = g_terminal ? sizeof chunk : 1;
+  ssize_t got = read(STDIN_FILENO, chunk, room);
   if (got > 0) {
-    g_pending_len += static_cast<std::size_t>(got);
+    g_pending.append(reinterpret_cast<const char*>(chunk), static_cast<std::size_t>(got));
     return true;
   }
   if (got == 0 || errno != EINTR) g_input_ended = true;
@@ -104,34 +106,73 @@ bool console_take_interrupt() {
   return true;
 }
 
-int console_read_key() {
+bool console_read_event(InputEvent* event, int wait_ms) {
   if (!g_initialised) console_init();
   std::fflush(stdout);
+  bool terminal = g_terminal || g_scripted;
   for (;;) {
-    if (console_take_interrupt()) return KEY_ESC;
-    if (g_pending_len > 0) {
+    if (console_take_interrupt()) {
+      *event = InputEvent{KEY_ESC};
+      return true;
+    }
+    if (!g_pending.empty()) {
       std::size_t used = 0;
-      bool may_wait = !g_input_ended;
-      int key = decode_key(g_pending, g_pending_len, &used, may_wait, g_terminal);
+      bool may_wait = !g_input_ended && !g_scripted;
+      const auto* bytes = reinterpret_cast<const unsigned char*>(g_pending.data());
+      InputEvent got = decode_input(bytes, g_pending.size(), &used, may_wait, terminal);
       if (used == 0 && may_wait) {
-        // An incomplete escape sequence: the rest arrives at once when it is one.
+        // An incomplete escape sequence: the rest arrives at once when it is one; a lone Esc
+        // is delivered after this short wait.
         if (fill(kEscapeWaitMs)) continue;
-        key = decode_key(g_pending, g_pending_len, &used, false, g_terminal);
+        bytes = reinterpret_cast<const unsigned char*>(g_pending.data());
+        got = decode_input(bytes, g_pending.size(), &used, false, terminal);
       }
-      std::memmove(g_pending, g_pending + used, g_pending_len - used);
-      g_pending_len -= used;
-      if (key != 0) return key;
+      g_pending.erase(0, used);
+      if (got.key != 0 || got.mouse_button >= 0) {
+        *event = got;
+        return true;
+      }
       continue;  // an unknown sequence: read the next key
     }
-    if (g_input_ended) return KEY_ESC;
-    fill(-1);
+    if (g_input_ended || g_scripted) {
+      // The end of input answers every wait with Esc, but is nothing waiting for a poll.
+      if (wait_ms >= 0) return false;
+      *event = InputEvent{KEY_ESC};
+      return true;
+    }
+    if (!fill(wait_ms)) {
+      if (g_interrupts != 0 || g_input_ended) continue;
+      if (wait_ms >= 0) return false;
+    }
   }
+}
+
+int console_read_key() {
+  InputEvent event;
+  for (;;) {
+    console_read_event(&event, -1);
+    if (event.key != 0) return event.key;
+  }
+}
+
+bool console_input_ended() { return g_input_ended || (g_scripted && g_pending.empty()); }
+
+void console_resume() {
+  if (g_terminal && !g_raw) enter_raw_mode();
+}
+
+void console_script_input(std::string_view bytes) {
+  if (!g_initialised) console_init();
+  g_scripted = true;
+  g_input_ended = false;
+  g_pending.assign(bytes);
 }
 
 bool console_key_waiting() {
   if (!g_initialised) console_init();
+  if (g_scripted) return !g_pending.empty();
   if (!g_terminal) return false;
-  if (g_pending_len > 0) return true;
+  if (!g_pending.empty()) return true;
   pollfd p{STDIN_FILENO, POLLIN, 0};
   return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }

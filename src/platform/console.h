@@ -58,6 +58,36 @@ bool console_shows_utf8();
 // Writes to standard output (fd 1) or standard error (fd 2) at once. False when the write failed.
 bool console_write(int fd, std::string_view text);
 
+// One decoded piece of input: a key (0 for none), or a press of the left (0) or right (1) mouse
+// button at a screen cell (rows and columns from 0).
+struct InputEvent {
+  int key = 0;
+  int mouse_button = -1;
+  int col = 0;
+  int row = 0;
+};
+
+// Waits up to `wait_ms` (-1: for ever, 0: not at all) for one key or mouse press. True with
+// *event filled; false when nothing came in time. An interrupt signal reads as Esc, and so does
+// the end of input.
+bool console_read_event(InputEvent* event, int wait_ms);
+
+// True once input has ended (every blocking read then answers Esc).
+bool console_input_ended();
+// Raw mode again after console_restore (a shell command has had the terminal).
+void console_resume();
+
+// Tests: the terminal input becomes these bytes (decoded as a terminal sends them); after the
+// last byte, input has ended. Replaces any input not yet read.
+void console_script_input(std::string_view bytes);
+
+// Like decode_key, and also takes mouse reports (SGR "ESC [ < b ; x ; y M" and X10
+// "ESC [ M b x y") and Alt+letter sent with the meta bit. A mouse report that is not a press of
+// the left or right button inside 80 x 25, or that is garbled, is taken whole and gives an
+// event with neither key nor button.
+InputEvent decode_input(const unsigned char* bytes, std::size_t n, std::size_t* used,
+                        bool more_may_follow, bool terminal);
+
 // Decodes one key from the start of `bytes`. Sets *used to the bytes taken; an unknown sequence
 // is taken whole and answers 0. With `more_may_follow`, a lone Esc or an incomplete sequence
 // answers 0 with *used = 0 (wait for more bytes). Esc + letter is Alt+letter only when

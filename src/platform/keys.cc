@@ -59,7 +59,80 @@ int tilde_key(int number) {
   return 0;
 }
 
+// A mouse report, ESC [ < b ; x ; y M|m (SGR) or ESC [ M b x y (X10, each byte + 32), from
+// byte 2 on. Returns the bytes taken, 0 when more must follow, -1 when it is not one.
+long decode_mouse(const unsigned char* bytes, std::size_t n, bool more_may_follow,
+                  InputEvent* event) {
+  if (n < 3 || bytes[1] != '[' || (bytes[2] != '<' && bytes[2] != 'M')) return -1;
+  int button = 0;
+  int x = 0;
+  int y = 0;
+  bool press = true;
+  std::size_t used = 0;
+  if (bytes[2] == 'M') {
+    if (n < 6) return more_may_follow ? 0 : -1;
+    button = bytes[3] - 32;
+    x = bytes[4] - 32;
+    y = bytes[5] - 32;
+    press = (button & 3) != 3;  // X10 reports every release as button 3
+    used = 6;
+  } else {
+    int fields[3] = {0, 0, 0};
+    int field = 0;
+    std::size_t i = 3;
+    for (; i < n; ++i) {
+      unsigned char c = bytes[i];
+      if (c >= '0' && c <= '9') {
+        if (fields[field] < 10000) fields[field] = fields[field] * 10 + (c - '0');
+      } else if (c == ';' && field < 2) {
+        ++field;
+      } else {
+        break;
+      }
+    }
+    if (i >= n) return more_may_follow ? 0 : static_cast<long>(n);  // cut short: dropped whole
+    used = i + 1;
+    if (field != 2 || (bytes[i] != 'M' && bytes[i] != 'm')) return static_cast<long>(used);
+    button = fields[0];
+    x = fields[1];
+    y = fields[2];
+    press = bytes[i] == 'M';
+  }
+  // Only presses of the left (0) and right (2) buttons count; motion (32), wheel (64) and the
+  // middle button are dropped, and so is a position outside the 80 x 25 screen.
+  int which = button & ~(4 | 8 | 16);  // shift, meta, control
+  if (press && (which == 0 || which == 2) && x >= 1 && x <= 80 && y >= 1 && y <= 25) {
+    event->mouse_button = which == 0 ? 0 : 1;
+    event->col = x - 1;
+    event->row = y - 1;
+  }
+  return static_cast<long>(used);
+}
+
 }  // namespace
+
+InputEvent decode_input(const unsigned char* bytes, std::size_t n, std::size_t* used,
+                        bool more_may_follow, bool terminal) {
+  InputEvent event;
+  *used = 0;
+  if (n == 0) return event;
+  if (terminal && n >= 2 && bytes[0] == 0x1B) {
+    long taken = decode_mouse(bytes, n, more_may_follow, &event);
+    if (taken >= 0) {
+      *used = static_cast<std::size_t>(taken);
+      return event;
+    }
+  }
+  // Alt+letter with the meta bit set (a terminal that does not send Esc first), unless the byte
+  // starts a UTF-8 character.
+  if (terminal && bytes[0] >= 0xE1 && bytes[0] <= 0xFA && (n == 1 || (bytes[1] & 0xC0) != 0x80)) {
+    *used = 1;
+    event.key = kLetterScan[bytes[0] - 0xE1] << 8;
+    return event;
+  }
+  event.key = decode_key(bytes, n, used, more_may_follow, terminal);
+  return event;
+}
 
 int decode_key(const unsigned char* bytes, std::size_t n, std::size_t* used, bool more_may_follow,
                bool terminal) {

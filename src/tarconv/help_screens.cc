@@ -233,6 +233,8 @@ void help_lines(std::span<const char* const> lines) {
 
 }  // namespace
 
+const char* identification_line() { return kGeneralHead[0]; }
+
 void show_help(char letter, int barcode_kind) {
   switch (letter) {
     case 'B':

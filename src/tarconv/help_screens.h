@@ -8,4 +8,7 @@ namespace tarconv {
 // append mark of listings; a UTF-8 terminal is shown the character it stands for, U+251C.
 void show_help(char letter, int barcode_kind);
 
+// The program's identification, the general screen's first line.
+const char* identification_line();
+
 }  // namespace tarconv

@@ -217,9 +217,10 @@ void Form1::Author_Click() {
 
 void Form1::Version_Click() {
   dialogs_.message(this, MessageKind::info, QStringLiteral("VERSION"),
-                   QStringLiteral("Version 1.0\n\n"
-                                  "The zorkit developers, 2026\n\n"
-                                  "Free to copy and give away with the zorkit programs."));
+                   QLatin1String(kVersionLine) +
+                       QStringLiteral("\n\n"
+                                      "The zorkit developers, 2026\n\n"
+                                      "Free to copy and give away with the zorkit programs."));
 }
 
 }  // namespace tarwin

@@ -17,6 +17,9 @@ class QRadioButton;
 
 namespace tarwin {
 
+// The first line of the Version box; "TarWin " and it answer --version.
+inline constexpr const char* kVersionLine = "Version 1.0";
+
 class Form1 : public QMainWindow {
   Q_OBJECT
  public:

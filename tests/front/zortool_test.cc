@@ -19,7 +19,9 @@ const std::string kReachesCopy =
     "There is no disk in drive A:.\n"
     "Please insert a ZOR disk in drive A: and press any key to continue.\n"
     "Utility terminated by user.\n";
-const std::string kMenuNotAvailable = "The menu interface is not available yet.\n";
+// The tests run without a terminal, so a menu start is refused before any drive is touched.
+const std::string kMenuNotAvailable =
+    "The menu needs a terminal: standard input and output are not both one.\n";
 
 const std::string kHelpPage1 =
     "ZORTOOL syntax: \n"
