@@ -82,7 +82,7 @@ bool write_all(int fd, const uint8_t* data, std::size_t bytes, long long offset)
   return true;
 }
 
-// Track (c, h) of the layout from its bytes in the file.
+// Track (c, h) of the layout holding `data`, its sectors in order.
 void fill_track(const FlatLayout& l, int c, int h, const uint8_t* data, Track* t) {
   const std::size_t bytes = l.sector_bytes();
   t->rate_kbps = l.rate_kbps();
@@ -283,10 +283,11 @@ bool is_flat_image_name(const std::string& path) {
 TrackSet flat_tracks(const FlatLayout& l, const std::vector<uint8_t>& content) {
   TrackSet tracks;
   const std::size_t track_bytes = l.sector_bytes() * l.sectors;
+  std::size_t offset = 0;
   for (int c = 0; c < l.cylinders; ++c) {
-    for (int h = 0; h < l.heads; ++h) {
-      std::size_t at = (static_cast<std::size_t>(c) * l.heads + h) * track_bytes;
-      if (at + track_bytes <= content.size()) fill_track(l, c, h, content.data() + at, tracks.find(c, h));
+    for (int h = 0; h < l.heads; ++h, offset += track_bytes) {
+      if (offset + track_bytes > content.size()) return tracks;
+      fill_track(l, c, h, content.data() + offset, tracks.find(c, h));
     }
   }
   return tracks;

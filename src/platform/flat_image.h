@@ -30,8 +30,7 @@ std::string flat_sizes_text(int heads);
 // True for the usual endings of flat images: .img, .lif, .dat, .raw (any case).
 bool is_flat_image_name(const std::string& path);
 
-// The tracks a flat file's content stands for (the tracks the content is too short for stay
-// unformatted).
+// The tracks a flat file's content stands for (as far as the content reaches).
 TrackSet flat_tracks(const FlatLayout& layout, const std::vector<uint8_t>& content);
 // The layout a formatted track set can be kept in (its data cylinders), or null.
 const FlatLayout* flat_layout_of_tracks(const TrackSet& tracks);
