@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/ui.h"
 #include "core/run_options.h"
+#include "core/ui.h"
 #include "floppy/pc_drive.h"
 #include "front/command_args.h"
 #include "front/commands.h"
