@@ -19,7 +19,7 @@ constexpr uint32_t kFlatBlocks = 1056;  // a 270,336-byte flat image: 5 1/4-inch
 std::string make_image(const TempDir& dir, int files) {
   VolumeBuilder v(kFlatBlocks, 4, "MENU1 ");
   for (int i = 1; i <= files; ++i) {
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "F%02d", i);
     v.append(name, 1);
   }
