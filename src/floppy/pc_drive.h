@@ -23,3 +23,8 @@ int is_dos_disk(int bios_drive);
 // the drive table and puts the PC floppy driver under the block layer. A mapping the service
 // refuses ends the program with its message and status 255.
 void start_pc_drives_or_end();
+
+// Before a command runs: locks the medium of the command's drive (g_run.drive) when it is a PC
+// drive, shared when the command only reads it, else exclusive, and makes that the lock of any
+// other drive the command opens. 0, or -1 after the message that the image is in use.
+int lock_command_drive(bool only_reads);

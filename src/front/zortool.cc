@@ -53,10 +53,20 @@ bool is_switch_word(std::string_view arg, std::string_view word, std::size_t mat
   exit_program(menu() == 0 ? 0 : kAlreadyShown);
 }
 
+// Commands that read their disk and never write it share it with other readers.
+constexpr int kReadingCommands[] = {CMD_ZOR2DOS, CMD_ZORCAT, CMD_ZORSTATUS, CMD_HEXDUMP};
+
+bool only_reads(int command) {
+  for (int c : kReadingCommands)
+    if (c == command) return true;
+  return false;
+}
+
 [[noreturn]] void run_command(const CommandWord& word, Args args) {
   CheckResult checked = check_arguments(word.command, args);
   if (checked.usage != USAGE_NONE) end_with_usage(checked.usage);
   if (checked.stop || checked.code != 0) exit_program(checked.code);
+  if (lock_command_drive(only_reads(word.command)) != 0) exit_program(kAlreadyShown);
   if (word.command == CMD_ZORINIT) {
     // Every nonzero result ends with 255, Esc at the start key (-41) included.
     int status = g_zorinit_command_line(args.subspan(1));
@@ -79,6 +89,7 @@ bool is_switch_word(std::string_view arg, std::string_view word, std::size_t mat
       show_help_pages();
       exit_program(0);
     case CommandAction::kScanDisks:
+      disk_service_set_lock_mode(false);  // every drive it opens, it only reads
       exit_program(list_drives());
     case CommandAction::kHandler:
       run_command(*word, args.subspan(1));

@@ -17,6 +17,8 @@
 #include "platform/disk_backends.h"
 #include "platform/disk_hooks.h"
 #include "platform/disk_medium.h"
+#include "platform/file_replace.h"
+#include "platform/image_lock.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ struct PcDrive {
   int drive_class = 2;
   DriveMapping mapping;
   bool opened = false;
+  ImageLock lock;  // on the mapped file or device, from before it is read until after it is saved
   std::unique_ptr<DiskMedium> medium;
   int rate_kbps = 500;
   bool rate_known = false;  // a media type was set, or a transfer found the medium
@@ -38,6 +41,8 @@ struct PcDrive {
 PcDrive g_drives[kServiceDrives];
 bool g_exit_hook = false;
 bool g_save_failed = false;
+bool g_lock_exclusive = true;
+int g_lock_wait_ms = 3000;
 
 void reset_drive(PcDrive& d, bool exists, const DriveMapping& mapping) {
   d.exists = exists;
@@ -45,6 +50,7 @@ void reset_drive(PcDrive& d, bool exists, const DriveMapping& mapping) {
   d.drive_class = mapping.drive_class == 1 ? 1 : 2;
   d.opened = false;
   d.medium.reset();
+  d.lock.release();
   d.in_request = false;
   d.rate_kbps = d.drive_class == 1 ? 250 : 500;
   d.rate_known = false;
@@ -67,13 +73,37 @@ void tell_user(int drive, const std::string& text) {
                        " " + text + "\n");
 }
 
+// Locks the file or device of a mapped drive unless the lock is held on it already. Under an
+// exclusive lock no other program is saving this image, so a temporary file of an earlier save
+// that was killed is left over and goes. False with the message when the lock cannot be had.
+bool lock_drive(int drive, std::string* message) {
+  PcDrive& d = g_drives[drive];
+  if (d.mapping.path.empty() || d.lock.holds(d.mapping.path)) return true;
+  auto waiting = [&] {
+    tell_user(drive, d.mapping.path + " is in use by another program; waiting for it");
+  };
+  switch (d.lock.acquire(d.mapping.path, g_lock_exclusive, g_lock_wait_ms, waiting, message)) {
+    case ImageLock::kBusy: return false;
+    case ImageLock::kLocked:
+      if (g_lock_exclusive) remove_stale_temps_beside(real_path_of(d.mapping.path), 0);
+      return true;
+    // Nothing to lock yet (a blank disk), or a file system without locks: the back end opens
+    // or refuses the path as it stands.
+    case ImageLock::kNoFile:
+    case ImageLock::kFailed: return true;
+  }
+  return true;
+}
+
 // The drive's medium, opened at its first transfer; null for an empty drive.
 DiskMedium* medium_of(int drive) {
   PcDrive& d = g_drives[drive];
   if (!d.opened) {
     d.opened = true;
-    if (!d.mapping.path.empty()) {
-      std::string note;
+    std::string note;
+    if (!lock_drive(drive, &note)) {
+      tell_user(drive, note);
+    } else if (!d.mapping.path.empty()) {
       d.medium = open_medium(d.mapping, &note);
       if (!note.empty()) tell_user(drive, note);
       if (d.medium && d.in_request) d.medium->begin_request();
@@ -287,6 +317,15 @@ int disk_service_start(std::string* error) {
       return -1;
     }
   }
+  if (const char* wait = std::getenv("ZOR_LOCK_WAIT_MS"); wait && *wait) {
+    char* end = nullptr;
+    long ms = std::strtol(wait, &end, 10);
+    if (*end != '\0' || ms < 0 || ms > 3600000) {
+      *error = std::string("ZOR_LOCK_WAIT_MS must be a number of milliseconds: ") + wait;
+      return -1;
+    }
+    g_lock_wait_ms = static_cast<int>(ms);
+  }
   if (const char* trace = std::getenv("ZOR_BUS_TRACE"); trace && *trace) {
     if (!bus_trace_to_file(trace)) {
       *error = std::string("cannot write the bus trace ") + trace + ": " + std::strerror(errno);
@@ -326,4 +365,15 @@ void disk_service_shutdown() {
     drive.medium.reset();
     drive.opened = false;
   }
+  for (PcDrive& drive : g_drives) drive.lock.release();
+}
+
+void disk_service_set_lock_mode(bool exclusive) { g_lock_exclusive = exclusive; }
+
+int disk_service_lock(int drive) {
+  if (!drive_at(drive)) return 0;
+  std::string why;
+  if (lock_drive(drive, &why)) return 0;
+  tell_user(drive, why);
+  return -1;
 }

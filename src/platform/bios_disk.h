@@ -89,6 +89,17 @@ int disk_service_start(std::string* error);
 // The same with a given mapping.
 int disk_service_start_with(const DriveMap& map, std::string* error);
 
+// Every drive's file or device is locked (flock) when it is first opened, or earlier through
+// disk_service_lock, and stays locked until disk_service_shutdown has saved it: shared when
+// `exclusive` is false (commands that only read), else exclusive (the default). A conflicting
+// lock held by another program is waited for up to ZOR_LOCK_WAIT_MS milliseconds (3000 when
+// unset); after that the drive holds no disk, with a note on standard error naming the image.
+void disk_service_set_lock_mode(bool exclusive);
+// Locks a drive's file or device now, for a command that is about to use it. 0, or -1 after a
+// message on standard error naming the drive and the image when another program kept it for the
+// whole wait.
+int disk_service_lock(int drive);
+
 // Puts `medium` into `drive` (0..3) as if the drive's mapping had opened it: for the harnesses and
 // tests that serve an image from memory. The drive exists from then on.
 void disk_service_insert_medium(int drive, std::unique_ptr<DiskMedium> medium);

@@ -119,7 +119,7 @@ OpenResult open_libdsk(const MediumSource& s, std::unique_ptr<DiskMedium>* mediu
   }
   // The image is replaced through a file beside it: a folder that cannot take one protects it.
   bool protect = s.mapping->readonly || !writable_type || access(path.c_str(), W_OK) != 0 ||
-                 access(folder_of(path).c_str(), W_OK) != 0;
+                 access(folder_of(real_path_of(path)).c_str(), W_OK) != 0;
   *medium = std::make_unique<TrackMedium>(std::move(tracks), make_libdsk_store(path, type), protect);
   return OpenResult::kOpened;
 }

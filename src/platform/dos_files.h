@@ -140,7 +140,9 @@ class DosNewFile : public DosFile {
   DosNewFile() = default;
   ~DosNewFile() { discard(); }
 
-  // Creates the temporary file for `dos_path`, empty and read-write. 0 or a DosFileError.
+  // Creates the temporary file for `dos_path`, empty and read-write, and holds it locked (flock)
+  // until it has its name or is removed; temporary files of that name a killed copy left behind
+  // are removed first. 0 or a DosFileError.
   int create(std::string_view dos_path);
   // Writes all `bytes` bytes at the end, or fails. 0 or a DosFileError.
   int write(const uint8_t* data, std::size_t bytes);

@@ -1,5 +1,6 @@
 // New DOS files under a temporary name, their commit, and the fault hook of the DOS file calls.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,8 +12,13 @@
 #include <ctime>
 
 #include "platform/dos_files.h"
+#include "platform/file_replace.h"
 
 namespace {
+
+// An empty temporary file younger than this may be one another copy has just made and not yet
+// locked.
+constexpr int kStaleTempSeconds = 2;
 
 // Renames without ever replacing a file of the new name: renameat2 where the file system has it,
 // else a hard link (refused on an existing name) and the removal of the old name.
@@ -70,14 +76,16 @@ int DosNewFile::create(std::string_view dos_path) {
   discard();
   host_path_ = dos_host_path(dos_path);
   if (int injected = dos_fault_check(DOS_CALL_CREATE)) return injected;
-  std::string::size_type slash = host_path_.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string() : host_path_.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? host_path_ : host_path_.substr(slash + 1);
+  // Temporary files of this name that a killed copy left go first; a live copy's is locked.
+  remove_stale_temps_beside(host_path_, kStaleTempSeconds);
+  std::string stem = temp_pattern_beside(host_path_);
+  stem.resize(stem.size() - 6);  // without the XXXXXX
   // A DOS file is an ordinary file: the mode the umask leaves of 0666.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = folder + "." + base + "." + temp_suffix();
+    std::string temp = stem + temp_suffix();
     int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
+      flock(fd, LOCK_EX);  // held until the file has its name or is removed
       fd_ = fd;
       temp_path_ = temp;
       return 0;
@@ -147,9 +155,13 @@ int DosCommits::flush(int* kept) {
   // of them (and their sizes and places) on the disk with one flush of the drive's cache instead
   // of one each, and a wait on each file then reports a failure of its own data.
   int error = 0;
+  // A copy of each descriptor keeps the file locked through the checked close and the rename,
+  // so no other copy takes a finished file for one a killed copy left.
+  std::vector<int> lock_holders;
   bool whole_file_system = files_.size() >= kSyncWholeFrom;
   if (whole_file_system && syncfs(files_.front().fd) != 0) error = dos_error_from_errno(errno);
   for (Pending& p : files_) {
+    lock_holders.push_back(dup(p.fd));
     int flushed = whole_file_system
                       ? sync_file_range(p.fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
                                                         SYNC_FILE_RANGE_WAIT_AFTER)
@@ -177,6 +189,8 @@ int DosCommits::flush(int* kept) {
   }
   files_.erase(files_.begin(), files_.begin() + static_cast<std::ptrdiff_t>(done));
   discard();
+  for (int holder : lock_holders)
+    if (holder >= 0) ::close(holder);
   // The renames themselves are on the disk once their folders are.
   for (const std::string& folder : folders) {
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

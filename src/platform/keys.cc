@@ -91,8 +91,10 @@ long decode_mouse(const unsigned char* bytes, std::size_t n, bool more_may_follo
       }
     }
     if (i >= n) return more_may_follow ? 0 : static_cast<long>(n);  // cut short: dropped whole
+    // Garbled: dropped up to the byte that does not belong, which starts the next key.
+    if (bytes[i] != 'M' && bytes[i] != 'm') return static_cast<long>(i);
     used = i + 1;
-    if (field != 2 || (bytes[i] != 'M' && bytes[i] != 'm')) return static_cast<long>(used);
+    if (field != 2) return static_cast<long>(used);
     button = fields[0];
     x = fields[1];
     y = fields[2];

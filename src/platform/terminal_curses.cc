@@ -60,7 +60,8 @@ bool curses_start(bool want_colour, bool want_mouse, CursesInfo* info) {
     return false;
   }
   set_term(g_screen);
-  raw();
+  // cbreak, not raw: Ctrl-C and Ctrl-\ stay signals, which the console turns into Esc.
+  cbreak();
   noecho();
   nonl();
   // Input is read by the console, never by curses; an update never waits for typed-ahead keys.

@@ -110,5 +110,6 @@ void zor2dos_main(std::span<const std::string_view> args) {
   }
   show_line(kEscNotice, LINE_RESULT);
   if (checked.stop || checked.code != 0) end_program(checked.code);
+  if (lock_command_drive(true) != 0) end_program(kAlreadyShown);
   end_program(zor2dos_command());
 }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # `cmake --install` of a build into a fresh prefix: every file where GNU tools keep theirs, and
 # nothing else; the installed tarconv and tarwin answer --help and --version as GNU tools do.
-#   install_test.sh BUILD_DIR WITH_TARWIN(0|1)
+#   install_test.sh CMAKE BUILD_DIR WITH_TARWIN(0|1)
 set -u
-build=$1
-with_tarwin=$2
+cmake=$1
+build=$2
+with_tarwin=$3
 fails=0
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
@@ -13,7 +14,7 @@ fail() {
   fails=$((fails + 1))
 }
 
-cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
 
 wanted="bin/tarconv bin/zor2dos bin/zortool
 share/bash-completion/completions/tarconv share/bash-completion/completions/zor2dos

@@ -60,6 +60,25 @@ TEST_F(DosNewFileTest, AppearsOnlyWhenCommittedWithItsDate) {
   EXPECT_EQ(st.st_mode & 0200, 0200u) << "a DOS file is read-write";
 }
 
+TEST_F(DosNewFileTest, TemporaryFilesAKilledCopyLeftGoAndALiveCopysStay) {
+  // A copy still writing holds its temporary file locked; a killed one left its file unlocked.
+  DosNewFile live;
+  ASSERT_EQ(live.create(dir.file("NEW.TXT")), 0);
+  ASSERT_EQ(live.write(bytes("live"), 4), 0);
+  write_file(dir.file(".NEW.TXT.Ab12Cd"), "left by a killed copy");
+  write_file(dir.file(".NEW.TXT.notone"), "");  // empty and just made: maybe not locked yet
+  write_file(dir.file(".OTHER.TXT.Ab12Cd"), "another file's");
+  DosNewFile second;
+  ASSERT_EQ(second.create(dir.file("NEW.TXT")), 0);
+  Names names = names_in(dir.path());
+  EXPECT_EQ(names.size(), 4u);  // the two live ones, the empty one and the other file's
+  EXPECT_EQ(std::count(names.begin(), names.end(), ".NEW.TXT.Ab12Cd"), 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), ".NEW.TXT.notone"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), ".OTHER.TXT.Ab12Cd"), 1);
+  ASSERT_EQ(live.commit(nullptr, true), 0);
+  EXPECT_EQ(read_file(dir.file("NEW.TXT")), "live");
+}
+
 TEST_F(DosNewFileTest, OldFileStaysUntilTheCommitAndAfterAFailure) {
   write_file(dir.file("F"), "old");
   {

@@ -103,6 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         MouseCase{"\x1b[<0;0;6M", 0, -1, 0, 0, 9},
         MouseCase{"\x1b[<0;3M", 0, -1, 0, 0, 7},      // a field missing
         MouseCase{"\x1b[<0;3;6", 0, -1, 0, 0, 8},     // cut short, nothing more coming
+        MouseCase{"\x1b[<0;3\x1b[A", 0, -1, 0, 0, 6},  // cut short by the next key
         MouseCase{"\x1b[<0;99999999999;6M", 0, -1, 0, 0, 19},
         // X10: ESC [ M, then button, column, row, each + 32.
         MouseCase{"\x1b[M !!", 0, 0, 0, 0, 6}, MouseCase{"\x1b[M\"p9", 0, 1, 79, 24, 6},

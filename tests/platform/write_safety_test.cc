@@ -2,6 +2,12 @@
 // sector by sector, libdsk images through a temporary file renamed at shutdown.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -115,6 +121,76 @@ TEST_F(WriteSafety, LibdskImageChangesOnlyAtShutdownThroughARename) {
   TestDisk saved = read_image(path);
   EXPECT_EQ(saved.sector(0, 0, 1)->data, std::vector<uint8_t>(256, 0x22));
   EXPECT_EQ(saved.sector(0, 0, 2)->data, std::vector<uint8_t>(256, 0xE5));
+}
+
+// Where a libdsk image is saved: through a symbolic link into the file it names, into the one
+// file of several hard links, and keeping owner, group and mode.
+TEST_F(WriteSafety, LibdskImageIsSavedIntoTheFileThePathNames) {
+  ASSERT_EQ(mkdir(dir.file("real").c_str(), 0777), 0);
+  const std::string real = dir.file("real/a.imd");
+  write_image(make_disk(zor_layout(1, 1)), real, "imd");
+  const std::string link = dir.file("link.imd");
+  ASSERT_EQ(symlink("real/a.imd", link.c_str()), 0);
+  const std::string twin = dir.file("twin.imd");
+  ASSERT_EQ(::link(real.c_str(), twin.c_str()), 0);
+  const uid_t other_user = geteuid() == 0 ? 4321 : geteuid();  // only root gives files away
+  const gid_t other_group = geteuid() == 0 ? 4321 : getegid();
+  ASSERT_EQ(chown(real.c_str(), other_user, other_group), 0);
+  ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(real.c_str(), &before), 0);
+
+  auto save_through = [&](const std::string& path, uint8_t value) {
+    start(path);
+    EXPECT_EQ(write_sectors(1, value), (std::vector<int>{0x0001}));
+    disk_service_shutdown();
+    EXPECT_EQ(read_image(real).sector(0, 0, 0)->data, std::vector<uint8_t>(256, value));
+    EXPECT_EQ(read_file(twin), read_file(real)) << "the hard link holds the same content";
+  };
+  save_through(link, 0x33);
+  struct stat st {};
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+  save_through(twin, 0x44);
+  save_through(real, 0x55);
+  ASSERT_EQ(stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_ino, before.st_ino) << "a file of two names keeps its inode";
+  EXPECT_EQ(st.st_nlink, 2u);
+  EXPECT_EQ(st.st_uid, other_user);
+  EXPECT_EQ(st.st_gid, other_group);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  // With one name left, the image is replaced by a new file, which takes owner, group and mode.
+  ASSERT_EQ(unlink(twin.c_str()), 0);
+  start(link);
+  write_sectors(1, 0x66);
+  disk_service_shutdown();
+  ASSERT_EQ(stat(real.c_str(), &st), 0);
+  EXPECT_NE(st.st_ino, before.st_ino);
+  EXPECT_EQ(st.st_uid, other_user);
+  EXPECT_EQ(st.st_gid, other_group);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(read_image(real).sector(0, 0, 0)->data, std::vector<uint8_t>(256, 0x66));
+  EXPECT_EQ(folder_entries().size(), 2u) << "real/ and link.imd, no temporary file";
+}
+
+// Temporary files an earlier save left when it was killed go once the image is locked for
+// writing; what only looks like one, or one a live program holds locked, stays.
+TEST_F(WriteSafety, StaleTemporaryFilesOfTheImageGoUnderTheLock) {
+  const std::string path = dir.file("a.imd");
+  write_image(make_disk(zor_layout(1, 1)), path, "imd");
+  for (const char* name : {".a.imd.Xy12Zq", ".a.imd.held01", ".a.imd.bak", ".a.imd.Xy12Z", ".b.imd.Xy12Zq"})
+    write_file(dir.file(name), "left over");
+  ASSERT_EQ(symlink("a.imd", dir.file(".a.imd.link01").c_str()), 0);
+  int held = open(dir.file(".a.imd.held01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  start(path);
+  EXPECT_EQ(bios_disk_read(0, 0, 0, 0, 1, std::vector<uint8_t>(256).data()), 0x0001);
+  std::vector<std::string> names = folder_entries();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".a.imd.Xy12Z", ".a.imd.bak", ".a.imd.held01", ".a.imd.link01",
+                                             ".b.imd.Xy12Zq", "a.imd"}));
+  close(held);
 }
 
 TEST_F(WriteSafety, FailedSaveLeavesTheImageAsItWasAndNoTemporaryFile) {

@@ -237,7 +237,9 @@ TEST_F(CommandLine, ExitStatusIsZeroOnlyWhenEveryConversionSucceeded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
-    EXPECT_EQ(run(c.args, "y").status, c.status);
+    // Only the existing /dev/full asks before it is overwritten.
+    bool asks = c.args.size() > 1 && c.args[1] == "/r=/dev/full";
+    EXPECT_EQ(run(c.args, asks ? "y" : "").status, c.status);
   }
 }
 
