@@ -15,8 +15,8 @@
 #else
 #include "core/run_options.h"
 #include "front/command_args.h"
-#include "front/command_line.h"
-#include "transfer/zor2dos.h"
+#include "front/command_words.h"
+#include "transfer/zor_to_dos.h"
 #include "zortool_session.h"
 #endif
 

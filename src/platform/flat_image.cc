@@ -82,6 +82,19 @@ bool write_all(int fd, const uint8_t* data, std::size_t bytes, long long offset)
   return true;
 }
 
+// Track (c, h) of the layout holding `data`, its sectors in order.
+void fill_track(const FlatLayout& l, int c, int h, const uint8_t* data, Track* t) {
+  const std::size_t bytes = l.sector_bytes();
+  t->rate_kbps = l.rate_kbps();
+  t->sectors.resize(l.sectors);
+  for (std::size_t s = 0; s < l.sectors; ++s) {
+    Sector& sector = t->sectors[s];
+    sector.id = {static_cast<uint8_t>(c), static_cast<uint8_t>(h),
+                 static_cast<uint8_t>(l.first_sector + s), l.size_code};
+    sector.data.assign(data + s * bytes, data + (s + 1) * bytes);
+  }
+}
+
 // Reads track (c, h) of the layout from the file into `t`. False with errno set.
 bool read_track(const FlatLayout& l, int fd, int c, int h, Track* t) {
   uint8_t buffer[10 * 1024];  // the largest track of the table: 10 sectors of 1024 bytes
@@ -101,14 +114,7 @@ bool read_track(const FlatLayout& l, int fd, int c, int h, Track* t) {
     if (n <= 0) return false;
     got += static_cast<std::size_t>(n);
   }
-  t->rate_kbps = l.rate_kbps();
-  t->sectors.resize(l.sectors);
-  for (std::size_t s = 0; s < l.sectors; ++s) {
-    Sector& sector = t->sectors[s];
-    sector.id = {static_cast<uint8_t>(c), static_cast<uint8_t>(h),
-                 static_cast<uint8_t>(l.first_sector + s), l.size_code};
-    sector.data.assign(buffer + s * bytes, buffer + (s + 1) * bytes);
-  }
+  fill_track(l, c, h, buffer, t);
   return true;
 }
 
@@ -264,6 +270,19 @@ bool is_flat_image_name(const std::string& path) {
   std::string ext = path.substr(dot + 1);
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return ext == "img" || ext == "lif" || ext == "dat" || ext == "raw";
+}
+
+TrackSet flat_tracks(const FlatLayout& l, const std::vector<uint8_t>& content) {
+  TrackSet tracks;
+  const std::size_t track_bytes = l.sector_bytes() * l.sectors;
+  std::size_t offset = 0;
+  for (int c = 0; c < l.cylinders; ++c) {
+    for (int h = 0; h < l.heads; ++h, offset += track_bytes) {
+      if (offset + track_bytes > content.size()) return tracks;
+      fill_track(l, c, h, content.data() + offset, tracks.find(c, h));
+    }
+  }
+  return tracks;
 }
 
 const FlatLayout* flat_layout_of_tracks(const TrackSet& tracks) {

@@ -30,6 +30,8 @@ std::string flat_sizes_text(int heads);
 // True for the usual endings of flat images: .img, .lif, .dat, .raw (any case).
 bool is_flat_image_name(const std::string& path);
 
+// The tracks a flat file's content stands for (as far as the content reaches).
+TrackSet flat_tracks(const FlatLayout& layout, const std::vector<uint8_t>& content);
 // The layout a formatted track set can be kept in (its data cylinders), or null.
 const FlatLayout* flat_layout_of_tracks(const TrackSet& tracks);
 // Writes the data cylinders of `tracks` in `layout` to a new file that replaces `path`.

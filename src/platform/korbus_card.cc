@@ -43,8 +43,13 @@ class Chip {
   uint8_t control = 0;  // bits 0-1 as last written
 
   uint8_t read(uint16_t offset) {
+    // The hot path of a transfer: interrupt status 0, then data in.
+    if (offset == REG_INT0) return int0();
+    if (offset == REG_DATA) {
+      bi_ = false;
+      return data_in_;
+    }
     switch (offset) {
-      case REG_INT0: return int0();
       case REG_INT1: return 0;
       case REG_ADDRESS_STATUS:
         return static_cast<uint8_t>((atn_ ? 0x20 : 0) | (lon_ ? 0x04 : 0) | (ton_ ? 0x02 : 0));
@@ -52,11 +57,6 @@ class Chip {
         // DAV is never left asserted: every byte is taken whole. NRFD is the chip's own hold.
         return holding_ && lon_ && !atn_ ? 0x10 : 0;
       case REG_PPOLL: return ppoll_response_;
-      case REG_DATA: {
-        bi_ = false;
-        uint8_t b = data_in_;
-        return b;
-      }
       default: return 0xFF;
     }
   }
@@ -81,10 +81,21 @@ class Chip {
     return false;
   }
 
+  // The drive addressed to talk, found again after every command byte.
+  void find_talker() {
+    talker_ = nullptr;
+    for (const auto& d : drive)
+      if (d && d->talking()) {
+        talker_ = d.get();
+        return;
+      }
+  }
+
   void starved() {
     if (++starved_polls_ >= kStarvedPolls) g_idle = true;
   }
   void progressed() {
+    if (starved_polls_ == 0) return;  // g_idle is only set after starved polls
     starved_polls_ = 0;
     g_idle = false;
   }
@@ -110,23 +121,20 @@ class Chip {
 
   // The handshake of one byte from the addressed talker.
   void fetch() {
-    for (const auto& d : drive) {
-      if (!d || !d->talking()) continue;
-      uint8_t b;
-      bool eoi;
-      if (!d->next_byte(&b, &eoi)) return;
-      data_in_ = b;
-      end_ = eoi;
-      bi_ = true;
-      if (hold_all_ || (hold_end_ && eoi)) holding_ = true;
-      return;
-    }
+    uint8_t b;
+    bool eoi;
+    if (!talker_ || !talker_->next_byte(&b, &eoi)) return;
+    data_in_ = b;
+    end_ = eoi;
+    bi_ = true;
+    if (hold_all_ || (hold_end_ && eoi)) holding_ = true;
   }
 
   void data_out(uint8_t v) {
     if (atn_) {
       for (auto& d : drive)
         if (d) d->command_byte(v);
+      find_talker();
       bo_ = any_drive();
       return;
     }
@@ -164,9 +172,11 @@ class Chip {
         if (on) parallel_poll();
         break;
       case 0x0F:
-        if (on)
+        if (on) {
           for (auto& d : drive)
             if (d) d->interface_clear();
+          talker_ = nullptr;
+        }
         break;
       default: break;  // REN, interrupt disable, settling time: nothing to model
     }
@@ -187,30 +197,32 @@ class Chip {
   uint8_t data_in_ = 0;
   uint8_t ppoll_response_ = 0;
   int starved_polls_ = 0;
+  Td70Drive* talker_ = nullptr;
 };
 
 std::unique_ptr<Chip> g_card[kSelectCodes + 1];
+// The card whose window starts at each 16 KB-aligned segment (index segment >> 10).
+Chip* g_window[64] = {};
 
-// The select code whose window holds segment:offset, or 0.
-int select_code_of(uint16_t segment) {
-  if (segment == 0xC000) return 16;
-  if (segment < 0xC400 || (segment & 0x3FF) != 0) return 0;
-  return (segment - 0xC000) >> 10;
+void map_windows() {
+  for (Chip*& w : g_window) w = nullptr;
+  for (int s = 1; s <= kSelectCodes; ++s) {
+    uint16_t segment = s == 16 ? 0xC000 : static_cast<uint16_t>(0xC000 + 0x400 * s);
+    g_window[segment >> 10] = g_card[s].get();
+  }
 }
 
 }  // namespace
 
 uint8_t pc_memory_read(uint16_t segment, uint16_t offset) {
-  int s = select_code_of(segment);
-  Chip* chip = s ? g_card[s].get() : nullptr;
+  Chip* chip = (segment & 0x3FF) ? nullptr : g_window[segment >> 10];
   if (!chip) return 0xFF;
   if (offset == kControlRegister) return static_cast<uint8_t>(0x04 | (chip->control << 4));
   return chip->read(offset);
 }
 
 void pc_memory_write(uint16_t segment, uint16_t offset, uint8_t value) {
-  int s = select_code_of(segment);
-  Chip* chip = s ? g_card[s].get() : nullptr;
+  Chip* chip = (segment & 0x3FF) ? nullptr : g_window[segment >> 10];
   if (!chip) return;
   if (offset == kControlRegister) {
     chip->control = value & 3;
@@ -293,10 +305,12 @@ bool korbus_emulation_start(const std::vector<ExternalMapping>& mappings, std::s
       g_card[s]->drive[a] = std::make_unique<Td70Drive>(a, std::move(media));
     }
   }
+  map_windows();
   return true;
 }
 
 void korbus_emulation_stop() {
   for (auto& card : g_card) card.reset();
+  map_windows();
   g_idle = false;
 }

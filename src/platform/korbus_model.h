@@ -39,9 +39,9 @@ class Td70Drive {
   bool talking() const { return talk_; }
   // The talker's next byte; false when it has nothing to send.
   bool next_byte(uint8_t* b, bool* eoi) {
-    if (out_pos_ >= out_.size() || !talk_) return false;
-    *b = out_[out_pos_++];
-    *eoi = out_pos_ == out_.size();
+    if (out_cur_ == out_end_ || !talk_) return false;
+    *b = *out_cur_++;
+    *eoi = out_cur_ == out_end_;
     if (*eoi) phase_sent();
     return true;
   }
@@ -63,6 +63,7 @@ class Td70Drive {
   void run_command(const std::vector<uint8_t>& m);
   void run_transparent(const std::vector<uint8_t>& m);
   void prepare_talk(uint8_t secondary);
+  void prepare_output(uint8_t secondary);
   void prepare_listen(uint8_t secondary);
   void set_error(int bit) {
     errors_ |= uint64_t{1} << (63 - bit);
@@ -87,8 +88,14 @@ class Td70Drive {
   Exec exec_ = EX_NONE;
   bool exec_failed_ = false;
   enum OutKind : uint8_t { OUT_IDENT, OUT_EXEC, OUT_REPORT };
+  // What the drive sends as talker: out_cur_ up to out_end_ within out_ (set by start_output).
+  void start_output() {
+    out_cur_ = out_.data();
+    out_end_ = out_.data() + out_.size();
+  }
   std::vector<uint8_t> out_;
-  std::size_t out_pos_ = 0;
+  const uint8_t* out_cur_ = nullptr;
+  const uint8_t* out_end_ = nullptr;
   OutKind out_kind_ = OUT_IDENT;
   std::vector<uint8_t> in_;
   std::size_t in_limit_ = 0;

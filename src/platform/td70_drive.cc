@@ -90,7 +90,7 @@ void Td70Drive::command_byte(uint8_t b) {
     } else if (last_primary_ == 3 && (b & 0x1F) == address_) {
       talk_ = true;  // identify: UNT, then this drive's own address as a secondary
       out_.assign({0x02, kIdentity});
-      out_pos_ = 0;
+      start_output();
       out_kind_ = OUT_IDENT;
     }
     last_primary_ = 0;
@@ -190,8 +190,12 @@ void Td70Drive::describe(std::vector<uint8_t>* out) {
 
 void Td70Drive::prepare_talk(uint8_t secondary) {
   out_.clear();
-  out_pos_ = 0;
   out_kind_ = OUT_REPORT;
+  prepare_output(secondary);
+  start_output();
+}
+
+void Td70Drive::prepare_output(uint8_t secondary) {
   if (secondary == SEC_REPORTING) {
     out_.push_back(power_failed_ ? 2 : qstat_);
     power_failed_ = false;

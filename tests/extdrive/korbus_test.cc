@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,24 @@ TEST_F(KorbusTest, TraceOfDescribeReadWriteAndInitialiseHasTheDriversByteSequenc
     expected.push_back(line);
   for (const std::string& line : describe(std::string(1, '\x02'), "01")) expected.push_back(line);
   EXPECT_EQ(trace_lines(), expected);
+}
+
+TEST_F(KorbusTest, RepeatedParallelPollAnswersShareOneTraceLine) {
+  image("disk.img", 630784);
+  start("drive 700: file=disk.img busy=50\n");
+  ext_scan();
+  trace_on();
+  FormatDialogue quiet{nullptr, nullptr, nullptr};
+  FormatRequest request;
+  ASSERT_EQ(ext_initialize(request, quiet, nullptr), FORMAT_OK);
+  std::vector<std::string> lines = trace_lines();
+  auto ppc = std::find(lines.begin(), lines.end(), "7: PPC 68");
+  ASSERT_NE(ppc, lines.end());
+  ASSERT_LT(ppc + 2, lines.end());
+  // The drive is busy for 50 ms: the polls that find no answer, then the answer.
+  EXPECT_EQ(ppc[1].rfind("7: PPOLL 00 x", 0), 0u) << ppc[1];
+  EXPECT_GT(std::stoi(ppc[1].substr(13)), 1);
+  EXPECT_EQ(ppc[2], "7: PPOLL 01");
 }
 
 }  // namespace

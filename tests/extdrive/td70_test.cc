@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -137,6 +138,21 @@ TEST_F(Td70Test, AnImageOfAnImpossibleSizeIsRefusedByName) {
   ASSERT_TRUE(parse_drive_config("drive 700: file=half.img blocksize=512\n", dir_.file("rc"), &map, &error));
   EXPECT_FALSE(korbus_emulation_start(map.external, &error));
   EXPECT_NE(error.find(half), std::string::npos) << error;
+}
+
+TEST_F(Td70Test, AMediumRemovedDuringTheRunIsNoMedium) {
+  std::string path = image("disk.img", 630784);
+  start("drive 700: file=disk.img\n");
+  ext_scan();
+  ASSERT_EQ(g_ext_drive[0].medium_present, 1);
+  std::remove(path.c_str());
+  uint8_t buffer[256];
+  EXPECT_EQ(ext_read(700, 0, 0, 0, 256, buffer), -10);
+  uint8_t d[256];
+  int q = 0;
+  ASSERT_EQ(ext_describe(700, 0, 0, d, &q), 0);
+  ext_record(0, 700, 0, 0, d);
+  EXPECT_EQ(g_ext_drive[0].medium_present, 0);
 }
 
 bool always_abort() { return true; }

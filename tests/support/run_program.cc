@@ -75,7 +75,9 @@ ProgramResult run_program(const ProgramRun& run) {
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     bool due = (run.signal_after_ms >= 0 && elapsed_ms >= run.signal_after_ms) ||
                (!run.signal_when_err_has.empty() &&
-                result.err.find(run.signal_when_err_has) != std::string::npos);
+                result.err.find(run.signal_when_err_has) != std::string::npos) ||
+               (!run.signal_when_out_has.empty() &&
+                result.out.find(run.signal_when_out_has) != std::string::npos);
     if (!signalled && due) {
       kill(pid, run.signal_number);
       signalled = true;

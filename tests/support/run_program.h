@@ -19,6 +19,7 @@ struct ProgramRun {
   int timeout_seconds = 60;
   int signal_after_ms = -1;                          // send signal_number after this long
   std::string signal_when_err_has;                   // ... or once standard error shows this
+  std::string signal_when_out_has;                   // ... or standard output
   int signal_number = 2;                             // SIGINT
 };
 

@@ -1,0 +1,109 @@
+// Benchmark, run by hand: ZOR2DOS of a 32 MB file from an external fixed-disk image (through
+// the TD70 driver, the KORBUS library and the emulated chip) next to cp of the same bytes, with
+// the peak memory of each from /usr/bin/time -f %M.
+//   extdrive_benchmark [runs]
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "transfer/zor_disk.h"
+
+namespace {
+
+struct Measured {
+  double ms = 0;
+  long peak_kb = 0;
+  int status = -1;
+};
+
+// Runs `argv` under /usr/bin/time -f %M in `dir`; its standard output and error go to /dev/null.
+Measured run(const TempDir& dir, const std::vector<std::string>& args) {
+  std::string memory = dir.file("memory");
+  std::vector<std::string> full = {"/usr/bin/time", "-f", "%M", "-o", memory};
+  full.insert(full.end(), args.begin(), args.end());
+  std::fflush(stdout);
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    if (!freopen("/dev/null", "w", stdout) || !freopen(dir.file("messages").c_str(), "w", stderr) ||
+        !freopen("/dev/null", "r", stdin))
+      _exit(126);
+    setenv("ZORTOOLRC", dir.file("rc").c_str(), 1);
+    for (const char* name : {"ZOR_A", "ZOR_B", "ZOR_EXP1", "ZOR_EXP2", "ZOR_KORBUS", "ZOR_BUS_TRACE"})
+      unsetenv(name);
+    std::vector<char*> argv;
+    for (const auto& a : full) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  Measured m;
+  waitpid(pid, &m.status, 0);
+  m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  std::ifstream in(memory);
+  in >> m.peak_kb;
+  return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  constexpr uint32_t kFileBytes = 32 * 1024 * 1024;
+  constexpr uint32_t kDiskBlocks = kFileBytes / 256 + 4096;  // a 33 MB fixed disk
+  TempDir dir;
+  std::string data(kFileBytes, '\0');
+  for (uint32_t i = 0; i < kFileBytes; ++i) data[i] = static_cast<char>(i * 2654435761u >> 24);
+  ZorDisk disk(kDiskBlocks);
+  disk.file("BIG", TYPE_NORIX, data, 0x20200100);
+  disk.save(dir.file("fixed.img"));
+  write_file(dir.file("big.bin"), data);
+  write_file(dir.file("rc"), "drive 700: file=fixed.img\n");
+  std::filesystem::create_directories(dir.file("out"));
+
+  struct Copy {
+    const char* what;
+    std::vector<std::string> args;
+    const char* result;
+  } copies[] = {
+      {"zortool ZOR2DOS 700:BIG", {ZORTOOL_PATH, "ZOR2DOS", "700:BIG", "out", "IMAGE"}, "out/BIG"},
+      {"cp", {"/bin/cp", "big.bin", "copy.bin"}, "copy.bin"},
+  };
+  std::printf("%-26s %10s %10s %12s\n", "copy of 32 MB", "best ms", "median ms", "peak RSS kB");
+  double best[2] = {};
+  for (int c = 0; c < 2; ++c) {
+    std::vector<double> times;
+    long peak = 0;
+    for (int r = 0; r < runs; ++r) {
+      std::remove(dir.file(copies[c].result).c_str());
+      Measured m = run(dir, copies[c].args);
+      if (m.status != 0) {
+        std::printf("%s failed with status %d\n", copies[c].what, m.status);
+        return 1;
+      }
+      times.push_back(m.ms);
+      peak = std::max(peak, m.peak_kb);
+    }
+    std::string copied = read_file(dir.file(copies[c].result));
+    if (copied.substr(0, kFileBytes) != data) {
+      std::printf("%s: the copy (%zu bytes) differs from the file\n%s", copies[c].what,
+                  copied.size(), read_file(dir.file("messages")).c_str());
+      return 1;
+    }
+    std::sort(times.begin(), times.end());
+    best[c] = times.front();
+    std::printf("%-26s %10.1f %10.1f %12ld\n", copies[c].what, times.front(), times[times.size() / 2], peak);
+  }
+  std::printf("ratio (best zortool / best cp): %.1f; goal: within 10x, peak under 8192 kB\n",
+              best[0] / best[1]);
+  return 0;
+}
