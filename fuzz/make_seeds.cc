@@ -118,7 +118,7 @@ void volume_seeds() {
     std::vector<uint8_t> whole = v.bytes;
     whole.resize(layout.bytes, 0);
     std::string imd = scratch + "/v.imd", error;
-    if (save_libdsk_image(imd, "imd", fuzz::flat_image_tracks(layout, whole), &error))
+    if (save_libdsk_image(imd, "imd", flat_tracks(layout, whole), &error))
       put("volume_imd", "v" + std::to_string(variant), read_all(imd));
     // DFS files, as zortool copies the files off with DFS headers.
     std::string out = scratch + "/dfs";

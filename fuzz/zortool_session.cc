@@ -27,33 +27,11 @@ class MemoryStore : public MediumStore {
 
 void insert(const FlatLayout& layout, std::vector<uint8_t> content) {
   content.resize(layout.bytes, 0);
-  auto medium = std::make_unique<TrackMedium>(flat_image_tracks(layout, content), std::make_unique<MemoryStore>(), false);
+  auto medium = std::make_unique<TrackMedium>(flat_tracks(layout, content), std::make_unique<MemoryStore>(), false);
   disk_service_insert_medium(0, std::move(medium));
 }
 
 }  // namespace
-
-TrackSet flat_image_tracks(const FlatLayout& l, const std::vector<uint8_t>& content) {
-  TrackSet tracks;
-  std::size_t bytes = l.sector_bytes();
-  std::size_t offset = 0;
-  for (int c = 0; c < l.cylinders; ++c) {
-    for (int h = 0; h < l.heads; ++h) {
-      Track& t = *tracks.find(c, h);
-      t.rate_kbps = l.rate_kbps();
-      for (int s = 0; s < l.sectors; ++s) {
-        Sector sector;
-        sector.id = {static_cast<uint8_t>(c), static_cast<uint8_t>(h),
-                     static_cast<uint8_t>(l.first_sector + s), l.size_code};
-        sector.data.assign(content.begin() + static_cast<std::ptrdiff_t>(offset),
-                           content.begin() + static_cast<std::ptrdiff_t>(offset + bytes));
-        offset += bytes;
-        t.sectors.push_back(std::move(sector));
-      }
-    }
-  }
-  return tracks;
-}
 
 void start_zortool_session() {
   quiet_standard_streams();

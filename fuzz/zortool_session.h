@@ -2,8 +2,6 @@
 // the handler), without the program's exit; drive A: holds a medium the harness chooses.
 #pragma once
 
-#include "platform/flat_image.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,8 +21,5 @@ void insert_blank_volume();
 int run_zortool_command(const std::vector<std::string>& args);
 // Saves and releases the drives.
 void stop_drives();
-
-// The tracks of a flat image's content in `layout` (sector IDs as the layout numbers them).
-TrackSet flat_image_tracks(const FlatLayout& layout, const std::vector<uint8_t>& content);
 
 }  // namespace fuzz

@@ -1,6 +1,8 @@
 // Trace and fault rules of the virtual diskette service.
 #include "platform/disk_hooks.h"
 
+#include "platform/fault_rules.h"
+
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -44,8 +46,7 @@ uint8_t fire(uint8_t function, int drive, int cylinder, int head) {
   uint8_t status = 0;
   for (DiskFault& f : g_faults) {
     if (!matches(f, function, drive, cylinder, head)) continue;
-    ++f.seen;
-    bool fires = f.nth == 0 || f.seen == f.nth || (f.from_then_on && f.seen > f.nth);
+    bool fires = count_fault_call(f.nth, f.from_then_on, &f.seen);
     if (fires && f.kill) raise(SIGKILL);
     if (fires && status == 0) status = f.status;
   }
@@ -159,63 +160,50 @@ bool disk_fault_parse(const std::string& text, std::vector<DiskFault>* faults, s
     uint8_t function;
   } kFunctions[] = {{"read", DISK_READ},     {"write", DISK_WRITE}, {"verify", DISK_VERIFY},
                     {"format", DISK_FORMAT}, {"any", DISK_ANY_TRANSFER}, {"save", DISK_SAVE}};
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t comma = text.find(',', start);
-    std::string rule = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    start = comma == std::string::npos ? text.size() + 1 : comma + 1;
-    while (!rule.empty() && std::isspace(static_cast<unsigned char>(rule.front()))) rule.erase(0, 1);
-    while (!rule.empty() && std::isspace(static_cast<unsigned char>(rule.back()))) rule.pop_back();
-    if (rule.empty()) continue;
+  std::vector<FaultRule> rules;
+  if (!parse_fault_rules(text, &rules, error)) return false;
+  std::vector<DiskFault> parsed;
+  for (const FaultRule& rule : rules) {
     DiskFault f;
     bool named = false;
-    std::size_t pos = 0;
-    bool first = true;
-    while (pos <= rule.size()) {
-      std::size_t colon = rule.find(':', pos);
-      std::string word = rule.substr(pos, colon == std::string::npos ? std::string::npos : colon - pos);
-      pos = colon == std::string::npos ? rule.size() + 1 : colon + 1;
-      std::string key = word.substr(0, word.find('='));
-      std::string value = word.find('=') == std::string::npos ? "" : word.substr(word.find('=') + 1);
-      int n = 0;
-      bool ok = true;
-      if (first) {
-        ok = false;
-        for (const auto& fn : kFunctions) {
-          if (word == fn.word) {
-            f.function = fn.function;
-            ok = named = true;
-          }
-        }
-      } else if (key == "drive") {
-        f.drive = disk_drive_from_name(value);
-        ok = f.drive >= 0;
-      } else if (key == "cyl" && parse_number(value, &n)) {
-        f.cylinder = n;
-      } else if (key == "head" && parse_number(value, &n)) {
-        f.head = n;
-      } else if (key == "nth" && parse_number(value, &n) && n > 0) {
-        f.nth = n;
-      } else if (word == "from") {
-        f.from_then_on = true;
-      } else if (word == "kill") {
-        f.kill = true;
-      } else if (key == "status" && parse_number(value, &n) && n > 0 && n < 256) {
-        f.status = static_cast<uint8_t>(n);
-      } else {
-        ok = false;
+    for (const auto& fn : kFunctions) {
+      if (rule.call == fn.word) {
+        f.function = fn.function;
+        named = true;
       }
-      if (!ok) {
-        *error = "disk fault \"" + rule + "\": cannot understand \"" + word + "\"";
-        return false;
-      }
-      first = false;
     }
     if (!named) {
-      *error = "disk fault \"" + rule + "\": no function";
+      *error = fault_word_error(rule, rule.call);
       return false;
     }
-    faults->push_back(f);
+    for (const FaultWord& w : rule.words) {
+      int n = 0;
+      int counted = read_count_word(w, &f.nth, &f.from_then_on);
+      bool ok = counted == 1;
+      if (counted == 0 && !w.setting && w.name == "kill") {
+        f.kill = ok = true;
+      } else if (counted == 0 && w.setting) {
+        if (w.name == "drive") {
+          f.drive = disk_drive_from_name(w.value);
+          ok = f.drive >= 0;
+        } else if (w.name == "cyl" && parse_number(w.value, &n)) {
+          f.cylinder = n;
+          ok = true;
+        } else if (w.name == "head" && parse_number(w.value, &n)) {
+          f.head = n;
+          ok = true;
+        } else if (w.name == "status" && parse_number(w.value, &n) && n > 0 && n < 256) {
+          f.status = static_cast<uint8_t>(n);
+          ok = true;
+        }
+      }
+      if (!ok) {
+        *error = fault_word_error(rule, w.setting ? w.name + "=" + w.value : w.name);
+        return false;
+      }
+    }
+    parsed.push_back(f);
   }
+  faults->insert(faults->end(), parsed.begin(), parsed.end());
   return true;
 }

@@ -53,11 +53,15 @@ bool dos_find_files(const std::string& dir, std::string_view pattern,
   while (dirent* e = readdir(d)) {
     std::string_view name = e->d_name;
     if (name == "." || name == ".." || !dos_wildcard_match(pattern, name)) continue;
-    std::string full = dir;
-    if (!full.empty() && full.back() != '/') full += '/';
-    full += name;
-    struct stat st {};
-    if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // The entry's type, where the directory records it, spares a stat of every file.
+    if (e->d_type != DT_REG) {
+      if (e->d_type != DT_UNKNOWN && e->d_type != DT_LNK) continue;
+      std::string full = dir;
+      if (!full.empty() && full.back() != '/') full += '/';
+      full += name;
+      struct stat st {};
+      if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    }
     found->push_back({std::string(name), name.front() == '.'});
   }
   closedir(d);

@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "platform/dos_files.h"
+#include "platform/fault_rules.h"
 #include "platform/file_replace.h"
 
 namespace {
@@ -242,68 +243,37 @@ struct NamedError {
 constexpr NamedError kErrors[] = {
     {"io", EIO}, {"full", ENOSPC}, {"denied", EACCES}, {"rofs", EROFS}, {"badf", EBADF}};
 
-std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::string::size_type start = 0;
-  for (;;) {
-    std::string::size_type at = text.find(separator, start);
-    parts.push_back(text.substr(start, at - start));
-    if (at == std::string::npos) return parts;
-    start = at + 1;
-  }
-}
-
-bool parse_word(const std::string& word, const std::string& rule, DosFault* fault,
-                std::string* error) {
-  if (word == "from") {
-    fault->from_then_on = true;
-    return true;
-  }
-  if (word == "signal") {
-    fault->interrupt = true;
-    return true;
-  }
-  if (word == "kill") {
-    fault->kill = true;
-    return true;
-  }
-  if (word.rfind("nth=", 0) == 0) {
-    char* end = nullptr;
-    long n = std::strtol(word.c_str() + 4, &end, 10);
-    if (word.size() > 4 && *end == '\0' && n >= 1 && n <= 1000000) {
-      fault->nth = static_cast<int>(n);
-      return true;
-    }
-    *error = "bad count in \"" + rule + "\"";
-    return false;
-  }
-  if (word.rfind("error=", 0) == 0) {
+// The DOS file calls' own words: signal, kill and error=NAME.
+bool read_dos_word(const FaultWord& word, DosFault* fault, bool* error_named) {
+  if (!word.setting && word.name == "signal") return fault->interrupt = true;
+  if (!word.setting && word.name == "kill") return fault->kill = true;
+  if (word.setting && word.name == "error") {
     for (const NamedError& e : kErrors)
-      if (word.substr(6) == e.word) {
+      if (word.value == e.word) {
         fault->host_errno = e.host_errno;
-        return true;
+        return *error_named = true;
       }
   }
-  *error = "unknown word \"" + word + "\" in \"" + rule + "\"";
   return false;
 }
 
-bool parse_rule(const std::string& rule, DosFault* fault, std::string* error) {
-  std::vector<std::string> words = split(rule, ':');
+bool parse_rule(const FaultRule& rule, DosFault* fault, std::string* error) {
   bool named = false;
   for (const NamedCall& c : kCalls)
-    if (words[0] == c.word) {
+    if (rule.call == c.word) {
       fault->call = c.call;
       named = true;
     }
   if (!named) {
-    *error = "unknown DOS file call \"" + words[0] + "\" in \"" + rule + "\"";
+    *error = fault_word_error(rule, rule.call);
     return false;
   }
   bool error_named = false;
-  for (std::size_t i = 1; i < words.size(); ++i) {
-    if (!parse_word(words[i], rule, fault, error)) return false;
-    error_named = error_named || words[i].rfind("error=", 0) == 0;
+  for (const FaultWord& w : rule.words) {
+    int counted = read_count_word(w, &fault->nth, &fault->from_then_on);
+    if (counted == 1 || (counted == 0 && read_dos_word(w, fault, &error_named))) continue;
+    *error = fault_word_error(rule, w.setting ? w.name + "=" + w.value : w.name);
+    return false;
   }
   if (fault->interrupt && !error_named) fault->host_errno = 0;
   return true;
@@ -321,10 +291,11 @@ void dos_fault_clear() {
   g_faults.clear();
 }
 
-bool dos_fault_parse(const std::string& rules, std::vector<DosFault>* faults, std::string* error) {
+bool dos_fault_parse(const std::string& text, std::vector<DosFault>* faults, std::string* error) {
+  std::vector<FaultRule> rules;
+  if (!parse_fault_rules(text, &rules, error)) return false;
   std::vector<DosFault> parsed;
-  for (const std::string& rule : split(rules, ',')) {
-    if (rule.empty()) continue;
+  for (const FaultRule& rule : rules) {
     DosFault fault;
     if (!parse_rule(rule, &fault, error)) return false;
     parsed.push_back(fault);
@@ -338,9 +309,7 @@ int dos_fault_check(DosFileCall call) {
   int injected = 0;
   for (DosFault& fault : g_faults) {
     if (fault.call != call) continue;
-    ++fault.seen;
-    bool hit = fault.nth == 0 || fault.seen == fault.nth ||
-               (fault.from_then_on && fault.seen > fault.nth);
+    bool hit = count_fault_call(fault.nth, fault.from_then_on, &fault.seen);
     if (!hit) continue;
     if (fault.kill) raise(SIGKILL);
     if (fault.interrupt) raise(SIGINT);

@@ -122,7 +122,8 @@ class FlatStore : public MediumStore {
  public:
   FlatStore(std::string path, int fd, const FlatLayout& layout)
       : path_(std::move(path)), fd_(fd), layout_(layout),
-        loaded_(static_cast<std::size_t>(kPhysicalCylinders * kHeads), false) {}
+        loaded_(static_cast<std::size_t>(kPhysicalCylinders * kHeads), false),
+        fits_(loaded_.size(), false) {}
   ~FlatStore() override {
     if (fd_ >= 0) close(fd_);
   }
@@ -130,16 +131,17 @@ class FlatStore : public MediumStore {
   // A track of the data area is read when first reached; the others hold nothing in the file.
   bool load_track(TrackSet& tracks, int c, int h) override {
     if (c >= layout_.cylinders || h >= layout_.heads) return true;
-    std::vector<bool>::reference loaded = loaded_[static_cast<std::size_t>(c * kHeads + h)];
+    std::vector<bool>::reference loaded = loaded_[slot(c, h)];
     if (loaded) return true;
     if (!read_track(layout_, fd_, c, h, tracks.find(c, h))) return false;
     loaded = true;
+    fits_[slot(c, h)] = true;
     return true;
   }
 
   bool sector_written(const TrackSet& tracks, int c, int h, std::size_t index) override {
     const Track& t = *tracks.find(c, h);
-    if (!track_fits(layout_, t, c, h)) return true;  // kept in memory; saved at shutdown
+    if (!fits_[slot(c, h)]) return true;  // kept in memory; saved at shutdown
     const Sector& s = t.sectors[index];
     long long offset = sector_offset(layout_, c, h, s.id);
     if (!in_request_) return write_all(fd_, s.data.data(), s.data.size(), offset);
@@ -165,7 +167,9 @@ class FlatStore : public MediumStore {
   bool track_formatted(const TrackSet& tracks, int c, int h) override {
     if (!write_run()) return false;
     const Track& t = *tracks.find(c, h);
-    if (!track_fits(layout_, t, c, h)) return true;
+    loaded_[slot(c, h)] = true;
+    fits_[slot(c, h)] = track_fits(layout_, t, c, h);
+    if (!fits_[slot(c, h)]) return true;
     for (const Sector& s : t.sectors) {
       if (!write_all(fd_, s.data.data(), s.data.size(), sector_offset(layout_, c, h, s.id))) return false;
     }
@@ -178,7 +182,7 @@ class FlatStore : public MediumStore {
       *error = "cannot write " + path_ + ": " + std::strerror(run_failed_);
       return false;
     }
-    if (data_area_fits_file(tracks)) {
+    if (data_area_fits_file()) {
       if (fsync(fd_) != 0) {
         *error = "cannot flush " + path_ + ": " + std::strerror(errno);
         return false;
@@ -205,13 +209,14 @@ class FlatStore : public MediumStore {
   }
 
  private:
+  static std::size_t slot(int c, int h) { return static_cast<std::size_t>(c * kHeads + h); }
+
   // True when every track the medium reached still has the file's layout (a track never reached
   // is as the file holds it).
-  bool data_area_fits_file(const TrackSet& tracks) const {
+  bool data_area_fits_file() const {
     for (int c = 0; c < layout_.cylinders; ++c) {
       for (int h = 0; h < layout_.heads; ++h) {
-        if (loaded_[static_cast<std::size_t>(c * kHeads + h)] && !track_fits(layout_, *tracks.find(c, h), c, h))
-          return false;
+        if (loaded_[slot(c, h)] && !fits_[slot(c, h)]) return false;
       }
     }
     return true;
@@ -233,7 +238,10 @@ class FlatStore : public MediumStore {
   std::string path_;
   int fd_;
   FlatLayout layout_;
-  std::vector<bool> loaded_;  // by cylinder * kHeads + head
+  // By slot: the track is in memory; and it has the layout the file holds (a sector write keeps
+  // the layout of its track, a format may change it).
+  std::vector<bool> loaded_;
+  std::vector<bool> fits_;
   bool in_request_ = false;
   int run_failed_ = 0;  // errno of a run that could not be written
   std::vector<uint8_t> run_;
