@@ -109,6 +109,35 @@ TEST_F(WriteSafety, FlatImageTakesARequestsRunOfSectorsAtItsEnd) {
   disk_trace_stop();
 }
 
+// A track formatted to a layout no flat image holds cannot be saved; the message says whether
+// the file took writes in its own layout before.
+TEST_F(WriteSafety, FlatImageThatCannotTakeANewLayoutSaysWhatItHolds) {
+  for (bool write_first : {false, true}) {
+    SCOPED_TRACE(write_first ? "a sector written first" : "only the format");
+    const std::string path = dir.file("a.img");
+    write_image(make_disk(zor_layout(1, 1)), path, "flat");
+    const std::string original = read_file(path);
+    start(path);
+    if (write_first) {
+      EXPECT_EQ(write_sectors(1, 0x77), (std::vector<int>{0x0001}));
+    }
+    uint8_t table[11] = {0xDF, 0x02, 0x25, 2, 9, 24, 0xFF, 0x2C, 0xFF, 0x0F, 0x08};  // 9 x 512
+    dos_set_disk_table_vector(table);
+    std::vector<uint8_t> ids;
+    for (uint8_t n = 1; n <= 9; ++n) ids.insert(ids.end(), {5, 0, n, 2});
+    EXPECT_EQ(bios_disk_format(0, 5, 0, 9, ids.data()) >> 8, 0);
+    testing::internal::CaptureStderr();
+    disk_service_shutdown();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(disk_service_save_failed());
+    EXPECT_NE(said.find(write_first ? "the file holds what was written in its own layout, the rest is lost"
+                                    : "the file is left as it was"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(read_file(path) == original, !write_first);
+  }
+}
+
 TEST_F(WriteSafety, LibdskImageChangesOnlyAtShutdownThroughARename) {
   const std::string path = dir.file("a.imd");
   write_image(make_disk(zor_layout(1, 1)), path, "imd");
