@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/run_options.h"
 #include "front/zortool.h"
+#include "menu/hex_screen.h"
 #include "menu/menu.h"
 #include "menu/menu_console.h"
 #include "menu/screen.h"
@@ -23,7 +24,7 @@ const MenuItem kMenuItemTexts[kMenuItems] = {
     {" ZOR Initialize  ", " Initialize disk in QV ZOR format."},
 };
 
-MenuScreens g_menu_screens;
+MenuScreens g_menu_screens{nullptr, menu_dump_heading, menu_dump_block, nullptr};
 
 namespace {
 
