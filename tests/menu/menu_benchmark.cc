@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,6 +35,7 @@ std::size_t step(const char* keys, const char* what) {
   if (keys && write(g_master, keys, std::char_traits<char>::length(keys)) < 0) return 0;
   std::size_t bytes = drain(300).size();
   std::printf("%-28s %7zu bytes\n", what, bytes);
+  std::fflush(stdout);
   return bytes;
 }
 
@@ -65,8 +67,14 @@ int main() {
   step("\x1b[B\r", "(catalog form opened)");
   step("\x1b[15~", "one catalog page");
   step("\x1b[15~", "(second page)");
-  step("\x1b[19~\x1b[19~\x1b", "(back and out)");
+  step("\x1b[19~", "(CONTINUE)");
+  step("\x1b[19~", "(back to the main menu)");
+  step("\x1b", "(out)");
   int status = 0;
-  waitpid(child, &status, 0);
+  if (waitpid(child, &status, WNOHANG) == 0) {
+    std::printf("zortool did not leave with Esc\n");
+    kill(child, SIGTERM);
+    waitpid(child, &status, 0);
+  }
   return 0;
 }

@@ -33,13 +33,17 @@ std::vector<std::pair<std::string, std::string>> drive_env(const std::string& im
           {"ZOR_EXP1", ""},          {"ZOR_EXP2", ""}};
 }
 
-// The catalog of drive A: on the command line, for checking what the menu did.
-std::string command_line_catalog(const std::string& image) {
+// A command on drive A: on the command line, for checking what the menu did.
+std::string command_line(const std::string& image, std::vector<std::string> args) {
   ProgramRun run;
   run.path = ZORTOOL_PATH;
-  run.args = {"ZORCAT", "A:"};
+  run.args = std::move(args);
   run.env = drive_env(image);
   return run_program(run).out;
+}
+
+std::string command_line_catalog(const std::string& image) {
+  return command_line(image, {"ZORCAT", "A:"});
 }
 
 class MenuScreen : public ::testing::Test {
@@ -183,6 +187,26 @@ TEST_F(MenuScreen, PurgeAsksBeforeEachFile) {
   EXPECT_NE(catalog.find("F01"), std::string::npos);
   EXPECT_EQ(catalog.find("F02"), std::string::npos) << catalog;
   EXPECT_NE(catalog.find("F03"), std::string::npos);
+}
+
+TEST_F(MenuScreen, StatusReportGoesToTheOutputFile) {
+  start(2);
+  tmux_->keys({"Down", "Down", "Down", "Down", "Down", "Enter"});
+  expect_text("Output device:");
+  tmux_->keys({"Down", "F2"});  // back from the screen to "File"
+  expect_text("Output file name: zortool.out");
+  tmux_->keys({"F5"});
+  expect_text("Utility completed successfully.");
+  tmux_->keys({"F8"});
+  expect_text("Output device:");
+  tmux_->keys({"F8"});
+  expect_text("MAIN MENU");
+  tmux_->keys({"Escape"});
+  EXPECT_EQ(tmux_->wait_exit(), 0);
+  // The report is the command line's, without the three identification lines.
+  std::string expected = command_line(image_, {"ZORSTATUS", "A:"});
+  for (int i = 0; i < 3; ++i) expected.erase(0, expected.find('\n') + 1);
+  EXPECT_EQ(read_file(dir_.file("zortool.out")), expected);
 }
 
 }  // namespace
