@@ -282,6 +282,12 @@ bool open_medium(const ExternalMapping& m, Td70Medium* out, std::string* error) 
       *error = m.origin + ": cannot use " + m.path + ": " + std::strerror(errno);
       return false;
     }
+    // A medium to be initialised later: its file must be possible to create then.
+    std::string folder = m.path.substr(0, m.path.find_last_of('/') + 1);
+    if (!folder.empty() && (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+      *error = m.origin + ": cannot use " + m.path + ": the folder " + folder + " does not exist";
+      return false;
+    }
     out->removable = m.fixed != 1;
     return true;
   }
