@@ -282,13 +282,16 @@ DirEntry make_entry(const Import& im, const ZorName& name, uint32_t start, uint3
 // Commands
 
 // Allocation, name, data, entry: the steps that put one open DOS file onto the volume.
-// `source_bytes` is the file's size when it was opened.
-int transfer(DosFile& file, const std::string& dos_name, int64_t source_bytes, const Import& im) {
-  if (allocation_past_directory()) return ERR_DIR_FULL;
+// `source_bytes` is the file's size when it was opened; `allocation` is where the last file of the
+// command went.
+int transfer(DosFile& file, const std::string& dos_name, int64_t source_bytes, const Import& im,
+             Allocation* allocation) {
+  if (allocation_past_directory(*allocation)) return ERR_DIR_FULL;
   const uint32_t need = blocks_for(im.data_bytes);
-  int r = find_space(need + (im.bdat_header ? 1 : 0));
+  const SpaceRules rules{g_run.use_holes != 0, g_run.zero_disk != 0};
+  int r = find_space(need + (im.bdat_header ? 1 : 0), rules, allocation);
   if (r < 0) return r;
-  const Allocation where = g_allocation;
+  const Allocation where = *allocation;
   if (need > where.trailing_space && !where.in_hole) return ERR_DISK_FULL;
   if (g_run.bdat_format && int64_t{need} + 1 > where.trailing_space) return ERR_DISK_FULL;
 
@@ -322,7 +325,7 @@ int transfer(DosFile& file, const std::string& dos_name, int64_t source_bytes, c
   }
   uint8_t raw[kDirEntryBytes];
   encode_dir_entry(make_entry(im, name, where.start, out.blocks_written(), byte_count, file), raw);
-  r = add_entry(raw);
+  r = add_entry(allocation, raw);
   if (r < 0) return r;
   return purge_replaced(name, where);
 }
@@ -354,7 +357,8 @@ int find_source_files(std::vector<std::string>* names) {
 
 }  // namespace
 
-int copy_one_dos_file(const std::string& path, const std::string& name, int64_t size) {
+int copy_one_dos_file(const std::string& path, const std::string& name, int64_t size,
+                      Allocation* allocation) {
   const bool executable = is_executable_name(name) != 0;
   show_line("Copying " + path + " (" + std::to_string(size) + " bytes)", LINE_RESULT);
   DosFile file;
@@ -376,11 +380,12 @@ int copy_one_dos_file(const std::string& path, const std::string& name, int64_t 
       return ERR_DOS_READ;
     }
   }
-  return transfer(file, name, now, plan_import(has_header ? header : nullptr, now, executable));
+  return transfer(file, name, now, plan_import(has_header ? header : nullptr, now, executable),
+                  allocation);
 }
 
 int dos2zor_command() {
-  g_allocation = Allocation{};  // the position after the last added entry starts afresh
+  Allocation allocation;  // where the last added entry went, from one file to the next
   int r = mount_with_retry(g_run.drive);
   if (r < 0) return r;
   if (poll_abort()) return ERR_ABORTED;
@@ -391,7 +396,7 @@ int dos2zor_command() {
   int copied = 0, skipped = 0;
   for (const std::string& name : names) {
     const std::string path = dos_join_path(g_run.dos_dir, name);
-    r = copy_one_dos_file(path, name, dos_file_state(dos_host_path(path)).size);
+    r = copy_one_dos_file(path, name, dos_file_state(dos_host_path(path)).size, &allocation);
     if (r < 0) return r;
     if (r == 0) {
       ++copied;
