@@ -4,7 +4,6 @@
 #include "core/error_codes.h"
 #include "core/messages.h"
 #include "floppy/break_handlers.h"
-#include "core/run_options.h"
 #include "floppy/pc_drive.h"
 #include "platform/bios_disk.h"
 #include "volume/drive_table.h"
@@ -39,9 +38,9 @@ int end_run(int code) {
   return status;
 }
 
-int lock_command_drive(bool only_reads) {
+int lock_command_drive(int drive, bool only_reads) {
   disk_service_set_lock_mode(!only_reads);
   // PC drive indexes are the BIOS units.
-  if (g_run.drive < 0 || g_run.drive >= g_pc_drive_count) return 0;
-  return disk_service_lock(g_run.drive);
+  if (drive < 0 || drive >= g_pc_drive_count) return 0;
+  return disk_service_lock(drive);
 }

@@ -19,6 +19,7 @@
 #include "platform/dos_files.h"
 #include "platform/dos_find.h"
 #include "platform/dos_time.h"
+#include "transfer/copy_plan.h"
 #include "transfer/dfs_header.h"
 #include "transfer/text_import.h"
 #include "volume/block_device.h"
@@ -134,7 +135,7 @@ struct ZorName {
 // 0, 1 (skipped, with its message) or a read error.
 int choose_zor_name(const std::string& dos_name, ZorName* out) {
   if (g_run.zero_disk) {  // the directory is rebuilt: no name is taken
-    out->name10 = dos_to_zor_name(dos_name, 0);
+    out->name10 = zor_name_for(dos_name, 0, g_run);
     return 0;
   }
   FoundEntry found;
@@ -143,7 +144,7 @@ int choose_zor_name(const std::string& dos_name, ZorName* out) {
     if (r == ERR_NOT_FOUND) return 0;
     return r < 0 ? r : 1;
   };
-  auto build = [&dos_name](int k) { return dos_to_zor_name(dos_name, k); };
+  auto build = [&dos_name](int k) { return zor_name_for(dos_name, k, g_run); };
   int r = choose_unique_name(build, exists, !g_run.overwrite && !g_run.skip, &out->name10);
   if (r < 0 || r == NAME_FREE) return r;
   if (r == NAME_TAKEN && g_run.overwrite) {
@@ -386,7 +387,7 @@ int copy_one_dos_file(const std::string& path, const std::string& name, int64_t 
 
 int dos2zor_command() {
   Allocation allocation;  // where the last added entry went, from one file to the next
-  int r = mount_with_retry(g_run.drive);
+  int r = mount_with_retry(g_run.drive, hfs_rule(g_run.command));
   if (r < 0) return r;
   if (poll_abort()) return ERR_ABORTED;
   std::vector<std::string> names;

@@ -228,7 +228,7 @@ int purge_entry_at(DirPosition position) {
 // Pickers
 
 int list_zor_files(int drive, std::vector<std::string>* rows) {
-  int r = mount_volume(drive);
+  int r = mount_volume(drive, HFS_ACCEPTED);  // the pickers list HFS disks too
   if (r < 0) return r;
   DirWalk walk(WALK_LISTING);
   while ((r = walk.next()) > 0) {

@@ -26,7 +26,7 @@ class Directory : public ::testing::Test {
     drive_.reset();
     drive_ = std::make_unique<FakeDrive>(static_cast<uint32_t>(v.bytes.size() / 256), sector_bytes);
     drive_->image = v.bytes;
-    ASSERT_EQ(mount_volume(0), 1);
+    ASSERT_EQ(mount_volume(0, HFS_ACCEPTED), 1);
   }
   uint8_t* entry(int index) { return drive_->block(2 + index / 8) + (index % 8) * 32; }
 
@@ -313,7 +313,7 @@ TEST_F(Directory, ZeroOptionStartsAfreshAfterTheDirectory) {
   EXPECT_EQ(space_.start, 4u);
   drive_->fail_at = static_cast<int>(drive_->log.size());
   drive_->fail_after = true;
-  (void)mount_volume(0);  // fails as well: every transfer from here on fails
+  (void)mount_volume(0, HFS_ACCEPTED);  // fails as well: every transfer from here on fails
   EXPECT_LT(find_space(3, rules_, &space_), 0);
 }
 
