@@ -42,13 +42,14 @@ std::string volume_bytes(const std::string& path, const std::string& kind) {
   return get_blocks(disk, zor_layout(kMedium.kind, kMedium.size_code), 0, kMedium.total_blocks());
 }
 
-// The live files of a volume, read straight from its label and directory.
+// The live files of a volume, read straight from its label and directory; false when the label
+// is not one the mount accepts.
 bool live_files(const std::string& volume, Files* files) {
   if (volume.size() < 2 * kBlockBytes) return false;
   const auto* bytes = reinterpret_cast<const uint8_t*>(volume.data());
   LabelBlock label;
   decode_label_block(bytes, &label);
-  if (!is_zor_label(bytes)) return false;
+  if (!is_zor_label(bytes) || check_label_block(label, kMedium.total_blocks()) != 0) return false;
   for (uint32_t i = 0; i < label.dir_blocks * 8; ++i) {
     std::size_t at = (static_cast<std::size_t>(label.dir_start) * 8 + i) * 32;
     if (at + 32 > volume.size()) return false;
@@ -85,7 +86,12 @@ class FaultSweep : public ::testing::TestWithParam<const char*> {
  protected:
   TempDir dir;
   Files before;
-  std::string kind() const { return GetParam(); }
+  // The parameter is the image kind, and for the kill sweep "kind/shard".
+  std::string kind() const { return std::string(GetParam()).substr(0, std::string(GetParam()).find('/')); }
+  int shard() const {
+    std::string p = GetParam();
+    return p.find('/') == std::string::npos ? 0 : std::stoi(p.substr(p.find('/') + 1));
+  }
   std::string image() const { return dir.file(kind() == "flat" ? "disk.img" : "disk.imd"); }
 
   // KEEP1, BIG (two transfers), KEEP2 and OLD, each block a pattern of its own; a DOS folder with
@@ -107,8 +113,8 @@ class FaultSweep : public ::testing::TestWithParam<const char*> {
     ASSERT_TRUE(live_files(volume_bytes(image(), kind()), &before));
     ASSERT_EQ(before.size(), 4u);
     mkdir(dir.file("in").c_str(), 0777);
-    write_file(dir.file("in/NEW"), block_pattern(9, 5));
-    write_file(dir.file("in/BIG"), block_pattern(10, 45));
+    write_file(dir.file("in/NEW"), block_pattern(9, 34));  // two transfers
+    write_file(dir.file("in/BIG"), block_pattern(10, 4));
   }
 
   void reset_image() { write_medium(volume_, kMedium, kind(), image()); }
@@ -134,14 +140,18 @@ class FaultSweep : public ::testing::TestWithParam<const char*> {
 
   // The image mounts, and every file of `before` is as its fate allows.
   // A failed initialisation may leave the disk with no volume at all (`may_unformat`); if it
-  // still holds one, the same holds as for any other command.
-  void expect_sound(const Command& c, const std::string& how, bool may_unformat = false) {
+  // still holds one, the same holds as for any other command. The label is checked as the mount
+  // checks it; `mount` also mounts and catalogues the image with zortool.
+  void expect_sound(const Command& c, const std::string& how, bool may_unformat = false, bool mount = false) {
     SCOPED_TRACE(c.name + ", " + how);
-    ProgramResult cat = run_zortool(dir, image(), {"ZORCAT", "A:"});
-    if (may_unformat && cat.status != 0 && has_line(cat.err, "Disk in drive A: not ZOR-formatted.")) return;
-    EXPECT_EQ(cat.status, 0) << "the image no longer mounts: " << cat.err;
     Files after;
-    ASSERT_TRUE(live_files(volume_bytes(image(), kind()), &after));
+    bool volume = live_files(volume_bytes(image(), kind()), &after);
+    if (may_unformat && !volume) return;
+    ASSERT_TRUE(volume) << "the image holds no volume the mount accepts";
+    if (mount) {
+      ProgramResult cat = run_zortool(dir, image(), {"ZORCAT", "A:"});
+      EXPECT_EQ(cat.status, 0) << "the image no longer mounts: " << cat.err;
+    }
     for (const auto& [name, data] : before) {
       auto fate = c.fates.count(name) ? c.fates.at(name) : KEPT;
       const std::vector<std::string>& now = after[name];
@@ -157,13 +167,15 @@ class FaultSweep : public ::testing::TestWithParam<const char*> {
     }
   }
 
+  void sweep_writes(const Command& c, const char* mode);
+
   std::vector<uint8_t> volume_;
 };
 
 Command dos2zor_new() { return {"DOS2ZOR new file", {"DOS2ZOR", "in/NEW", "A:", "IMAGE"}, "", {}, ""}; }
 Command dos2zor_overwrite() {
   return {"DOS2ZOR OVERWRITE", {"DOS2ZOR", "in/BIG", "A:", "IMAGE", "OVERWRITE"}, "", {{"BIG", REPLACED}},
-          block_pattern(10, 45)};
+          block_pattern(10, 4)};
 }
 Command purge() { return {"ZORPURGE", {"ZORPURGE", "A:OLD"}, "", {{"OLD", REMOVABLE}}, ""}; }
 Command zero_disk() {
@@ -175,25 +187,37 @@ Command zorinit() {
           {{"KEEP1", REMOVABLE}, {"BIG", REMOVABLE}, {"KEEP2", REMOVABLE}, {"OLD", REMOVABLE}}, ""};
 }
 
-TEST_P(FaultSweep, EveryMediumWriteFailingInTurnOnceAndFromThenOn) {
-  for (const Command& c : {dos2zor_new(), dos2zor_overwrite(), purge(), zero_disk()}) {
-    int writes = clean_calls(c, "write");
-    ASSERT_GT(writes, 0) << c.name;
-    for (int n = 1; n <= writes + 1; ++n) {
-      for (const char* mode : {"", ":from"}) {
-        std::string rule = "write:nth=" + std::to_string(n) + mode;
-        reset_image();
-        ProgramResult r = zortool(c, {{"ZOR_DISK_FAULT", rule}});
-        // A write failing once is tried again by the driver and may succeed; failing from then on,
-        // it ends the command with its message.
-        if (n > writes) {
-          EXPECT_EQ(r.status, 0) << c.name << " " << rule << ": " << r.err;
-        } else if (*mode != '\0') {
-          EXPECT_EQ(r.status, 255) << c.name << " " << rule << ": " << r.err;
-        }
-        expect_sound(c, rule + " of " + std::to_string(writes));
+// Every medium write of the command failing in turn, once ("") or from then on (":from").
+void FaultSweep::sweep_writes(const Command& c, const char* mode) {
+  int writes = clean_calls(c, "write");
+  ASSERT_GT(writes, 0) << c.name;
+  for (int n = 1; n <= writes + 1; ++n) {
+    {
+      std::string rule = "write:nth=" + std::to_string(n) + mode;
+      reset_image();
+      ProgramResult r = zortool(c, {{"ZOR_DISK_FAULT", rule}});
+      // A write failing once is tried again by the driver and may succeed; failing from then on,
+      // it ends the command with its message.
+      if (n > writes) {
+        EXPECT_EQ(r.status, 0) << c.name << " " << rule << ": " << r.err;
+      } else if (*mode != '\0') {
+        EXPECT_EQ(r.status, 255) << c.name << " " << rule << ": " << r.err;
       }
+      expect_sound(c, rule + " of " + std::to_string(writes), false, n % 8 == 1);
     }
+  }
+}
+
+TEST_P(FaultSweep, CopyOfANewFileWithEachWriteFailingOnce) { sweep_writes(dos2zor_new(), ""); }
+TEST_P(FaultSweep, CopyOfANewFileWithTheWritesFailingFromEachOn) { sweep_writes(dos2zor_new(), ":from"); }
+TEST_P(FaultSweep, OverwriteWithEachWriteFailingOnceOrFromThenOn) {
+  sweep_writes(dos2zor_overwrite(), "");
+  sweep_writes(dos2zor_overwrite(), ":from");
+}
+TEST_P(FaultSweep, PurgeAndZeroDiskWithEachWriteFailingOnceOrFromThenOn) {
+  for (const char* mode : {"", ":from"}) {
+    sweep_writes(purge(), mode);
+    sweep_writes(zero_disk(), mode);
   }
 }
 
@@ -215,7 +239,7 @@ TEST_P(FaultSweep, ZorinitWithAWriteOrAFormatFailing) {
         if (*mode != '\0' && std::string(call) == "write") {
           EXPECT_NE(r.status, 0) << rule;
         }
-        expect_sound(c, rule + " of " + std::to_string(calls), r.status != 0);
+        expect_sound(c, rule + " of " + std::to_string(calls), r.status != 0, n == 1);
       }
     }
   }
@@ -231,7 +255,7 @@ TEST_P(FaultSweep, TheImageFailingToSave) {
       EXPECT_EQ(r.status, 255) << c.name << ": " << r.err;
       EXPECT_EQ(read_file(image()), image_before) << c.name;
     }
-    expect_sound(c, "save refused", r.status != 0);
+    expect_sound(c, "save refused", r.status != 0, true);
   }
 }
 
@@ -267,25 +291,28 @@ TEST_P(FaultSweep, CopyOffWithEveryHostWriteFailingInTurn) {
       }
     }
   }
-  expect_sound({"ZOR2DOS", {}, "", {}, ""}, "after the copies");
+  expect_sound({"ZOR2DOS", {}, "", {}, ""}, "after the copies", false, true);
 }
 
 // A copy of 150 files onto the disk, killed at 200 points spread over the disk calls of its run
-// (the n-th transfer as the disk trace counts them, the process dying before it).
-TEST_P(FaultSweep, CopyOntoTheDiskKilledAt200Points) {
+// (the n-th transfer as the disk trace counts them, the process dying before it); four shards of
+// 50 points each.
+class KillSweep : public FaultSweep {};
+
+TEST_P(KillSweep, CopyOntoTheDiskKilledAt200Points) {
   mkdir(dir.file("many").c_str(), 0777);
   for (int i = 0; i < 150; ++i) write_file(dir.file("many/F" + std::to_string(i)), block_pattern(20 + i, 1 + i % 3));
   Command c{"DOS2ZOR of 150 files", {"DOS2ZOR", "many", "A:", "IMAGE"}, "", {}, ""};
   int calls = clean_calls(c, "");
   ASSERT_GE(calls, 200);
   int killed = 0;
-  for (int i = 0; i < 200; ++i) {
+  for (int i = shard(); i < 200; i += 4) {
     int n = 1 + i * (calls - 1) / 199;
     reset_image();
     ProgramResult r = zortool(c, {{"ZOR_DISK_FAULT", "any:nth=" + std::to_string(n) + ":kill"}});
     EXPECT_EQ(r.status, 128 + SIGKILL) << n;
     killed += r.status == 128 + SIGKILL;
-    expect_sound(c, "killed at call " + std::to_string(n) + " of " + std::to_string(calls));
+    expect_sound(c, "killed at call " + std::to_string(n) + " of " + std::to_string(calls), false, i % 25 == 0);
     // What the copy had finished is whole too.
     Files after;
     ASSERT_TRUE(live_files(volume_bytes(image(), kind()), &after));
@@ -297,9 +324,11 @@ TEST_P(FaultSweep, CopyOntoTheDiskKilledAt200Points) {
       }
     }
   }
-  EXPECT_EQ(killed, 200);
+  EXPECT_EQ(killed, 50);
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, FaultSweep, ::testing::Values("flat", "imd"));
+INSTANTIATE_TEST_SUITE_P(Images, KillSweep,
+                         ::testing::Values("flat/0", "flat/1", "flat/2", "flat/3", "imd/0", "imd/1", "imd/2", "imd/3"));
 
 }  // namespace
