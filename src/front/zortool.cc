@@ -21,11 +21,6 @@
 
 namespace {
 
-constexpr const char* kIdentification = "Quorvane ZOR Utilities for the PC  Version A.00.03";
-constexpr const char* kMakersNotice =
-    "Built by the zorkit developers; free to use and share, without warranty.";
-constexpr const char* kEscNotice =
-    "You can terminate this function by pressing the [Esc] key during execution.";
 // Ends with status 255 after a line the program has written itself (no code message).
 constexpr int kAlreadyShown = 1;
 
@@ -55,8 +50,7 @@ bool is_switch_word(std::string_view arg, std::string_view word, std::size_t mat
   install_critical_handler();
   install_break_handlers();
   if (!menu) end_not_available("The menu interface is not available yet.");
-  menu();
-  exit_program(0);
+  exit_program(menu() == 0 ? 0 : kAlreadyShown);
 }
 
 // Commands that read their disk and never write it share it with other readers.

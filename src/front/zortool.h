@@ -12,9 +12,18 @@
 // -TOS... (which also sets toshiba).
 bool is_menu_start(Args args);
 
-// The full-screen menu; returns when the user leaves it.
-using MenuEntry = void (*)();
+// The full-screen menu; returns when the user leaves it: 0, or nonzero after the menu could not
+// start (its line has been shown).
+using MenuEntry = int (*)();
 
 // The whole program, from the arguments after the program name, with the menu to run in menu
 // mode (nullptr: the menu is not available). Never returns.
 [[noreturn]] void zortool_main(Args args, MenuEntry menu);
+
+// The lines every run starts with (the menu's frame shows them on rows 0 and 1), and the notice
+// before a command runs.
+inline constexpr const char* kIdentification = "Quorvane ZOR Utilities for the PC  Version A.00.03";
+inline constexpr const char* kMakersNotice =
+    "Built by the zorkit developers; free to use and share, without warranty.";
+inline constexpr const char* kEscNotice =
+    "You can terminate this function by pressing the [Esc] key during execution.";

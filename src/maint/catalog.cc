@@ -130,6 +130,33 @@ std::string catalog_line(const DirEntry& e, uint32_t bdat_records) {
 // ---------------------------------------------------------------------------------------------
 // Command
 
+namespace {
+
+const CatalogScreen* g_catalog_screen = nullptr;
+
+bool on_menu_screen() { return g_catalog_screen && !g_run.command_line && !g_run.report_to_device; }
+
+// One entry line: on the menu's screen page, or to the report output with the paging prompt
+// after every 20 lines. False when the output failed.
+bool show_entry(const std::string& text, int lines) {
+  if (!on_menu_screen()) {
+    if (!show(text)) return false;
+    if (lines % kLinesPerPage == 0) prompt_press_any_key();
+    return true;
+  }
+  int index = (lines - 5) % kCatalogScreenLines;
+  g_catalog_screen->line(text, index);
+  if (index == kCatalogScreenLines - 1) {
+    g_catalog_screen->more();
+    if (!g_abort) g_catalog_screen->clear();
+  }
+  return true;
+}
+
+}  // namespace
+
+void set_catalog_screen(const CatalogScreen* screen) { g_catalog_screen = screen; }
+
 int catalog_command() {
   int r = open_command_volume();
   if (r < 0) return r;
@@ -146,9 +173,8 @@ int catalog_command() {
     if (e.type == TYPE_NULL && !g_run.show_deleted) continue;
     if (g_run.zor_name_given && !match_name_pattern(pattern_subject(e), g_run.zor_pattern)) continue;
     ++lines;
-    if (!show(catalog_line(e, e.type == TYPE_BDAT ? bdat_record_count(e) : 0)))
+    if (!show_entry(catalog_line(e, e.type == TYPE_BDAT ? bdat_record_count(e) : 0), lines))
       return ERR_OUTPUT_DEVICE;
-    if (lines % kLinesPerPage == 0) prompt_press_any_key();
     // Esc at the page prompt or during the listing ends it after the line in hand. The run then
     // ends with "Utility terminated by user."; leaving the menu's page prompt at once does not.
     if (poll_abort()) return g_abort == ABORT_USER ? ERR_ABORTED : 0;

@@ -30,6 +30,7 @@ struct MenuSession {
   std::string user_type = kUserTypeDefault;                       // stays until the menu ends
   std::string user_implementation = kUserImplementationDefault;
   int list_pick = 0;             // picked list index + 1, or 0
+  bool list_stale = true;        // the list picker reads the disk or directory again
   std::string picked_name;       // the name that list pick took into the form
 };
 

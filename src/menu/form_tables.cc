@@ -2,9 +2,7 @@
 #include "menu/form_tables.h"
 
 #include <array>
-#include <cctype>
 
-#include "volume/names.h"
 
 const char* const kDeviceChoices[DEVICE_COUNT] = {" CRT  ", " PRN  ", " LPT1 ", " LPT2 ",
                                                   " COM1 ", " COM2 ", " File "};
@@ -64,30 +62,30 @@ constexpr std::array<const char*, 3> kDiskUseChoices{
 constexpr std::array<const char*, 2> kNoYes{" No  ", " Yes "};
 
 constexpr FieldDef drive_field(const char* help) {
-  return {ROLE_DRIVE, FIELD_CHOICE, FILTER_NONE, kDriveWidth, kDriveLabel, nullptr, {}, help};
+  return {ROLE_DRIVE, FIELD_CHOICE, FILTER_NAME, kDriveWidth, kDriveLabel, nullptr, {}, help};
 }
 constexpr FieldDef device_field() {
-  return {ROLE_DEVICE,  FIELD_CHOICE, FILTER_NONE, kDeviceWidth,
+  return {ROLE_DEVICE,  FIELD_CHOICE, FILTER_NAME, kDeviceWidth,
           kDeviceLabel, nullptr,      {},          kDeviceHelp};
 }
 constexpr FieldDef choice(FieldRole role, int width, const char* label,
                           std::span<const char* const> choices, const char* help) {
-  return {role, FIELD_CHOICE, FILTER_NONE, width, label, nullptr, choices, help};
+  return {role, FIELD_CHOICE, FILTER_NAME, width, label, nullptr, choices, help};
 }
-constexpr FieldDef text(FieldRole role, FieldFilter filter, int width, const char* label,
+constexpr FieldDef text(FieldRole role, EditFilter filter, int width, const char* label,
                         const char* default_text, const char* help) {
   return {role, FIELD_TEXT, filter, width, label, default_text, {}, help};
 }
 
 constexpr std::array<FieldDef, 7> kZorToDos{
     drive_field(kSourceDriveHelp),
-    text(ROLE_ZOR_NAME, FILTER_ZOR_WILDCARD, 13, kZorNameLabel, kEntireDisk,
+    text(ROLE_ZOR_NAME, FILTER_ZOR_NAME, 13, kZorNameLabel, kEntireDisk,
          "Enter a file name (wildcard *, ? and range allowed) or use default for copying\n"
          "the entire disk. Upper and lowercase are significant in ZOR file names."),
     text(ROLE_DOS_DIR, FILTER_DOS_DIR, 50, kDosDirLabel, kDosDirDefault,
          "Enter destination DOS drive/directory name (default = \"current directory\").\n"
          "A directory may be created at your option if it does not already exist."),
-    text(ROLE_COPY_AS, FILTER_DOS_NAME, 21, kCopyAsLabel, kCopyAsDefault, kCopyAsHelp),
+    text(ROLE_COPY_AS, FILTER_DOS_PATH, 21, kCopyAsLabel, kCopyAsDefault, kCopyAsHelp),
     choice(ROLE_NAME_CONVERSION, 11, kNameConversionLabel, kExtensionChoices,
            "You can use the excess characters in the ZOR file name as an extension\n"
            "(the default), or truncate them, in making the DOS file name."),
@@ -105,7 +103,7 @@ constexpr std::array<FieldDef, 8> kDosToZor{
          "Enter the source file name (wildcard allowed) or use default to copy\n"
          "the entire directory. Case is not significant in DOS file names."),
     drive_field(kDestinationDriveHelp),
-    text(ROLE_COPY_AS, FILTER_ZOR_NAME, 21, kCopyAsLabel, kCopyAsDefault, kCopyAsHelp),
+    text(ROLE_COPY_AS, FILTER_NAME, 21, kCopyAsLabel, kCopyAsDefault, kCopyAsHelp),
     choice(ROLE_NAME_CONVERSION, 20, kNameConversionLabel, kPrefixChoices,
            "You can use both prefix and extension of the DOS file name (the default),\n"
            "or only the prefix, in making the ZOR file name."),
@@ -120,7 +118,7 @@ constexpr std::array<FieldDef, 8> kDosToZor{
 
 constexpr std::array<FieldDef, 4> kCatalog{
     drive_field(kDriveHelp),
-    text(ROLE_ZOR_NAME, FILTER_ZOR_WILDCARD, 13, kZorNameLabel, kEntireDisk,
+    text(ROLE_ZOR_NAME, FILTER_ZOR_NAME, 13, kZorNameLabel, kEntireDisk,
          "Specify file name (wildcard allowed) for selective catalog or select default\n"
          "to catalog entire disk. Case is significant in ZOR file names."),
     choice(ROLE_SHOW_DELETED, 5, "     Show deleted files:", kNoYes,
@@ -130,16 +128,16 @@ constexpr std::array<FieldDef, 4> kCatalog{
 
 constexpr std::array<FieldDef, 2> kPurge{
     drive_field(kDriveHelp),
-    text(ROLE_ZOR_NAME, FILTER_ZOR_WILDCARD, 19, kZorNameLabel, " last file on disk ",
+    text(ROLE_ZOR_NAME, FILTER_ZOR_NAME, 19, kZorNameLabel, " last file on disk ",
          "File(s) to be deleted, you may specify wildcard characters."),
 };
 
 constexpr std::array<FieldDef, 3> kZero{
     drive_field(kDriveHelp),
-    text(ROLE_DIR_BLOCKS, FILTER_NUMBER, 6, "No. of directory blocks:", " Same ",
+    text(ROLE_DIR_BLOCKS, FILTER_NUMERIC, 6, "No. of directory blocks:", " Same ",
          "Enter a new directory size (number of pages, eight file entries/page)\n"
          "or use the default."),
-    text(ROLE_LABEL, FILTER_ZOR_NAME, 6, "       New Volume label:", " Same ",
+    text(ROLE_LABEL, FILTER_NAME, 6, "       New Volume label:", " Same ",
          "Enter a new volume label or use the default."),
 };
 
@@ -147,13 +145,13 @@ constexpr std::array<FieldDef, 2> kStatus{drive_field(kDriveHelp), device_field(
 
 constexpr std::array<FieldDef, 5> kHexDump{
     drive_field(kDriveHelp),
-    text(ROLE_ZOR_NAME, FILTER_ZOR_NAME, 13, kZorNameLabel, kEntireDisk,
+    text(ROLE_ZOR_NAME, FILTER_NAME, 13, kZorNameLabel, kEntireDisk,
          "Enter a file name (wildcard not allowed) or use default for the entire disk.\n"
          "Case is significant in ZOR file names."),
-    text(ROLE_DUMP_START, FILTER_NUMBER, 8, "       Dump start block:", " 0      ",
+    text(ROLE_DUMP_START, FILTER_NUMERIC, 8, "       Dump start block:", " 0      ",
          "Enter the absolute or relative address of the dump start block. Use default to\n"
          "start from the beginning of file or disk."),
-    text(ROLE_DUMP_COUNT, FILTER_NUMBER, 8, "  No. of blocks to dump:", " all    ",
+    text(ROLE_DUMP_COUNT, FILTER_NUMERIC, 8, "  No. of blocks to dump:", " all    ",
          "Enter the number of 256-byte blocks to dump or use default to dump\n"
          "the entire file or disk."),
     device_field(),
@@ -195,11 +193,6 @@ constexpr std::array<ConversionSettings, 8> kDosToZorSettings{{
     kNorixImage,  // then the user-defined type, if one was given
 }};
 
-bool is_name_char(int c) { return std::isalnum(c) || c == '_'; }
-
-// A character the DOS character table keeps as it is (so not one it turns into "_").
-bool is_dos_char(int c) { return c == '_' || dos_char(static_cast<uint8_t>(c)) != '_'; }
-
 }  // namespace
 
 const FormDef& form_def(int form) { return kForms[static_cast<std::size_t>(form)]; }
@@ -213,28 +206,3 @@ int form_field_index(int form, FieldRole role) {
 
 std::span<const ConversionSettings> zor_to_dos_settings() { return kZorToDosSettings; }
 std::span<const ConversionSettings> dos_to_zor_settings() { return kDosToZorSettings; }
-
-bool field_filter_accepts(FieldFilter filter, int c, int index) {
-  if (c < 0x20 || c > 0x7F) return false;
-  switch (filter) {
-    case FILTER_ZOR_NAME:
-      return is_name_char(c);
-    case FILTER_ZOR_WILDCARD:
-      return is_name_char(c) || c == '*' || c == '-' || c == '?' || c == '[' || c == ']';
-    case FILTER_NUMBER:
-      return std::isdigit(c) != 0;
-    case FILTER_HEX:
-      return std::isxdigit(c) != 0;
-    case FILTER_DOS_NAME:
-    case FILTER_DOS_WILDCARD:
-    case FILTER_DOS_DIR:
-      if (c == ':' && index == 1) return true;
-      if (c < 0x80 && is_dos_char(c) && c != 0x7F) return true;
-      if (c == '.') return true;
-      if (filter == FILTER_DOS_WILDCARD && (c == '*' || c == '?')) return true;
-      return filter == FILTER_DOS_DIR && (c == '\\' || c == '/');
-    case FILTER_NONE:
-      break;
-  }
-  return false;
-}

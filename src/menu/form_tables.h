@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "menu/screen.h"
+
 inline constexpr int kFormCount = 7;      // forms 0..6 are main menu items 0..6
 inline constexpr int kMaxFormFields = 8;  // the DOS-to-ZOR form has the most
 inline constexpr int kLabelWidth = 24;    // labels are right-aligned from column 1
@@ -13,18 +15,6 @@ inline constexpr int kValueColumn = 26;
 inline constexpr int kFirstFieldRow = 5;
 
 enum FieldKind : uint8_t { FIELD_CHOICE, FIELD_TEXT };
-
-// Which characters a text field takes (the line editor asks field_filter_accepts).
-enum FieldFilter : uint8_t {
-  FILTER_NONE,          // choice fields
-  FILTER_ZOR_NAME,      // letters, digits and "_"
-  FILTER_ZOR_WILDCARD,  // ... and "*", "-", "?", "[", "]"
-  FILTER_DOS_NAME,      // DOS path characters without "\"
-  FILTER_DOS_WILDCARD,  // ... and "*", "?"
-  FILTER_DOS_DIR,       // DOS path characters with "\" (and "/": host paths)
-  FILTER_NUMBER,        // digits
-  FILTER_HEX,           // hexadecimal digits
-};
 
 // What a field stands for: the engine and the option transfer find fields by role.
 enum FieldRole : uint8_t {
@@ -48,7 +38,7 @@ enum FieldRole : uint8_t {
 struct FieldDef {
   FieldRole role;
   FieldKind kind;
-  FieldFilter filter;
+  EditFilter filter;  // text fields (the line editor's filter)
   int width;
   const char* label;                     // kLabelWidth characters
   const char* default_text;              // text fields: the default, `width` characters
@@ -112,7 +102,3 @@ inline constexpr const char* kUserImplementationHelp =
     "This field MUST be filled if file type is not default.";
 inline constexpr const char* kDeviceHelp =
     "You can select an output device other than the CRT screen (default).";
-
-// Whether a text field with `filter` takes character `c` typed at `index` (":" is taken at index
-// 1 of a DOS directory field, for a drive letter).
-bool field_filter_accepts(FieldFilter filter, int c, int index);

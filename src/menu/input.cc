@@ -97,7 +97,7 @@ int wait_for_key_or_press(bool any_press) {
         return *code;
       }
     }
-    if (key_waiting()) {
+    if (bios_key_waiting()) {
       mouse_hide();
       return read_full_key();
     }
@@ -138,7 +138,7 @@ int get_key() {
   return key & 0xFF;
 }
 
-bool key_waiting() { return g_second_half >= 0 || keyboard_waiting(); }
+bool bios_key_waiting() { return g_second_half >= 0 || keyboard_waiting(); }
 
 int read_full_key() {
   int key = get_key();
@@ -168,7 +168,7 @@ void menu_poll_keys() {
         if (*code == KEY_F8 && g_menu_command_running) set_user_abort();
       }
     }
-    while (key_waiting()) {
+    while (bios_key_waiting()) {
       any = true;
       int key = read_full_key();
       if (key == KEY_ESC || (key == KEY_F8 && g_menu_command_running)) set_user_abort();

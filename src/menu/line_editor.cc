@@ -39,7 +39,10 @@ bool filter_allows(EditFilter filter, int c) {
     case FILTER_ZOR_NAME:
       return is_letter_or_digit(c) || std::strchr("_*-?[]", c) != nullptr;
     case FILTER_DOS_DIR:
-      if (c == '\\') return true;
+      if (c == '\\' || c == '/') return true;
+      [[fallthrough]];
+    case FILTER_DOS_WILDCARD:
+      if (filter == FILTER_DOS_WILDCARD && (c == '*' || c == '?')) return true;
       [[fallthrough]];
     case FILTER_DOS_PATH:
       return is_letter_or_digit(c) || c == '_' || c == '.' ||
@@ -51,7 +54,8 @@ bool filter_allows(EditFilter filter, int c) {
 
 int edit_line(int first_key, const EditField& f) {
   const bool command = f.filter == FILTER_DOS_COMMAND;
-  const bool dos_path = f.filter == FILTER_DOS_PATH || f.filter == FILTER_DOS_DIR;
+  const bool dos_path = f.filter == FILTER_DOS_PATH || f.filter == FILTER_DOS_DIR ||
+                        f.filter == FILTER_DOS_WILDCARD;
   char* buf = f.buffer;
   const int len = f.length;
   if (len <= 0) return first_key ? first_key : read_key();

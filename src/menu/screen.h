@@ -10,7 +10,7 @@
 //   save_rect, restore_rect, g_popup_cells   rectangles of cells; one shared pop-up buffer
 //   draw_box, clear_screen, park_cursor, beep
 //   bios_*                           set/read cursor, write a character n times, scroll up, modes
-//   get_key, key_waiting             the BIOS keyboard: an extended key is 0, then its scan code
+//   get_key, bios_key_waiting   the BIOS keyboard: an extended key is 0, then its scan code
 //   read_full_key                    both halves combined (scan * 256)
 //   read_key                         the key reader of every screen (clicks, Alt-D)
 //   read_key_or_click                a key, or a click mapped by the screen in front (g_mouse_screen)
@@ -109,7 +109,7 @@ inline constexpr int KEY_BELL = 7;
 // scan code on the next.
 int get_key();
 // A key, or the second half of an extended key, is waiting.
-bool key_waiting();
+bool bios_key_waiting();
 // get_key with the two halves combined: scan code * 256.
 int read_full_key();
 
@@ -224,7 +224,8 @@ enum EditFilter : int {
   FILTER_NAME,         // letters, digits, _
   FILTER_ZOR_NAME,     // and * - ? [ ]
   FILTER_DOS_PATH,     // names, ., what DOS names keep, and : at index 1
-  FILTER_DOS_DIR,      // a DOS path with backslashes
+  FILTER_DOS_DIR,      // a DOS path with backslashes (and slashes: host paths)
+  FILTER_DOS_WILDCARD, // a DOS path name with the wildcards * and ?
   FILTER_DOS_COMMAND,  // 0x20 to 0x7F; Enter runs it
 };
 bool filter_allows(EditFilter filter, int key);

@@ -1,6 +1,8 @@
 // Console input and output of the virtual PC (see console.h for the contract).
 #include "platform/console.h"
 
+#include "platform/output_devices.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -177,8 +179,16 @@ bool console_key_waiting() {
   return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
+namespace {
+// Where standard output's text goes while the menu sends a report to a device or file.
+int g_report_fd = -1;
+}  // namespace
+
+void console_redirect_output(int fd) { g_report_fd = fd; }
+
 bool console_write(int fd, std::string_view text) {
   ignore_broken_pipe();
+  if (fd == 1 && g_report_fd >= 0) return write_all(g_report_fd, text);
   std::FILE* f = fd == 2 ? stderr : stdout;
   if (fd == 2) std::fflush(stdout);  // keep the order a person sees on one terminal
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f) != text.size()) return false;

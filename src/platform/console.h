@@ -57,6 +57,10 @@ bool console_shows_utf8();
 
 // Writes to standard output (fd 1) or standard error (fd 2) at once. False when the write failed.
 bool console_write(int fd, std::string_view text);
+// While set (fd 0 or above), what goes to standard output is written to `fd` instead: the
+// menu's report device or file takes the place of standard output, and the screen stays.
+// -1 puts standard output back.
+void console_redirect_output(int fd);
 
 // One decoded piece of input: a key (0 for none), or a press of the left (0) or right (1) mouse
 // button at a screen cell (rows and columns from 0).

@@ -144,6 +144,7 @@ class FlatStore : public MediumStore {
     if (!fits_[slot(c, h)]) return true;  // kept in memory; saved at shutdown
     const Sector& s = t.sectors[index];
     long long offset = sector_offset(layout_, c, h, s.id);
+    written_in_place_ = true;
     if (!in_request_) return write_all(fd_, s.data.data(), s.data.size(), offset);
     // In a request: a sector that continues the run waiting is added to it; any other sector
     // first writes the run out, so the file takes the sectors in the order they came.
@@ -170,6 +171,7 @@ class FlatStore : public MediumStore {
     loaded_[slot(c, h)] = true;
     fits_[slot(c, h)] = track_fits(layout_, t, c, h);
     if (!fits_[slot(c, h)]) return true;
+    written_in_place_ = true;
     for (const Sector& s : t.sectors) {
       if (!write_all(fd_, s.data.data(), s.data.size(), sector_offset(layout_, c, h, s.id))) return false;
     }
@@ -201,8 +203,10 @@ class FlatStore : public MediumStore {
     }
     const FlatLayout* layout = flat_layout_of_tracks(tracks);
     if (!layout) {
-      *error = path_ + ": the disk's new layout cannot be kept in a flat image; the file is left "
-               "as it was";
+      // The tracks that kept the file's layout went into it as they were written.
+      *error = path_ + ": the disk's new layout cannot be kept in a flat image; " +
+               (written_in_place_ ? "the file holds what was written in its own layout, the rest is lost"
+                                  : "the file is left as it was");
       return false;
     }
     return write_flat_file(path_, *layout, tracks, error);
@@ -244,6 +248,7 @@ class FlatStore : public MediumStore {
   std::vector<bool> fits_;
   bool in_request_ = false;
   int run_failed_ = 0;  // errno of a run that could not be written
+  bool written_in_place_ = false;  // a sector or track went into the file
   std::vector<uint8_t> run_;
   long long run_offset_ = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -42,18 +43,30 @@ bool write_bytes_at(const std::string& path, const std::vector<std::size_t>& off
   return close(fd) == 0 && ok;
 }
 
+// The largest sector a controller reads: size code 6, 8192 bytes.
+constexpr std::size_t kLargestSector = 8192;
+
 // Calls `record` with the offset of each track record's mode byte, its cylinder and its head.
-// False when the records do not add up to the file.
+// False when the records do not add up to the file, with what is wrong in *why.
 bool walk_records(const std::vector<uint8_t>& b,
-                  const std::function<void(std::size_t, int, int)>& record) {
+                  const std::function<void(std::size_t, int, int)>& record, std::string* why = nullptr) {
+  std::string ignored;
+  std::string& reason = why ? *why : ignored;
+  auto cut_short = [&](std::size_t at) {
+    reason = "it ends inside the track record at offset " + std::to_string(at) + " (cut short?)";
+    return false;
+  };
   // The comment ends with 0x1A; the track records follow up to the end of the file.
   std::size_t p = 0;
   while (p < b.size() && b[p] != 0x1A) ++p;
-  if (p == b.size()) return false;
+  if (p == b.size()) {
+    reason = "its comment has no end mark";
+    return false;
+  }
   ++p;
   while (p < b.size()) {
-    if (p + 5 > b.size()) return false;
     std::size_t mode_at = p;
+    if (p + 5 > b.size()) return cut_short(mode_at);
     int cylinder = b[p + 1], head_byte = b[p + 2], count = b[p + 3], size = b[p + 4];
     std::size_t n = static_cast<std::size_t>(count);
     p += 5 + n;                        // sector numbering map
@@ -62,20 +75,31 @@ bool walk_records(const std::vector<uint8_t>& b,
     std::vector<std::size_t> sizes(n, std::size_t{128} << (size & 7));
     if (size == 0xFF) {  // a table of sector sizes, 16 bits each, low byte first
       for (std::size_t i = 0; i < n; ++i, p += 2) {
-        if (p + 2 > b.size()) return false;
+        if (p + 2 > b.size()) return cut_short(mode_at);
         sizes[i] = static_cast<std::size_t>(b[p] | (b[p + 1] << 8));
+        if (sizes[i] > kLargestSector) {
+          reason = "the track record at offset " + std::to_string(mode_at) + " has a sector of " +
+                   std::to_string(sizes[i]) + " bytes, which no drive can have";
+          return false;
+        }
       }
     } else if (size > 6) {
+      reason = "the track record at offset " + std::to_string(mode_at) + " has the sector size code " +
+               std::to_string(size) + ", which no drive can have";
       return false;
     }
     for (std::size_t i = 0; i < n; ++i) {
-      if (p >= b.size()) return false;
+      if (p >= b.size()) return cut_short(mode_at);
       int type = b[p++];
-      if (type > 8) return false;
+      if (type > 8) {
+        reason = "the track record at offset " + std::to_string(mode_at) + " has a sector of unknown kind " +
+                 std::to_string(type);
+        return false;
+      }
       if (type == 0) continue;                    // no data
       p += type % 2 == 1 ? sizes[i] : 1;          // odd: the data; even: one repeated byte
     }
-    if (p > b.size()) return false;
+    if (p > b.size()) return cut_short(mode_at);
     record(mode_at, cylinder, head_byte & 0x3F);
   }
   return true;
@@ -90,6 +114,20 @@ std::string not_walkable(const std::string& path) {
 }  // namespace
 
 int imd_mfm_mode(int rate_kbps) { return rate_kbps == 500 ? 3 : rate_kbps == 300 ? 4 : 5; }
+
+bool imd_check_image(const std::string& path, std::string* error) {
+  std::vector<uint8_t> b;
+  if (!read_whole(path, &b)) {
+    *error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  static const uint8_t kSignature[] = {'I', 'M', 'D', ' '};
+  if (b.size() < sizeof kSignature || !std::equal(kSignature, kSignature + 4, b.begin())) return true;
+  std::string why;
+  if (walk_records(b, [](std::size_t, int, int) {}, &why)) return true;
+  *error = "a damaged IMD image: " + why;
+  return false;
+}
 
 bool imd_get_track_rates(const std::string& path, TrackSet* tracks, std::string* error) {
   std::vector<uint8_t> b;

@@ -13,6 +13,12 @@
 
 #include "platform/disk_medium.h"
 
+// Checks an image that starts as an IMD file does ("IMD ") before libdsk reads it: every track
+// record whole, and no sector larger than a drive can have (libdsk would set aside what a
+// damaged size code claims, gigabytes for code 20). True for a sound IMD image and for any other
+// file; false with a message that says what is wrong.
+bool imd_check_image(const std::string& path, std::string* error);
+
 // The IMD mode of an MFM track recorded at `rate_kbps`: 500 3, 300 4, anything else 5.
 int imd_mfm_mode(int rate_kbps);
 

@@ -123,30 +123,39 @@ bool copy_to_temp(const std::string& path, std::string* temp, std::string* error
   std::string suffix;
   std::string::size_type dot = path.rfind('.');
   if (dot != std::string::npos && path.find('/', dot) == std::string::npos) suffix = path.substr(dot);
-  std::string name = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/zortool-XXXXXX" + suffix;
+  const std::string folder = tmpdir && *tmpdir ? tmpdir : "/tmp";
+  std::string name = folder + "/zortool-XXXXXX" + suffix;
   std::vector<char> buffer(name.begin(), name.end());
   buffer.push_back('\0');
   int out = mkstemps(buffer.data(), static_cast<int>(suffix.size()));
   if (out < 0) {
-    *error = std::string("cannot create a temporary file: ") + std::strerror(errno);
+    *error = "cannot create a temporary file in " + folder + ": " + std::strerror(errno);
     return false;
   }
   *temp = buffer.data();
+  // Which side failed decides the message: the image, or the temporary folder (full, say).
+  auto failed = [&](const std::string& what) {
+    *error = what + ": " + std::strerror(errno);
+    return false;
+  };
   int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  bool ok = in >= 0;
+  bool ok = in >= 0 || failed("cannot read " + path);
   char chunk[65536];
   while (ok) {
     ssize_t n = ::read(in, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
+    if (n < 0) ok = failed("cannot read " + path);
+    if (n <= 0) break;
+    for (ssize_t done = 0; ok && done < n;) {
+      ssize_t w = ::write(out, chunk + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w == 0) errno = ENOSPC;
+      if (w <= 0) ok = failed("cannot copy the image to the temporary folder " + folder);
+      else done += w;
     }
-    ok = ::write(out, chunk, static_cast<std::size_t>(n)) == n;
   }
-  if (!ok) *error = "cannot read " + path + ": " + std::strerror(errno);
   if (in >= 0) close(in);
-  close(out);
+  if (close(out) != 0 && ok) ok = failed("cannot copy the image to the temporary folder " + folder);
   if (!ok) unlink(temp->c_str());
   return ok;
 }
@@ -224,6 +233,7 @@ class LibdskDrive : public DiskMedium {
 
 bool load_libdsk_image(const std::string& path, TrackSet* tracks, std::string* type,
                        bool* writable_type, std::string* error) {
+  if (!imd_check_image(path, error)) return false;
   std::string temp;
   if (!copy_to_temp(path, &temp, error)) return false;
   DSK_PDRIVER d = nullptr;

@@ -112,9 +112,9 @@ int open_report_file(const std::string& path, ReportSink* sink) {
   return sink->fd >= 0 ? 0 : -1;
 }
 
-bool report_write(const ReportSink& sink, std::string_view text) {
+bool write_all(int fd, std::string_view text) {
   while (!text.empty()) {
-    ssize_t n = ::write(sink.fd, text.data(), text.size());
+    ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     text.remove_prefix(static_cast<std::size_t>(n));

@@ -36,7 +36,7 @@ struct ReportSink {
 int open_report_device(int device, const DriveMap& map, ReportSink* sink);
 // Opens `path` for appending (made when it does not exist). 0 or -1.
 int open_report_file(const std::string& path, ReportSink* sink);
-// Writes all of `text`. False when the write failed.
-bool report_write(const ReportSink& sink, std::string_view text);
+// Writes all of `text` to `fd`. False when the write failed.
+bool write_all(int fd, std::string_view text);
 // Closes the output and waits for the spooler. False when the close or the spooler failed.
 bool close_report(ReportSink* sink);

@@ -126,8 +126,7 @@ Import plan_import(const uint8_t* header, int64_t size, bool executable) {
 
 struct ZorName {
   std::string name10;       // blank-padded to 10
-  bool replaces = false;    // OVERWRITE found a file of that name ...
-  DirPosition old_position; // ... here
+  bool replaces = false;    // OVERWRITE found a file of that name
 };
 
 // The ZOR name by the uniqueness walk, and what to do about a name that is taken: OVERWRITE
@@ -149,7 +148,6 @@ int choose_zor_name(const std::string& dos_name, ZorName* out) {
   if (r < 0 || r == NAME_FREE) return r;
   if (r == NAME_TAKEN && g_run.overwrite) {
     out->replaces = true;
-    out->old_position = found.position;
     return 0;
   }
   if (r == NAME_TAKEN) {
@@ -165,13 +163,20 @@ bool comes_before(DirPosition a, DirPosition b) {
 }
 
 // The last step of a replacement: the new file is complete and in the directory, so the old
-// entry goes. An old entry found past the slot the new entry took (behind a damaged entry that
-// ends the listing walk) is already out of every listing; the end marker now sits at or before
-// it, and purging it would wipe that marker.
+// entries of that name go, every one of them: a replacement killed or failing before this step
+// left two live entries of one name, and the next one clears both. An old entry found past the
+// slot the new entry took (behind a damaged entry that ends the listing walk) is already out of
+// every listing; the end marker now sits at or before it, and purging it would wipe that marker.
 int purge_replaced(const ZorName& name, const Allocation& where) {
   if (!name.replaces) return 0;
-  if (!where.in_hole && !comes_before(name.old_position, where.position)) return 0;
-  return purge_entry_at(name.old_position);
+  std::vector<DirPosition> named;
+  if (int r = find_all_named(name.name10.c_str(), &named); r < 0) return r;
+  for (const DirPosition& old : named) {
+    if (old == where.position) continue;  // the new entry
+    if (!where.in_hole && !comes_before(old, where.position)) continue;
+    if (int r = purge_entry_at(old); r < 0) return r;
+  }
+  return 0;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -75,22 +75,38 @@ int DirWalk::next() {
 // ---------------------------------------------------------------------------------------------
 // Search
 
+namespace {
+
+// A live entry of that name: the stored name cut at its first NUL and blank-padded.
+bool is_live_named(const DirEntry& e, const char* name10) {
+  if (e.type == TYPE_NULL) return false;
+  char stored[kNameBytes];
+  std::memset(stored, ' ', sizeof stored);
+  for (int i = 0; i < kNameBytes && e.name[i] != 0; ++i) stored[i] = e.name[i];
+  return std::memcmp(stored, name10, kNameBytes) == 0;
+}
+
+}  // namespace
+
 int find_name(const char* name10, FoundEntry* found) {
   DirWalk walk(WALK_SEARCH);
   int r;
   while ((r = walk.next()) > 0) {
-    const DirEntry& e = walk.entry();
-    if (e.type == TYPE_NULL) continue;
-    char stored[kNameBytes];
-    std::memset(stored, ' ', sizeof stored);
-    for (int i = 0; i < kNameBytes && e.name[i] != 0; ++i) stored[i] = e.name[i];
-    if (std::memcmp(stored, name10, kNameBytes) != 0) continue;
-    found->entry = e;
+    if (!is_live_named(walk.entry(), name10)) continue;
+    found->entry = walk.entry();
     found->position = walk.position();
     std::memcpy(found->raw, walk.raw(), kDirEntryBytes);
     return 0;
   }
   return r < 0 ? r : ERR_NOT_FOUND;
+}
+
+int find_all_named(const char* name10, std::vector<DirPosition>* positions) {
+  DirWalk walk(WALK_SEARCH);
+  int r;
+  while ((r = walk.next()) > 0)
+    if (is_live_named(walk.entry(), name10)) positions->push_back(walk.position());
+  return r < 0 ? r : 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -189,13 +205,16 @@ int add_entry(const uint8_t* entry) {
   const bool marker = !a.in_hole;
   const bool last_slot = a.position.slot == kEntriesPerBlock - 1;
   if (marker && !last_slot) put_be16(block, (a.position.slot + 1) * kDirEntryBytes + 10, TYPE_END);
-  r = write_dir_block(block, a.position.block);
-  if (r < 0) return r;
-  if (!marker) return 0;
-  if (last_slot && a.position.block + 1 < g_volume.dir_blocks) {
+  // An entry in a block's last slot takes the end marker in the next block, and the marker goes
+  // first: the entry written before it would let the walk run on into whatever entries the next
+  // block still holds (those ZERODISK cut off, with their old blocks now reused).
+  if (marker && last_slot && a.position.block + 1 < g_volume.dir_blocks) {
     r = write_end_marker(a.position.block + 1);
     if (r < 0) return r;
   }
+  r = write_dir_block(block, a.position.block);
+  if (r < 0) return r;
+  if (!marker) return 0;
   a.position = after(a.position);
   return 0;
 }

@@ -64,6 +64,9 @@ struct FoundEntry {
 // blank-padded before the byte-for-byte comparison. Purged entries are skipped; the search ends
 // only at type 0xFFFF or after the last block. Returns 0 with *found filled, -6, or a read error.
 int find_name(const char* name10, FoundEntry* found);
+// The positions of every live entry named as find_name compares, in directory order, within the
+// same walk. 0 or a read error.
+int find_all_named(const char* name10, std::vector<DirPosition>* positions);
 
 // The result of find_space, kept until the entry is written by add_entry.
 struct Allocation {

@@ -61,31 +61,24 @@ TEST(FormTables, TextsFitTheirFields) {
   EXPECT_EQ(form_def(1).fields[6].choices.size(), dos_to_zor_settings().size());
 }
 
-TEST(FormTables, FieldFilters) {
+TEST(FormTables, DosPathFilters) {
+  // The DOS file name of the DOS-to-ZOR copy takes wildcards; directory fields take both
+  // separators (a host path such as /tmp/in).
   struct Case {
-    FieldFilter filter;
+    EditFilter filter;
     const char* accepted;
     const char* refused;
   } cases[] = {
-      {FILTER_ZOR_NAME, "aZ09_", "*?-[]. \\:"},
-      {FILTER_ZOR_WILDCARD, "aZ09_*?-[]", ". \\:"},
-      {FILTER_DOS_NAME, "aZ09_.!#$%&'()-^{}~`@", " \\/*?:;,+=\""},
-      {FILTER_DOS_WILDCARD, "aZ.*?", " \\/"},
+      {FILTER_DOS_PATH, "aZ09_.!#$%&'()-^{}~`@", " \\/*?;,+=\""},
+      {FILTER_DOS_WILDCARD, "aZ.*?", " \\/;"},
       {FILTER_DOS_DIR, "aZ.\\/_", " *?;"},
-      {FILTER_NUMBER, "0123456789", "aA -+"},
-      {FILTER_HEX, "09afAF", "gGhH x"},
   };
   for (const Case& c : cases) {
     for (const char* p = c.accepted; *p; ++p)
-      EXPECT_TRUE(field_filter_accepts(c.filter, *p, 3)) << c.filter << " '" << *p << "'";
+      EXPECT_TRUE(filter_allows(c.filter, *p)) << c.filter << " '" << *p << "'";
     for (const char* p = c.refused; *p; ++p)
-      EXPECT_FALSE(field_filter_accepts(c.filter, *p, 3)) << c.filter << " '" << *p << "'";
+      EXPECT_FALSE(filter_allows(c.filter, *p)) << c.filter << " '" << *p << "'";
   }
-  // A drive letter's colon, in the second place of a DOS path only.
-  EXPECT_TRUE(field_filter_accepts(FILTER_DOS_DIR, ':', 1));
-  EXPECT_FALSE(field_filter_accepts(FILTER_DOS_DIR, ':', 2));
-  EXPECT_FALSE(field_filter_accepts(FILTER_ZOR_NAME, ':', 1));
-  EXPECT_FALSE(field_filter_accepts(FILTER_DOS_DIR, 0x81, 3));
 }
 
 TEST(FormState, CarriedValuesAndDefaults) {

@@ -89,14 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Input, ExtendedKeysComeInTwoCallsAndAsOneCode) {
   console_script_input("\x1b[19~a\x1bOP\x1b[6~");
-  EXPECT_TRUE(key_waiting());
+  EXPECT_TRUE(bios_key_waiting());
   EXPECT_EQ(get_key(), 0);
-  EXPECT_TRUE(key_waiting());  // the second half
+  EXPECT_TRUE(bios_key_waiting());  // the second half
   EXPECT_EQ(get_key(), 0x42);
   EXPECT_EQ(get_key(), 'a');
   EXPECT_EQ(read_full_key(), KEY_F1);
   EXPECT_EQ(read_full_key(), KEY_PGDN);
-  EXPECT_FALSE(key_waiting());
+  EXPECT_FALSE(bios_key_waiting());
   EXPECT_EQ(read_full_key(), KEY_ESC);  // the end of the script
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/bios_disk.h"
+#include "platform/disk_backends.h"
 #include "support/disk_images.h"
 #include "support/temp_dir.h"
 
@@ -55,6 +56,44 @@ TEST(ImdRates, AFileThatIsNotAnImdImageIsRefusedUntouched) {
   EXPECT_EQ(read_file(path), text);
   write_file(path, "no comment end");
   EXPECT_FALSE(imd_get_track_rates(path, &tracks, &error));
+}
+
+// A damaged IMD image is refused with what is wrong before libdsk reads it: a sector size code
+// no drive has would make libdsk set aside gigabytes, a record cut short gave a message of
+// libdsk's about a missing file.
+TEST(ImdCheck, DamagedImagesAreRefusedWithWhatIsWrong) {
+  TempDir dir;
+  const std::string path = dir.file("a.imd");
+  write_image(make_disk(zor_layout(1, 1)), path, "imd");
+  const std::string sound = read_file(path);
+  const std::size_t first = sound.find('\x1A') + 1;  // the first track record
+  const std::string at = std::to_string(first);
+  struct Case {
+    const char* what;
+    std::string content;
+    std::string message;  // "" for an image that opens
+  } cases[] = {
+      {"sound", sound, ""},
+      {"size code 20", sound.substr(0, first + 4) + '\x14' + sound.substr(first + 5),
+       path + ": a damaged IMD image: the track record at offset " + at +
+           " has the sector size code 20, which no drive can have"},
+      {"size code 7", sound.substr(0, first + 4) + '\x07' + sound.substr(first + 5),
+       path + ": a damaged IMD image: the track record at offset " + at +
+           " has the sector size code 7, which no drive can have"},
+      {"cut short", sound.substr(0, first + 30),
+       path + ": a damaged IMD image: it ends inside the track record at offset " + at + " (cut short?)"},
+      {"no comment end", "IMD 1.18: no end mark", path + ": a damaged IMD image: its comment has no end mark"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(path, c.content);
+    DriveMapping mapping;
+    mapping.path = path;
+    std::string message;
+    std::unique_ptr<DiskMedium> medium = open_medium(mapping, &message);
+    EXPECT_EQ(medium != nullptr, c.message.empty());
+    EXPECT_EQ(message, c.message);
+  }
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST(ReportDevices, MappedFilesAreProbedAndAppended) {
   for (const char* line : {"one\n", "two\n"}) {
     ReportSink sink;
     ASSERT_EQ(open_report_device(3, map, &sink), 0);
-    EXPECT_TRUE(report_write(sink, line));
+    EXPECT_TRUE(write_all(sink.fd, line));
     EXPECT_TRUE(close_report(&sink));
   }
   EXPECT_EQ(read_file(dir.file("com1.txt")), "before\none\ntwo\n");
@@ -59,10 +59,10 @@ TEST(ReportDevices, MappedFilesAreProbedAndAppended) {
   EXPECT_EQ(open_report_device(4, map, &sink), -1);
   EXPECT_EQ(open_report_file(dir.file("missing/out"), &sink), -1);
   ASSERT_EQ(open_report_file(dir.file("zortool.out"), &sink), 0);
-  EXPECT_TRUE(report_write(sink, "report\n"));
+  EXPECT_TRUE(write_all(sink.fd, "report\n"));
   EXPECT_TRUE(close_report(&sink));
   ASSERT_EQ(open_report_file(dir.file("zortool.out"), &sink), 0);
-  EXPECT_TRUE(report_write(sink, "again\n"));
+  EXPECT_TRUE(write_all(sink.fd, "again\n"));
   EXPECT_TRUE(close_report(&sink));
   EXPECT_EQ(read_file(dir.file("zortool.out")), "report\nagain\n");
 }

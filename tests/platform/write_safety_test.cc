@@ -1,6 +1,8 @@
 // Writes reach the image so that a failure never leaves a half-written one: flat images in place
 // sector by sector, libdsk images through a temporary file renamed at shutdown.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,8 +18,18 @@
 #include "platform/disk_hooks.h"
 #include "support/disk_images.h"
 #include "support/temp_dir.h"
+#include "support/tiny_file_system.h"
 
 namespace {
+
+// A file of `bytes` bytes with nothing allocated.
+int truncate_new(const std::string& path, off_t bytes) {
+  int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+  if (fd < 0) return -1;
+  int r = ftruncate(fd, bytes);
+  close(fd);
+  return r;
+}
 
 class WriteSafety : public ::testing::Test {
  protected:
@@ -107,6 +119,53 @@ TEST_F(WriteSafety, FlatImageTakesARequestsRunOfSectorsAtItsEnd) {
   EXPECT_EQ(disk_trace_lines(), in_request);
   EXPECT_EQ(sectors(5, 1), std::string(256, 0x33)) << "outside a request each sector goes at once";
   disk_trace_stop();
+}
+
+// A run the host refuses at the end of its request (a sparse image on a full disk): the request
+// ends in a failure, and the save reports that the image lacks what was written.
+TEST_F(WriteSafety, ARunTheHostRefusesFailsItsRequestAndTheSave) {
+  TinyFileSystem fs(dir.file("tiny"), "size=16k");
+  if (!fs.mounted()) GTEST_SKIP() << "mounting a tmpfs needs privileges this run does not have";
+  const std::string path = dir.file("tiny/a.img");
+  ASSERT_EQ(truncate_new(path, 270336), 0);  // all holes: every write needs a new page
+  std::string filler(16 * 1024, 'x');
+  write_file(dir.file("tiny/filler"), filler);  // the disk filled up, as far as it goes
+  start(path);
+  bios_disk_request_begin(0);
+  std::vector<uint8_t> data(256, 0x55);
+  for (int s = 0; s < 16; ++s) EXPECT_EQ(bios_disk_write(0, 0, 0, s, 1, data.data()), 0x0001);
+  EXPECT_EQ(bios_disk_request_end(0), DISK_CONTROLLER_FAILURE);
+  disk_service_shutdown();
+  EXPECT_TRUE(disk_service_save_failed());
+}
+
+// A track formatted to a layout no flat image holds cannot be saved; the message says whether
+// the file took writes in its own layout before.
+TEST_F(WriteSafety, FlatImageThatCannotTakeANewLayoutSaysWhatItHolds) {
+  for (bool write_first : {false, true}) {
+    SCOPED_TRACE(write_first ? "a sector written first" : "only the format");
+    const std::string path = dir.file("a.img");
+    write_image(make_disk(zor_layout(1, 1)), path, "flat");
+    const std::string original = read_file(path);
+    start(path);
+    if (write_first) {
+      EXPECT_EQ(write_sectors(1, 0x77), (std::vector<int>{0x0001}));
+    }
+    uint8_t table[11] = {0xDF, 0x02, 0x25, 2, 9, 24, 0xFF, 0x2C, 0xFF, 0x0F, 0x08};  // 9 x 512
+    dos_set_disk_table_vector(table);
+    std::vector<uint8_t> ids;
+    for (uint8_t n = 1; n <= 9; ++n) ids.insert(ids.end(), {5, 0, n, 2});
+    EXPECT_EQ(bios_disk_format(0, 5, 0, 9, ids.data()) >> 8, 0);
+    testing::internal::CaptureStderr();
+    disk_service_shutdown();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(disk_service_save_failed());
+    EXPECT_NE(said.find(write_first ? "the file holds what was written in its own layout, the rest is lost"
+                                    : "the file is left as it was"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(read_file(path) == original, !write_first);
+  }
 }
 
 TEST_F(WriteSafety, LibdskImageChangesOnlyAtShutdownThroughARename) {

@@ -3,6 +3,9 @@
 // mtools (mcopy on a FAT image made by mformat -C -f 1440). The runs are interleaved; the table
 // gives the medians of the wall times, their ratio and the peak resident memory of each program
 // (GNU time's %M, time being the program's only parent, so the figure is the program's own).
+// mcopy leaves its data in the page cache; zortool puts it on the disk before it reports
+// success. The column "mtools+sync" adds what the data costs to get there after mcopy: sync(1)
+// of the image (onto the volume) or of the folder's file system (off the volume).
 //   copy_benchmark [RUNS] [FOLDER]      (5 runs; the folder defaults to the system's temporary one)
 // Every run's copies are checked: the files that come off hold what went on.
 #include <fcntl.h>
@@ -180,8 +183,10 @@ int main(int argc, char** argv) {
       std::string who = zor ? "zortool" : "mtools";
       fs::copy_file(blank, image, fs::copy_options::overwrite_existing);
       ms[who + " on"].push_back(timed(on));
+      if (!zor) ms["synced on"].push_back(ms[who + " on"].back() + timed({"sync", {image}, {}, root}));
       reset_folder(out);
       ms[who + " off"].push_back(timed(off));
+      if (!zor) ms["synced off"].push_back(ms[who + " off"].back() + timed({"sync", {"-f", out}, {}, root}));
       check_same(source_data, out, who.c_str());
       // The memory runs repeat the same copies under GNU time.
       fs::copy_file(blank, image, fs::copy_options::overwrite_existing);
@@ -192,17 +197,20 @@ int main(int argc, char** argv) {
   }
 
   std::printf("%d files of 2-12 KB, %d interleaved runs, medians; folder %s\n", kFiles, runs, root.c_str());
-  std::printf("%-10s %12s %12s %7s %14s %14s\n", "copy", "zortool ms", "mtools ms", "ratio",
-              "zortool peak kB", "mtools peak kB");
-  double zor_total = 0, fat_total = 0;
+  std::printf("%-9s %11s %10s %6s %17s %6s %16s %15s\n", "copy", "zortool ms", "mtools ms", "ratio",
+              "mtools+sync ms", "ratio", "zortool peak kB", "mtools peak kB");
+  double zor_total = 0, fat_total = 0, synced_total = 0;
   for (const char* dir : {"on", "off"}) {
     double z = median(ms[std::string("zortool ") + dir]);
     double f = median(ms[std::string("mtools ") + dir]);
+    double synced = median(ms[std::string("synced ") + dir]);
     zor_total += z;
     fat_total += f;
-    std::printf("%-10s %12.1f %12.1f %7.2f %14ld %14ld\n", dir, z, f, z / f,
+    synced_total += synced;
+    std::printf("%-9s %11.1f %10.1f %6.2f %17.1f %6.2f %16ld %15ld\n", dir, z, f, z / f, synced, z / synced,
                 peak[std::string("zortool ") + dir], peak[std::string("mtools ") + dir]);
   }
-  std::printf("%-10s %12.1f %12.1f %7.2f\n", "together", zor_total, fat_total, zor_total / fat_total);
+  std::printf("%-9s %11.1f %10.1f %6.2f %17.1f %6.2f\n", "together", zor_total, fat_total, zor_total / fat_total,
+              synced_total, zor_total / synced_total);
   return 0;
 }

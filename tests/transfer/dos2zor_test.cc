@@ -538,6 +538,52 @@ TEST_F(Dos2zor, OverwriteSurvivesAWriteFailureOrAKillAtEveryStep) {
   }
 }
 
+// A new entry in the last slot of a directory block moves the end marker into the next block.
+// Here that block still holds entries a ZERODISK cut off: whichever directory write fails, they
+// never come back into the directory.
+TEST_F(Dos2zor, AnEntryInABlocksLastSlotNeverBringsBackCutOffEntries) {
+  VolumeBuilder v(kMedium.total_blocks(), 2, "DOSZOR");
+  for (int i = 0; i < 8; ++i) v.append("F" + std::to_string(i), 1);
+  for (int i = 0; i < 8; ++i) v.append("OLD" + std::to_string(i), 1);
+  put_be16(v.entry(7), 10, TYPE_END);  // F7 and the OLD entries are behind the end marker
+  source("NEW.TXT", "new\n");
+  use_volume(v);
+  ProgramResult clean = zortool({"DOS2ZOR", "NEW.TXT", "A:"}, {{"ZOR_DISK_TRACE", dir_.file("trace")}});
+  ASSERT_EQ(clean.status, 0) << clean.err;
+  int writes = 0;
+  for (const std::string& line : split_lines(read_file(dir_.file("trace")))) writes += line.rfind("write", 0) == 0;
+  unlink(dir_.file("trace").c_str());
+  ASSERT_GE(writes, 3);  // the data, and the two directory blocks
+  for (int n = 1; n <= writes; ++n) {
+    for (const char* how : {"", ":from"}) {
+      SCOPED_TRACE("write " + std::to_string(n) + how);
+      use_volume(v);
+      ProgramResult r = zortool({"DOS2ZOR", "NEW.TXT", "A:"},
+                                {{"ZOR_DISK_FAULT", "write:nth=" + std::to_string(n) + how}});
+      if (how[0] != '\0') {
+        EXPECT_EQ(r.status, 255);  // a single failure is retried and passes
+      }
+      for (int i = 0; i < 16 && entry(i).type != TYPE_END; ++i)
+        EXPECT_NE(std::string(entry_name(entry(i))).rfind("OLD", 0), 0u) << "entry " << i << " is live again";
+    }
+  }
+}
+
+// A replacement killed between adding the new entry and purging the old one left two live
+// entries of the name: the next OVERWRITE purges both.
+TEST_F(Dos2zor, OverwritePurgesEveryOlderEntryOfTheName) {
+  VolumeBuilder v(kMedium.total_blocks(), 2, "DOSZOR");
+  v.append("KEEP", 1).append("REPORTTXT", 1).append("MID", 1).append("REPORTTXT", 1);
+  use_volume(v);
+  source("REPORT.TXT", "newest\n");
+  ProgramResult r = dos2zor({"REPORT.TXT", "A:", "OVERWRITE"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string now = image();
+  EXPECT_EQ(directory_view(std::vector<uint8_t>(now.begin(), now.end()), 6),
+            "KEEP -REPORTTXT MID -REPORTTXT REPORTTXT |");
+  EXPECT_EQ(data_of(entry(4)), padded("newest\r\n", '\xFF'));
+}
+
 // An interrupt while a large file replaces an old one (raised as the 10th chunk of about 150 is
 // read): the command stops with its message, and the old file and the directory are as they
 // were; the blocks written so far were free space.

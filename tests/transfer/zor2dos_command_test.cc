@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/tiny_file_system.h"
 #include "transfer/zor_disk.h"
 #include "volume/zor_format.h"
 
@@ -386,26 +387,6 @@ TEST_F(Zor2dosFaults, ZorReadErrorRemovesThePartialFile) {
   expect_files({"BIG", "FIRST"});
   EXPECT_EQ(read_file(out("BIG")), "the old BIG");
 }
-
-// A real small file system: full, and mounted read-only. Needs the right to mount.
-class TinyFileSystem {
- public:
-  TinyFileSystem(const std::string& path, const char* options) : path_(path) {
-    mkdir(path.c_str(), 0777);
-    mounted_ = mount("tmpfs", path.c_str(), "tmpfs", 0, options) == 0;
-  }
-  ~TinyFileSystem() {
-    if (mounted_) umount(path_.c_str());
-  }
-  bool mounted() const { return mounted_; }
-  void make_read_only() {
-    mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr);
-  }
-
- private:
-  std::string path_;
-  bool mounted_ = false;
-};
 
 TEST_F(Zor2dosFaults, RealFullAndReadOnlyFileSystems) {
   TinyFileSystem fs(dir.file("tiny"), "size=16k");

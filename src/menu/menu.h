@@ -1,0 +1,64 @@
+// The menu interface: the main menu, the form engine, running a command from a form and showing
+// its result.
+//
+//   menu_main        the whole menu (zortool without a command); returns when the user presses
+//                    Esc on the main menu
+//   draw_frame       rows 0 to 4 of every menu screen
+//   run_form         one function form, until F8
+//   start_command    START: the form's values into RunOptions, the handler, the result line
+//
+// The screens that come with the list picker, the hex-dump viewer and the initialisation screen
+// join through the hooks at the end.
+#pragma once
+
+#include <string>
+
+#include "core/ui.h"
+#include "menu/form_state.h"
+
+inline constexpr int kMenuItems = 8;
+inline constexpr int kZorinitItem = 7;
+
+// Main menu item i: its name (also the title of its form) and its description.
+struct MenuItem {
+  const char* name;
+  const char* description;
+};
+extern const MenuItem kMenuItemTexts[kMenuItems];
+
+// The frame: identification, the maker's notice, the centred title ("MAIN MENU" for -1, else
+// the name of main menu item `title`), and the double line on row 4.
+void draw_frame(int title);
+// The main menu screen with item `highlight` highlighted.
+void draw_main_menu(int highlight);
+
+// The whole menu. 0 when the user left it.
+int menu_main();
+// The main menu's loop on a screen already started, until Esc.
+void run_main_menu(MenuSession& s);
+
+// The form of function `form` (0 to 6), from its defaults, until F8.
+void run_form(MenuSession& s, int form);
+// Draws field `field`: mode 0 inactive, 1 active with its help, 2 active without it.
+void draw_field(MenuSession& s, int field, int mode);
+// F6 on a drive field: searches for external drives and completes the drive list.
+void search_external_drives(MenuSession& s);
+// START for the open form; the result line, the CONTINUE wait and the form drawn again.
+void start_command(MenuSession& s);
+
+// The menu's YES/NO question on soft-key set 16 (F4 YES, F5 NO) on row 22: 1 yes, 0 no (Esc
+// sets the abort state and answers 0).
+int ask_yes_no(std::string_view question);
+
+// Screens that arrive with the list picker, the viewer and the initialisation screen. Until
+// they are installed the menu says the screen is not available (or beeps).
+struct MenuScreens {
+  // F6 on the name field of forms 0, 1, 2, 3 and 6.
+  void (*list_picker)(MenuSession& s) = nullptr;
+  // The hex dump's screen viewer (the output device is the screen): as the Ui's dump calls.
+  bool (*dump_heading)(void* self, const std::string& text) = nullptr;
+  int (*dump_block)(void* self, DumpBlock& block) = nullptr;
+  // Main menu item 7.
+  void (*zorinit_screen)(MenuSession& s) = nullptr;
+};
+extern MenuScreens g_menu_screens;
