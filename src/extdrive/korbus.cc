@@ -239,6 +239,64 @@ int address_device(const BusAddress& a, bool receiving) {
   return traced_commands(a.select_code, bytes, n);
 }
 
+// The byte loop of bus_enter, made once for each setting of the match character and of the
+// element width so that the loop of a data phase tests neither per byte: a look at interrupt
+// status 0 (the wait only when no byte is in yet), data in, the store.
+struct EnterRun {
+  const Slot& s;
+  const Settings& set;
+  uint8_t* buffer;
+  int wanted, width;
+  bool eoi_on;
+  int* stored;
+  int* reasons;
+  bool* match_swallowed;
+};
+
+template <bool kMatch, bool kElements>
+int receive_bytes(const EnterRun& run) {
+  // Local copies, and a buffer that aliases nothing else, keep the loop's values in registers
+  // across the stores.
+  const Slot& s = run.s;
+  const uint16_t segment = s.segment;
+  uint8_t* __restrict buffer = run.buffer;
+  const bool eoi_on = run.eoi_on;
+  const int one_left = run.wanted - 1;
+  const int w = run.width;
+  int stored = 0, reasons = 0, r = BUS_OK;
+  while (reasons == 0) {
+    uint8_t status = pc_memory_read(segment, REG_INT0);
+    if (!(status & (INT0_BI | INT0_END))) {
+      r = wait_for(s, [&] {
+        status = reg(s, REG_INT0);
+        return (status & (INT0_BI | INT0_END)) != 0;
+      });
+      if (r != BUS_OK) break;
+    }
+    bool eoi = eoi_on && (status & INT0_END);
+    if (eoi) reasons |= BUS_END_EOI;
+    uint8_t b = pc_memory_read(segment, REG_DATA);
+    if (kMatch && eoi && b == run.set.match) {
+      reasons |= BUS_END_MATCH;
+      *run.match_swallowed = true;
+    } else {
+      buffer[kElements ? stored / w * w + (w - 1 - stored % w) : stored] = b;
+      if (++stored >= one_left) {
+        if (stored == one_left) aux(s, 0x83);  // the chip takes no byte beyond the buffer
+        else reasons |= BUS_END_COUNT;
+      }
+    }
+    if (reasons) {
+      r = wait_bus_clear(s, BS_DAV);
+      break;
+    }
+    if (kMatch) aux(s, 0x02);
+  }
+  *run.stored = stored;
+  *run.reasons = reasons;
+  return r;
+}
+
 }  // namespace
 
 // --- The operations ---------------------------------------------------------------------------
@@ -364,34 +422,11 @@ int bus_enter(int32_t address, uint8_t* buffer, int* count, int width) {
   aux(s, eoi_on ? 0x84 : 0x04);
   if ((reg(s, REG_BUS_STATUS) & BS_NRFD) && !(reg(s, REG_INT0) & INT0_BI)) aux(s, 0x02);
 
-  int stored = 0, reasons = 0, r = BUS_OK;
+  int stored = 0, reasons = 0;
   bool match_swallowed = false;
-  uint8_t status = 0;
-  while (reasons == 0) {
-    r = wait_for(s, [&] {
-      status = reg(s, REG_INT0);
-      return (status & (INT0_BI | INT0_END)) != 0;
-    });
-    if (r != BUS_OK) break;
-    bool eoi = eoi_on && (status & INT0_END);
-    if (eoi) reasons |= BUS_END_EOI;
-    uint8_t b = reg(s, REG_DATA);
-    if (match_on && eoi && b == set.match) {
-      reasons |= BUS_END_MATCH;
-      match_swallowed = true;
-    } else {
-      int at = width > 1 ? stored / width * width + (width - 1 - stored % width) : stored;
-      buffer[at] = b;
-      ++stored;
-      if (wanted - stored == 1) aux(s, 0x83);
-      if (stored == wanted) reasons |= BUS_END_COUNT;
-    }
-    if (reasons) {
-      r = wait_bus_clear(s, BS_DAV);
-      break;
-    }
-    if (match_on) aux(s, 0x02);
-  }
+  EnterRun run{s, set, buffer, wanted, width, eoi_on, &stored, &reasons, &match_swallowed};
+  int r = match_on ? (width > 1 ? receive_bytes<true, true>(run) : receive_bytes<true, false>(run))
+                   : (width > 1 ? receive_bytes<false, true>(run) : receive_bytes<false, false>(run));
   *count = stored;
   set.last_termination = static_cast<uint8_t>(reasons);
   if (g_bus_trace_on) {

@@ -159,6 +159,7 @@ void DosFolderNames::load(std::string_view dos_dir) {
   listed_ = false;
   names_.clear();
   added_.clear();
+  temp_stems_.clear();
   DIR* dir = opendir(dos_host_path(dos_dir).c_str());
   if (!dir) return;
   std::size_t count = 0;
@@ -171,6 +172,8 @@ void DosFolderNames::load(std::string_view dos_dir) {
       break;
     }
     names_[folded(name)].emplace_back(name);
+    if (name.size() > 8 && name[0] == '.' && name[name.size() - 7] == '.')
+      temp_stems_.emplace(name.substr(0, name.size() - 7));
   }
   closedir(dir);
   listed_ = complete;
@@ -203,6 +206,12 @@ DosPathKind DosFolderNames::lookup(std::string_view name, std::string* found_nam
     return kind;
   }
   return DOS_PATH_MISSING;
+}
+
+bool DosFolderNames::may_hold_temps_of(std::string_view name) const {
+  // A long name's stem is cut to fit the folder's longest name: not worth matching here.
+  if (!listed_ || name.size() > 200) return true;
+  return temp_stems_.count("." + std::string(name)) != 0;
 }
 
 void DosFolderNames::add(std::string_view name) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/dos_time.h"
@@ -143,7 +144,9 @@ class DosNewFile : public DosFile {
   // Creates the temporary file for `dos_path`, empty and read-write, and holds it locked (flock)
   // until it has its name or is removed; temporary files of that name a killed copy left behind
   // are removed first. 0 or a DosFileError.
-  int create(std::string_view dos_path);
+  // Temporary files of this name that a killed copy left are removed first, unless
+  // `clear_stale` says there are none (a listing of the folder showed none).
+  int create(std::string_view dos_path, bool clear_stale = true);
   // Writes all `bytes` bytes at the end, or fails. 0 or a DosFileError.
   int write(const uint8_t* data, std::size_t bytes);
   // Sets the date and time (when `time` is given), closes the file and hands it to `commits`,
@@ -172,12 +175,17 @@ class DosFolderNames {
   DosPathKind lookup(std::string_view name, std::string* found_name) const;
   // A file this program is about to create under `name` (it counts as a file from now on).
   void add(std::string_view name);
+  // False when the listing showed no temporary file of `name` (".NAME.XXXXXX"), so none that a
+  // killed copy left needs removing; true when there is one or the folder was not listed.
+  bool may_hold_temps_of(std::string_view name) const;
 
  private:
   std::string dir_;
   bool listed_ = false;
   // Each name folded to lower case, with its spellings in the order the host lists them.
   std::unordered_map<std::string, std::vector<std::string>> names_;
+  // The stems (".NAME") of the temporary files listed.
+  std::unordered_set<std::string> temp_stems_;
   // The files added, folded, with their spellings.
   std::unordered_map<std::string, std::string> added_;
 };

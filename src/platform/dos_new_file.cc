@@ -73,12 +73,12 @@ std::string temp_suffix() {
 
 // --- New files -------------------------------------------------------------------------------
 
-int DosNewFile::create(std::string_view dos_path) {
+int DosNewFile::create(std::string_view dos_path, bool clear_stale) {
   discard();
   host_path_ = dos_host_path(dos_path);
   if (int injected = dos_fault_check(DOS_CALL_CREATE)) return injected;
   // Temporary files of this name that a killed copy left go first; a live copy's is locked.
-  remove_stale_temps_beside(host_path_, kStaleTempSeconds);
+  if (clear_stale) remove_stale_temps_beside(host_path_, kStaleTempSeconds);
   std::string stem = temp_pattern_beside(host_path_);
   stem.resize(stem.size() - 6);  // without the XXXXXX
   // A DOS file is an ordinary file: the mode the umask leaves of 0666.

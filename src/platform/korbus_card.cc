@@ -37,6 +37,13 @@ enum : uint16_t {
 constexpr int kStarvedPolls = 64;
 bool g_idle = false;
 
+// Hands the rest of a data-in stream back to the talker's own cursor.
+void end_data_in_stream() {
+  DataInStream& d = g_data_in_stream;
+  if (d.source) d.source->cur = d.cur;
+  d = DataInStream{};
+}
+
 class Chip {
  public:
   std::unique_ptr<Td70Drive> drive[8];
@@ -47,6 +54,7 @@ class Chip {
     if (offset == REG_INT0) return int0();
     if (offset == REG_DATA) {
       bi_ = false;
+      open_stream();
       return data_in_;
     }
     switch (offset) {
@@ -68,6 +76,8 @@ class Chip {
       default: break;  // interrupt masks, own address, parallel-poll register: no effect here
     }
   }
+
+  void set_segment(uint16_t segment) { segment_ = segment; }
 
   void reset_bus_state() {
     atn_ = lon_ = ton_ = bi_ = end_ = holding_ = false;
@@ -182,6 +192,15 @@ class Chip {
     }
   }
 
+  // After data in was read: while the talker has more bytes before its last and nothing holds
+  // the handshake, the inline read of pc_hardware.h serves them straight from its stream.
+  void open_stream() {
+    if (atn_ || !lon_ || holding_ || hold_all_ || !talker_ || !talker_->talking()) return;
+    ByteStream* t = talker_->talker_stream();
+    if (t->end - t->cur < 2) return;
+    g_data_in_stream = DataInStream{segment_, t->cur, t->end - 1, t};
+  }
+
   void parallel_poll() {
     uint8_t r = 0;
     for (auto& d : drive)
@@ -195,6 +214,7 @@ class Chip {
   bool bi_ = false, end_ = false, bo_ = true, holding_ = false;
   bool hold_all_ = false, hold_end_ = false, send_eoi_ = false;
   uint8_t data_in_ = 0;
+  uint16_t segment_ = 0;
   uint8_t ppoll_response_ = 0;
   int starved_polls_ = 0;
   Td70Drive* talker_ = nullptr;
@@ -205,16 +225,21 @@ std::unique_ptr<Chip> g_card[kSelectCodes + 1];
 Chip* g_window[64] = {};
 
 void map_windows() {
+  end_data_in_stream();
   for (Chip*& w : g_window) w = nullptr;
   for (int s = 1; s <= kSelectCodes; ++s) {
     uint16_t segment = s == 16 ? 0xC000 : static_cast<uint16_t>(0xC000 + 0x400 * s);
     g_window[segment >> 10] = g_card[s].get();
+    if (g_card[s]) g_card[s]->set_segment(segment);
   }
 }
 
 }  // namespace
 
-uint8_t pc_memory_read(uint16_t segment, uint16_t offset) {
+DataInStream g_data_in_stream;
+
+uint8_t pc_memory_read_model(uint16_t segment, uint16_t offset) {
+  end_data_in_stream();
   Chip* chip = (segment & 0x3FF) ? nullptr : g_window[segment >> 10];
   if (!chip) return 0xFF;
   if (offset == kControlRegister) return static_cast<uint8_t>(0x04 | (chip->control << 4));
@@ -224,6 +249,7 @@ uint8_t pc_memory_read(uint16_t segment, uint16_t offset) {
 void pc_memory_write(uint16_t segment, uint16_t offset, uint8_t value) {
   Chip* chip = (segment & 0x3FF) ? nullptr : g_window[segment >> 10];
   if (!chip) return;
+  end_data_in_stream();
   if (offset == kControlRegister) {
     chip->control = value & 3;
     return;
@@ -310,6 +336,7 @@ bool korbus_emulation_start(const std::vector<ExternalMapping>& mappings, std::s
 }
 
 void korbus_emulation_stop() {
+  end_data_in_stream();
   for (auto& card : g_card) card.reset();
   map_windows();
   g_idle = false;

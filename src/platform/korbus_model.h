@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/drive_mapping.h"
+#include "platform/pc_hardware.h"
 
 // The emulation clock in microseconds: the host's monotonic clock plus the idle steps taken.
 int64_t emu_clock_us();
@@ -39,12 +40,14 @@ class Td70Drive {
   bool talking() const { return talk_; }
   // The talker's next byte; false when it has nothing to send.
   bool next_byte(uint8_t* b, bool* eoi) {
-    if (out_cur_ == out_end_ || !talk_) return false;
-    *b = *out_cur_++;
-    *eoi = out_cur_ == out_end_;
+    if (out_.cur == out_.end || !talk_) return false;
+    *b = *out_.cur++;
+    *eoi = out_.cur == out_.end;
     if (*eoi) phase_sent();
     return true;
   }
+  // The bytes still to send as talker; the chip may take all but the last straight from here.
+  ByteStream* talker_stream() { return &out_; }
   // A data byte for the listener.
   void take_byte(uint8_t b, bool eoi) {
     if (!listen_) return;
@@ -88,14 +91,13 @@ class Td70Drive {
   Exec exec_ = EX_NONE;
   bool exec_failed_ = false;
   enum OutKind : uint8_t { OUT_IDENT, OUT_EXEC, OUT_REPORT };
-  // What the drive sends as talker: out_cur_ up to out_end_ within out_ (set by start_output).
+  // What the drive sends as talker: out_.cur up to out_.end within out_bytes_ (set by start_output).
   void start_output() {
-    out_cur_ = out_.data();
-    out_end_ = out_.data() + out_.size();
+    out_.cur = out_bytes_.data();
+    out_.end = out_bytes_.data() + out_bytes_.size();
   }
-  std::vector<uint8_t> out_;
-  const uint8_t* out_cur_ = nullptr;
-  const uint8_t* out_end_ = nullptr;
+  std::vector<uint8_t> out_bytes_;
+  ByteStream out_;
   OutKind out_kind_ = OUT_IDENT;
   std::vector<uint8_t> in_;
   std::size_t in_limit_ = 0;

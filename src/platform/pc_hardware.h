@@ -10,8 +10,40 @@
 #include <cstdint>
 
 // A byte of the PC's memory at segment:offset.
-uint8_t pc_memory_read(uint16_t segment, uint16_t offset);
+inline uint8_t pc_memory_read(uint16_t segment, uint16_t offset);
 void pc_memory_write(uint16_t segment, uint16_t offset, uint8_t value);
+
+// The bytes a device has ready to send: the next one at `cur`, the last one before `end`.
+struct ByteStream {
+  const uint8_t* cur = nullptr;
+  const uint8_t* end = nullptr;
+};
+
+// The data-in side of an emulated KORBUS chip while the addressed talker streams the bytes of a
+// data phase to it with no hold-off due. Each byte without EOI is then in the data-in register
+// as soon as the one before it has been read (the handshake is instantaneous), so interrupt
+// status 0 shows byte in and data in gives the byte at `cur`: the inline read below answers
+// both without a call, as the chip model would. The talker's last byte (it carries EOI), every
+// other register and every write go through the model, which opens and ends the stream
+// (korbus_card.cc).
+struct DataInStream {
+  uint16_t segment = 0;           // the card's window; 0 while no stream is open
+  const uint8_t* cur = nullptr;   // the byte in the data-in register
+  const uint8_t* stop = nullptr;  // the talker's last byte, left to the model
+  ByteStream* source = nullptr;   // the talker's own cursor, brought up to date at the end
+};
+extern DataInStream g_data_in_stream;
+
+uint8_t pc_memory_read_model(uint16_t segment, uint16_t offset);
+
+inline uint8_t pc_memory_read(uint16_t segment, uint16_t offset) {
+  DataInStream& d = g_data_in_stream;
+  if (d.segment == segment && d.cur != d.stop) {
+    if (offset == 0x3FF8) return 0x20;      // interrupt status 0: byte in
+    if (offset == 0x3FFF) return *d.cur++;  // data in
+  }
+  return pc_memory_read_model(segment, offset);
+}
 
 // Channel 0 of the system timer (port 0x43 latch, then port 0x40 low and high byte): a 16-bit
 // count that falls by 1,193,182 a second and wraps.

@@ -56,7 +56,7 @@ uint64_t get_be(const std::vector<uint8_t>& m, std::size_t at, int bytes) {
 
 Td70Drive::Td70Drive(int bus_address, std::vector<Td70Medium> media)
     : address_(bus_address), media_(std::move(media)) {
-  out_.reserve(65536);
+  out_bytes_.reserve(65536);
   in_.reserve(65536);
 }
 
@@ -89,7 +89,7 @@ void Td70Drive::command_byte(uint8_t b) {
       prepare_talk(b);
     } else if (last_primary_ == 3 && (b & 0x1F) == address_) {
       talk_ = true;  // identify: UNT, then this drive's own address as a secondary
-      out_.assign({0x02, kIdentity});
+      out_bytes_.assign({0x02, kIdentity});
       start_output();
       out_kind_ = OUT_IDENT;
     }
@@ -189,7 +189,7 @@ void Td70Drive::describe(std::vector<uint8_t>* out) {
 }
 
 void Td70Drive::prepare_talk(uint8_t secondary) {
-  out_.clear();
+  out_bytes_.clear();
   out_kind_ = OUT_REPORT;
   prepare_output(secondary);
   start_output();
@@ -197,37 +197,37 @@ void Td70Drive::prepare_talk(uint8_t secondary) {
 
 void Td70Drive::prepare_output(uint8_t secondary) {
   if (secondary == SEC_REPORTING) {
-    out_.push_back(power_failed_ ? 2 : qstat_);
+    out_bytes_.push_back(power_failed_ ? 2 : qstat_);
     power_failed_ = false;
     return;
   }
   if (secondary != SEC_EXECUTION) return;
   out_kind_ = OUT_EXEC;
   if (exec_failed_ && exec_ != EX_STATUS && exec_ != EX_NONE) {
-    out_.push_back(0);  // the execution message of a refused command: one byte
+    out_bytes_.push_back(0);  // the execution message of a refused command: one byte
     return;
   }
   switch (exec_) {
     case EX_READ: {
       Td70Medium* m = medium(unit_, volume_);
-      out_.resize(length_);
+      out_bytes_.resize(length_);
       off_t at = static_cast<off_t>(block_ * static_cast<uint64_t>(m->map.block_size));
       std::size_t done = 0;
       while (done < length_) {
-        ssize_t n = pread(m->fd, out_.data() + done, length_ - done, at + static_cast<off_t>(done));
+        ssize_t n = pread(m->fd, out_bytes_.data() + done, length_ - done, at + static_cast<off_t>(done));
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
       }
       if (done < length_) {
         set_error(BIT_NOT_READY);
-        out_.assign(1, 0);
+        out_bytes_.assign(1, 0);
       }
       break;
     }
-    case EX_DESCRIBE: describe(&out_); break;
+    case EX_DESCRIBE: describe(&out_bytes_); break;
     case EX_STATUS:
-      out_.assign(20, 0);
-      put_be(out_, 2, errors_, 8);
+      out_bytes_.assign(20, 0);
+      put_be(out_bytes_, 2, errors_, 8);
       errors_ = 0;
       qstat_ = 0;
       break;

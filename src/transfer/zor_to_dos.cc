@@ -312,7 +312,7 @@ int copy_one_zor_file(const uint8_t* raw) {
     return r;
 
   DosNewFile file;
-  if (int r = file.create(dest.target); r != 0) return create_error(r);
+  if (int r = file.create(dest.target, g_names.may_hold_temps_of(dest.name)); r != 0) return create_error(r);
   show_line(fill_text(kCopying, {name, dest.dos_path}), LINE_RESULT);
   if (int r = transfer(entry, plan, extent, &file); r < 0) return r;  // the file is discarded
   DosFileTime time;

@@ -1,7 +1,10 @@
 // Benchmark, run by hand: ZOR2DOS of a 32 MB file from an external fixed-disk image (through
 // the TD70 driver, the KORBUS library and the emulated chip) next to cp of the same bytes, with
 // the peak memory of each from /usr/bin/time -f %M.
-//   extdrive_benchmark [runs]
+//   extdrive_benchmark [runs] [--callgrind[=PROFILE]]
+// With --callgrind the ZOR2DOS run is repeated once under valgrind's callgrind, and the
+// instructions it executed are printed per byte copied (a figure that a loaded machine does not
+// disturb); =PROFILE keeps the profile for callgrind_annotate.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,10 +57,30 @@ Measured run(const TempDir& dir, const std::vector<std::string>& args) {
   return m;
 }
 
+// The instruction total of a callgrind profile (its "totals:" line), or -1.
+long long callgrind_total(const std::string& profile) {
+  std::ifstream in(profile);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("totals: ", 0) == 0) return std::atoll(line.c_str() + 8);
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  int runs = 3;
+  bool callgrind = false;
+  std::string keep_profile;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a.rfind("--callgrind", 0) == 0) {
+      callgrind = true;
+      if (a.size() > 12 && a[11] == '=') keep_profile = std::filesystem::absolute(a.substr(12));
+    } else {
+      runs = std::max(1, std::atoi(a.c_str()));
+    }
+  }
   constexpr uint32_t kFileBytes = 32 * 1024 * 1024;
   constexpr uint32_t kDiskBlocks = kFileBytes / 256 + 4096;  // a 33 MB fixed disk
   TempDir dir;
@@ -105,5 +128,22 @@ int main(int argc, char** argv) {
   }
   std::printf("ratio (best zortool / best cp): %.1f; goal: within 10x, peak under 8192 kB\n",
               best[0] / best[1]);
+  if (callgrind) {
+    std::string profile = dir.file("callgrind.out");
+    std::remove(dir.file(copies[0].result).c_str());
+    std::vector<std::string> args = {"/usr/bin/valgrind", "--tool=callgrind",
+                                      "--callgrind-out-file=" + profile};
+    args.insert(args.end(), copies[0].args.begin(), copies[0].args.end());
+    Measured m = run(dir, args);
+    long long total = callgrind_total(profile);
+    if (m.status != 0 || total < 0) {
+      std::printf("callgrind run failed with status %d\n", m.status);
+      return 1;
+    }
+    std::printf("zortool ZOR2DOS under callgrind: %lld instructions, %.1f per byte copied\n", total,
+                static_cast<double>(total) / kFileBytes);
+    if (!keep_profile.empty()) std::filesystem::copy_file(profile, keep_profile,
+                                                          std::filesystem::copy_options::overwrite_existing);
+  }
   return 0;
 }

@@ -168,6 +168,42 @@ TEST_F(KorbusTest, MatchCharacterWithEoiEndsTheReceiveUnstored) {
   }
 }
 
+TEST_F(KorbusTest, ADataPhaseReceivedInPiecesKeepsEveryByteInOrder) {
+  std::string bytes(630784, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 256);
+  write_file(dir_.file("disk.img"), bytes);
+  start("drive 700: file=disk.img\n");
+  ext_scan();
+  ASSERT_EQ(bus_match(7, '\n', false), BUS_OK);
+  // Locate and read 512 bytes from block 3, then the execution phase in three enters: bytes
+  // without EOI, two-byte elements (stored in reverse), and the rest with the EOI byte.
+  const uint8_t command[3] = {0x5E, 0x20, 0x65}, unlisten = 0x3F, talk[3] = {0x3E, 0x40, 0x6E};
+  const uint8_t message[16] = {0x20, 0x40, 0x18, 0, 0, 2, 0, 0x34, 0x10, 0, 0, 0, 0, 0, 3, 0x00};
+  ASSERT_EQ(bus_send_commands(7, command, 3), BUS_OK);
+  ASSERT_EQ(bus_output(7, message, 16, 1), BUS_OK);
+  uint8_t response = 0;
+  ASSERT_EQ(bus_ppoll(7, &response), BUS_OK);
+  ASSERT_EQ(bus_send_commands(7, &unlisten, 1), BUS_OK);
+  ASSERT_EQ(bus_send_commands(7, talk, 3), BUS_OK);
+  uint8_t got[600] = {};
+  struct Piece {
+    int count, width, received, termination;
+  } pieces[] = {{100, 1, 100, BUS_END_COUNT}, {6, 2, 6, BUS_END_COUNT}, {500, 1, 406, BUS_END_EOI}};
+  int at = 0;
+  for (const Piece& p : pieces) {
+    int n = p.count;
+    ASSERT_EQ(bus_enter(7, got + at, &n, p.width), BUS_OK) << at;
+    EXPECT_EQ(n, p.received) << at;
+    EXPECT_EQ(bus_last_termination(7), p.termination) << at;
+    at += n;
+  }
+  std::string expected = bytes.substr(3 * 256, 512);
+  std::swap(expected[100], expected[101]);
+  std::swap(expected[102], expected[103]);
+  std::swap(expected[104], expected[105]);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(got), 512), expected);
+}
+
 std::string hex_line(const std::string& tag, const std::string& bytes) {
   std::string line = tag;
   char hex[4];

@@ -83,28 +83,34 @@ TEST_F(MenuScreen, MainMenuPaintsMovesAndLeavesWithEsc) {
   EXPECT_EQ(rows[24], "Press [Alt]-[D] to execute a DOS command within this program.");
 
   // The highlight (black on light grey) is on item 0; Down moves it, a click on item 3 too.
+  // Items that are not highlighted are green on black.
+  const char* names[] = {" ZOR to DOS Copy", " DOS to ZOR Copy", " ZOR Catalog", " ZOR Purge File"};
   auto highlighted = [&](int item) {
     std::string row = tmux_->screen(true)[static_cast<std::size_t>(5 + 2 * item)];
-    return row.find("\x1b[30m") != std::string::npos || row.find("\x1b[30;47m") != std::string::npos ||
-           row.find(";30m") != std::string::npos || row.find("[30;") != std::string::npos;
+    return row.find(std::string("\x1b[30m\x1b[47m") + names[item]) != std::string::npos;
+  };
+  auto plain = [&](int item) {
+    std::string row = tmux_->screen(true)[static_cast<std::size_t>(5 + 2 * item)];
+    return row.find(std::string("\x1b[32m\x1b[40m") + names[item]) != std::string::npos;
   };
   EXPECT_TRUE(highlighted(0)) << join_rows(tmux_->screen(true));
-  EXPECT_FALSE(highlighted(1));
+  EXPECT_TRUE(plain(1));
   tmux_->keys({"Down"});
-  ASSERT_TRUE(tmux_->wait_for("ZOR to DOS Copy"));
-  for (int i = 0; i < 50 && !highlighted(1); ++i) tmux_->wait_for("MAIN MENU");
-  EXPECT_TRUE(highlighted(1));
-  EXPECT_FALSE(highlighted(0));
+  EXPECT_TRUE(tmux_->wait_until([&] { return highlighted(1); }));
+  EXPECT_TRUE(plain(0));
   tmux_->click(5, 11);
-  for (int i = 0; i < 50 && !highlighted(3); ++i) tmux_->wait_for("MAIN MENU");
-  EXPECT_TRUE(highlighted(3)) << join_rows(tmux_->screen(true));
-  EXPECT_FALSE(highlighted(1));
+  EXPECT_TRUE(tmux_->wait_until([&] { return highlighted(3); })) << join_rows(tmux_->screen(true));
+  EXPECT_TRUE(plain(1));
 
+  EXPECT_EQ(tmux_->pane_format("#{alternate_on}"), "1");
+  EXPECT_EQ(tmux_->pane_format("#{cursor_flag}"), "0");
   tmux_->keys({"Escape"});
   EXPECT_EQ(tmux_->wait_exit(), 0);
   // The terminal is back: the full screen is gone and the cursor shows.
   std::string after = join_rows(tmux_->screen());
   EXPECT_EQ(after.find("MAIN MENU"), std::string::npos) << after;
+  EXPECT_EQ(tmux_->pane_format("#{alternate_on}"), "0");
+  EXPECT_EQ(tmux_->pane_format("#{cursor_flag}"), "1");
 }
 
 TEST_F(MenuScreen, CatalogPagesWithMore) {

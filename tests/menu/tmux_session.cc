@@ -116,6 +116,16 @@ bool TmuxSession::wait_for(const std::string& text, int seconds, std::string* la
   return found;
 }
 
+std::string TmuxSession::pane_format(const std::string& format) {
+  std::string out = run({"display-message", "-p", format});
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+bool TmuxSession::wait_until(const std::function<bool()>& done, int seconds) {
+  return poll_until(done, seconds);
+}
+
 bool TmuxSession::running() { return !std::ifstream(status_file_).good(); }
 
 int TmuxSession::wait_exit(int seconds) {

@@ -3,6 +3,7 @@
 // waits for text that end at a deadline.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,9 +31,13 @@ class TmuxSession {
   std::string row(int r);
   // Waits until some row holds `text`; false (and the screen in *last) at the deadline.
   bool wait_for(const std::string& text, int seconds = 10, std::string* last = nullptr);
+  // Waits until `done` holds; false at the deadline.
+  bool wait_until(const std::function<bool()>& done, int seconds = 10);
   // Waits until the program has ended; its exit status, or -1 at the deadline.
   int wait_exit(int seconds = 10);
   bool running();
+  // A tmux format of the pane ("#{alternate_on}", "#{cursor_flag}").
+  std::string pane_format(const std::string& format);
 
   bool ok() const { return started_; }
 

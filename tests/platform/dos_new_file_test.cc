@@ -267,8 +267,11 @@ TEST(DosNames, AFolderListedOnceKnowsTheFilesAdded) {
   write_file(dir.file("data"), "x");
   write_file(dir.file("DATA"), "x");
   ASSERT_EQ(mkdir(dir.file("Sub").c_str(), 0777), 0);
+  write_file(dir.file(".DATA.Ab12Cd"), "left by a killed copy");
   DosFolderNames names;
   names.load(dir.path());
+  EXPECT_TRUE(names.may_hold_temps_of("DATA"));
+  EXPECT_FALSE(names.may_hold_temps_of("Report.txt")) << "no temporary file listed: no search";
   write_file(dir.file("LATER"), "x");  // after the listing: not seen
   struct Lookup {
     const char* name;
@@ -293,6 +296,7 @@ TEST(DosNames, AFolderListedOnceKnowsTheFilesAdded) {
 
   DosFolderNames unlisted;
   unlisted.load(dir.file("missing"));
+  EXPECT_TRUE(unlisted.may_hold_temps_of("NEW"));
   check(unlisted, {{"NEW", DOS_PATH_MISSING, "NEW"}});
   unlisted.add("NEW");
   check(unlisted, {{"new", DOS_PATH_FILE, "NEW"}});
