@@ -201,6 +201,8 @@ void set_soft_key_box_attribute(uint8_t attr);
 // Repaints the bar with the labels of `set` and records it as the set on show.
 void show_soft_keys(int set);
 int shown_soft_key_set();
+// Records `set` as on show without drawing (a restored screen brought its labels back).
+void set_shown_soft_key_set(int set);
 // Rows 23 and 24 blank in `attr`.
 void clear_soft_keys(uint8_t attr);
 

@@ -152,4 +152,6 @@ void show_soft_keys(int set) {
 
 int shown_soft_key_set() { return g_shown_set; }
 
+void set_shown_soft_key_set(int set) { g_shown_set = set; }
+
 void clear_soft_keys(uint8_t attr) { bios_scroll_up(23, 0, 24, kVideoCols - 1, 0, attr); }

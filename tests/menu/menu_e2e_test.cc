@@ -215,4 +215,53 @@ TEST_F(MenuScreen, StatusReportGoesToTheOutputFile) {
   EXPECT_EQ(read_file(dir_.file("zortool.out")), expected);
 }
 
+TEST_F(MenuScreen, PurgeOfTheLastFileByDefault) {
+  start(3);
+  tmux_->keys({"Down", "Down", "Down", "Enter"});
+  expect_text("last file on disk");
+  tmux_->keys({"F5"});
+  expect_text("OK to purge file: F03?");
+  tmux_->keys({"F4"});
+  expect_text("Utility completed successfully.");
+  tmux_->keys({"F8"});
+  expect_text("ZOR Purge File");
+  tmux_->keys({"F8"});
+  expect_text("MAIN MENU");
+  tmux_->keys({"Escape"});
+  EXPECT_EQ(tmux_->wait_exit(), 0);
+  std::string catalog = command_line_catalog(image_);
+  EXPECT_NE(catalog.find("F02"), std::string::npos) << catalog;
+  EXPECT_EQ(catalog.find("F03"), std::string::npos) << catalog;
+}
+
+TEST_F(MenuScreen, ZeroDiskAsksFirst) {
+  start(2);
+  tmux_->keys({"Down", "Down", "Down", "Down", "Enter"});
+  expect_text("New Volume label:");
+  tmux_->keys({"Down", "Down"});
+  tmux_->type("NEW1");
+  std::string before = read_file(image_);
+  tmux_->keys({"F5"});
+  expect_text("Do you want to proceed? YES/NO");
+  EXPECT_TRUE(tmux_->wait_for("Warning: you will lose all data on the ZOR disk in drive A:!"));
+  tmux_->keys({"F5"});  // NO: nothing is written
+  expect_text("Utility completed successfully.");
+  tmux_->keys({"F8"});
+  expect_text("New Volume label:");
+  EXPECT_TRUE(read_file(image_) == before) << "the disk changed after NO";
+  tmux_->keys({"F5"});
+  expect_text("Do you want to proceed? YES/NO");
+  tmux_->keys({"F4"});
+  expect_text("Utility completed successfully.");
+  tmux_->keys({"F8"});
+  expect_text("New Volume label:");
+  tmux_->keys({"F8"});
+  expect_text("MAIN MENU");
+  tmux_->keys({"Escape"});
+  EXPECT_EQ(tmux_->wait_exit(), 0);
+  std::string catalog = command_line_catalog(image_);
+  EXPECT_EQ(catalog.find("F01"), std::string::npos) << catalog;
+  EXPECT_NE(catalog.find("VOLUME LABEL: NEW1"), std::string::npos) << catalog;
+}
+
 }  // namespace
