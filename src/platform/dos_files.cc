@@ -86,7 +86,7 @@ int DosFile::open_read(std::string_view dos_path) {
 
 long DosFile::read(uint8_t* buffer, std::size_t bytes) {
   if (fd_ < 0) return DOS_ERROR_BAD_HANDLE;
-  if (int injected = dos_fault_check(DOS_CALL_READ)) return injected;
+  if (int injected = dos_fault_check(DOS_CALL_READ, fd_)) return injected;
   // The host may hand a regular file over in pieces (and an interrupt signal breaks a read off);
   // DOS gives the whole count unless the file ends.
   std::size_t done = 0;

@@ -212,6 +212,8 @@ struct DosFault {
   int host_errno = EIO;       // the host error it stands for (see dos_error_from_errno); 0: none
   bool interrupt = false;     // raise SIGINT at the call, as a user's Ctrl-C in mid-copy
   bool kill = false;          // the program dies at the call (SIGKILL), before it runs
+  bool shrink = false;        // a read: the file is cut where reading has got to, as another
+                              // program would cut it, and the read goes on
   int seen = 0;               // matching calls so far
 };
 
@@ -221,8 +223,11 @@ void dos_fault_clear();
 // Parses rules such as "write:nth=3", "write:nth=2:from:error=full", "create:error=denied",
 // "write:nth=5:signal", separated by commas. Words: the call (open, read, create, write,
 // commit, flush, rename), nth=N, from, error=io|full|denied|rofs|badf, signal (SIGINT is raised
-// and the call goes on, unless an error is named too) and kill (the program is killed there). False with a message for a malformed text.
+// and the call goes on, unless an error is named too), kill (the program is killed there) and
+// shrink (a read: the file is cut short at the reading position first). False with a message
+// for a malformed text.
 bool dos_fault_parse(const std::string& rules, std::vector<DosFault>* faults, std::string* error);
-// The DosFileError a rule injects into this call, or 0. The first call reads the rules in
-// ZOR_DOS_FAULT (a malformed setting is reported on standard error and ignored).
-int dos_fault_check(DosFileCall call);
+// The DosFileError a rule injects into this call, or 0; `fd` is the file a read is made from
+// (for shrink). The first call reads the rules in ZOR_DOS_FAULT (a malformed setting is reported
+// on standard error and ignored).
+int dos_fault_check(DosFileCall call, int fd = -1);

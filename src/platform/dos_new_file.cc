@@ -247,6 +247,7 @@ constexpr NamedError kErrors[] = {
 bool read_dos_word(const FaultWord& word, DosFault* fault, bool* error_named) {
   if (!word.setting && word.name == "signal") return fault->interrupt = true;
   if (!word.setting && word.name == "kill") return fault->kill = true;
+  if (!word.setting && word.name == "shrink") return fault->shrink = true;
   if (word.setting && word.name == "error") {
     for (const NamedError& e : kErrors)
       if (word.value == e.word) {
@@ -275,7 +276,7 @@ bool parse_rule(const FaultRule& rule, DosFault* fault, std::string* error) {
     *error = fault_word_error(rule, w.setting ? w.name + "=" + w.value : w.name);
     return false;
   }
-  if (fault->interrupt && !error_named) fault->host_errno = 0;
+  if ((fault->interrupt || fault->shrink) && !error_named) fault->host_errno = 0;
   return true;
 }
 
@@ -304,7 +305,7 @@ bool dos_fault_parse(const std::string& text, std::vector<DosFault>* faults, std
   return true;
 }
 
-int dos_fault_check(DosFileCall call) {
+int dos_fault_check(DosFileCall call, int fd) {
   if (!g_environment_read) load_environment();
   int injected = 0;
   for (DosFault& fault : g_faults) {
@@ -313,6 +314,10 @@ int dos_fault_check(DosFileCall call) {
     if (!hit) continue;
     if (fault.kill) raise(SIGKILL);
     if (fault.interrupt) raise(SIGINT);
+    if (fault.shrink && fd >= 0) {
+      off_t at = lseek(fd, 0, SEEK_CUR);
+      if (at >= 0) (void)!truncate(("/proc/self/fd/" + std::to_string(fd)).c_str(), at);
+    }
     if (injected == 0 && fault.host_errno != 0) injected = dos_error_from_errno(fault.host_errno);
   }
   return injected;

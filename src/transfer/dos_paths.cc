@@ -43,12 +43,18 @@ int into_new_directory(const std::string& directory) {
   return 0;
 }
 
-// Starts the fields of g_run from the argument; -1 when its name part is malformed.
+// Starts the fields of g_run from the argument; -1 when its name part is a malformed pattern.
+// Only a name with wildcards is a pattern, held to the pattern's DOS limits; any other name is
+// taken as it stands, as long as the host allows (a folder name of 60 letters, say).
 int begin(std::string_view path, const DosPathParts& parts) {
   g_run.dos_dir = std::string(path);
   g_run.dos_name = parts.name;
   g_run.dos_single_file = 0;
   g_run.dos_is_directory = 0;
+  if (parts.name.find_first_of("*?[") == std::string::npos) {
+    g_run.dos_pattern = NamePattern{};
+    return 0;
+  }
   return compile_pattern(g_run.dos_pattern, parts.name) == 0 ? 0 : -1;
 }
 

@@ -282,7 +282,8 @@ DirEntry make_entry(const Import& im, const ZorName& name, uint32_t start, uint3
 // Commands
 
 // Allocation, name, data, entry: the steps that put one open DOS file onto the volume.
-int transfer(DosFile& file, const std::string& dos_name, const Import& im) {
+// `source_bytes` is the file's size when it was opened.
+int transfer(DosFile& file, const std::string& dos_name, int64_t source_bytes, const Import& im) {
   if (allocation_past_directory()) return ERR_DIR_FULL;
   const uint32_t need = blocks_for(im.data_bytes);
   int r = find_space(need + (im.bdat_header ? 1 : 0));
@@ -305,6 +306,13 @@ int transfer(DosFile& file, const std::string& dos_name, const Import& im) {
                             : copy_image(file, im, &out, &byte_count);
   if (r == ERR_SHOWN) return 1;  // "Data expanded": skipped, the blocks written stay free
   if (r < 0) return r;
+  // A file cut short while it was read would be stored short: it is not added, and the command
+  // fails (the blocks written stay free).
+  if (file.size() < source_bytes) {
+    show_line("DOS file " + dos_name + " became shorter while it was being copied; it was not copied.",
+              LINE_MESSAGE);
+    return ERR_SHOWN;
+  }
   if (poll_abort()) return ERR_ABORTED;
   if (out.blocks_written() == 0) return purge_replaced(name, where);  // an empty file: no entry
 
@@ -368,7 +376,7 @@ int copy_one_dos_file(const std::string& path, const std::string& name, int64_t 
       return ERR_DOS_READ;
     }
   }
-  return transfer(file, name, plan_import(has_header ? header : nullptr, now, executable));
+  return transfer(file, name, now, plan_import(has_header ? header : nullptr, now, executable));
 }
 
 int dos2zor_command() {

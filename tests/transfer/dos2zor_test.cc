@@ -584,6 +584,25 @@ TEST_F(Dos2zor, OverwritePurgesEveryOlderEntryOfTheName) {
   EXPECT_EQ(data_of(entry(4)), padded("newest\r\n", '\xFF'));
 }
 
+// A source file another program cuts short while it is copied is not stored short: the copy
+// says so and fails, and the volume gets no entry for it.
+TEST_F(Dos2zor, ASourceThatShrinksWhileCopiedIsNotStoredShort) {
+  std::string lines;
+  for (int i = 0; i < 5000; ++i) lines += "line " + std::to_string(i) + "\n";
+  for (std::vector<std::string> options : {std::vector<std::string>{}, {"IMAGE"}}) {
+    SCOPED_TRACE(options.empty() ? "text" : "IMAGE");
+    use_volume(empty_volume());
+    source("BIG.TXT", lines);
+    std::vector<std::string> args = {"DOS2ZOR", "BIG.TXT", "A:"};
+    args.insert(args.end(), options.begin(), options.end());
+    ProgramResult r = zortool(args, {{"ZOR_DOS_FAULT", "read:nth=3:shrink"}});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(messages(r).back(), "DOS file BIG.TXT became shorter while it was being copied; it was not copied.");
+    EXPECT_LT(read_file(dir_.file("src/BIG.TXT")).size(), lines.size()) << "the rule cut it";
+    EXPECT_EQ(entry(0).type, TYPE_END);
+  }
+}
+
 // An interrupt while a large file replaces an old one (raised as the 10th chunk of about 150 is
 // read): the command stops with its message, and the old file and the directory are as they
 // were; the blocks written so far were free space.

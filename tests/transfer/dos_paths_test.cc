@@ -17,12 +17,18 @@
 
 namespace {
 
+// Host names longer than a DOS pattern can be: any Linux name is a valid folder or file.
+const std::string kLongFolder(60, 'd');
+const std::string kLongFile = std::string(70, 'f') + ".txt";
+
 class DosPaths : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_run_options();
     g_abort = ABORT_NONE;
     g_message_path.clear();
+    ASSERT_EQ(mkdir(dir_.file(kLongFolder).c_str(), 0777), 0);
+    write_file(dir_.file(kLongFile), "x");
     ASSERT_EQ(mkdir(dir_.file("dir").c_str(), 0777), 0);
     write_file(dir_.file("dir/file.txt"), "x");
     write_file(dir_.file("file.txt"), "x");
@@ -80,6 +86,7 @@ TEST_F(DosPaths, DestinationsThatExist) {
            Case{"file.txt", {0, 'F', ".", "file.txt"}},
            Case{"c:dir\\file.txt", {0, 'F', "c:dir", "file.txt"}},
            Case{"fifo", {ERR_DOS_ACCESS, 0, "", ""}},
+           Case{kLongFolder, {0, 'D', kLongFolder.c_str(), kLongFolder.c_str()}},
            Case{"out*", {-1, 0, "", ""}},
            Case{"dir\\[a-]", {-1, 0, "", ""}},
        }) {
@@ -152,6 +159,7 @@ TEST_F(DosPaths, Sources) {
            Case{"dir", {0, 'D', "dir", "dir"}, ""},
            Case{"dir\\file.txt", {0, 'F', "dir", "file.txt"}, ""},
            Case{"file.txt", {0, 'F', ".", "file.txt"}, ""},
+           Case{kLongFile.c_str(), {0, 'F', ".", kLongFile.c_str()}, ""},
            Case{"nothing.txt", {ERR_DOS_FILE_MISSING, 0, "", ""}, "nothing.txt"},
            Case{"nodir\\*.TXT", {ERR_DOS_PATH_MISSING, 0, "", ""}, "nodir"},
            Case{"file.txt\\*", {ERR_DOS_PATH_MISSING, 0, "", ""}, "file.txt"},
