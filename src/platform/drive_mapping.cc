@@ -109,8 +109,9 @@ bool parse_external_word(const std::string& w, const std::string& folder, Extern
     }
     m->block_size = static_cast<int>(n);
   } else if (w.rfind("blocks=", 0) == 0) {
-    if (!whole_number(std::string_view(w).substr(7), &n) || n < 1) {
-      *problem = "\"" + w + "\": blocks= takes a number of blocks from 1 to 999999999";
+    // One block would be reported as no medium: a medium has two blocks at least.
+    if (!whole_number(std::string_view(w).substr(7), &n) || n < 2) {
+      *problem = "\"" + w + "\": blocks= takes a number of blocks from 2 to 999999999";
       return false;
     }
     m->blocks = static_cast<uint32_t>(n);
@@ -310,7 +311,7 @@ bool check_external_mappings(const std::vector<ExternalMapping>& list, std::stri
     if (m.volume > 0 && !mapped(m, m.unit, m.volume - 1)) gap = "volumes";
     else if (m.unit > 0 && !mapped(m, m.unit - 1, 0)) gap = "units";
     if (gap) {
-      *error = m.origin + ": drive " + external_name(m) + ": the " + gap +
+      *error = m.origin + ": drive " + external_name(m) + " cannot be mapped: the " + gap +
                " of a drive are numbered from 0 without gaps";
       return false;
     }

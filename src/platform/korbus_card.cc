@@ -20,6 +20,9 @@ namespace {
 
 constexpr int kSelectCodes = 16;
 constexpr uint16_t kControlRegister = 0x37F8;
+// The system numbers 256-byte blocks in 32 bits: no medium may hold more of them.
+constexpr uint64_t kBlockBytes = 256;
+constexpr uint64_t kMostBlocks = 0xFFFFFFFF;
 
 // Register offsets of the chip.
 enum : uint16_t {
@@ -279,6 +282,12 @@ bool open_medium(const ExternalMapping& m, Td70Medium* out, std::string* error) 
       *error = m.origin + ": cannot use " + m.path + ": " + std::strerror(errno);
       return false;
     }
+    // A medium to be initialised later: its file must be possible to create then.
+    std::string folder = m.path.substr(0, m.path.find_last_of('/') + 1);
+    if (!folder.empty() && (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+      *error = m.origin + ": cannot use " + m.path + ": the folder " + folder + " does not exist";
+      return false;
+    }
     out->removable = m.fixed != 1;
     return true;
   }
@@ -287,10 +296,18 @@ bool open_medium(const ExternalMapping& m, Td70Medium* out, std::string* error) 
     return false;
   }
   uint64_t bytes = static_cast<uint64_t>(st.st_size);
-  if (bytes == 0 || bytes % static_cast<uint64_t>(m.block_size) != 0) {
+  const uint64_t block = static_cast<uint64_t>(m.block_size);
+  std::string problem;
+  if (bytes % block != 0)
+    problem = "is not a whole number of " + std::to_string(block) + "-byte blocks";
+  else if (bytes < 2 * block)
+    // A drive reports a highest block of 0 as no medium at all.
+    problem = "is less than the two " + std::to_string(block) + "-byte blocks a medium needs";
+  else if (bytes / kBlockBytes > kMostBlocks)
+    problem = "is more than the 4294967295 blocks of 256 bytes a drive can address";
+  if (!problem.empty()) {
     *error = m.origin + ": the image " + m.path + " holds " + std::to_string(bytes) +
-             " bytes, which is not a whole number of " + std::to_string(m.block_size) +
-             "-byte blocks";
+             " bytes, which " + problem;
     return false;
   }
   int fd = open(m.path.c_str(), (m.readonly ? O_RDONLY : O_RDWR) | O_CLOEXEC);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "bus_fixture.h"
@@ -126,18 +127,41 @@ TEST_F(Td70Test, ProbeRecordsOneAddressAndRefusesAbsentOnes) {
 }
 
 TEST_F(Td70Test, AnImageOfAnImpossibleSizeIsRefusedByName) {
-  std::string odd = image("odd.img", 1000);
-  std::string half = image("half.img", 768);
-  DriveMap map;
-  std::string error;
-  ASSERT_TRUE(parse_drive_config("drive 700: file=odd.img\n", dir_.file("rc"), &map, &error));
-  EXPECT_FALSE(korbus_emulation_start(map.external, &error));
-  EXPECT_NE(error.find(odd), std::string::npos) << error;
-  EXPECT_NE(error.find("not a whole number of 256-byte blocks"), std::string::npos) << error;
-  map = DriveMap{};
-  ASSERT_TRUE(parse_drive_config("drive 700: file=half.img blocksize=512\n", dir_.file("rc"), &map, &error));
-  EXPECT_FALSE(korbus_emulation_start(map.external, &error));
-  EXPECT_NE(error.find(half), std::string::npos) << error;
+  constexpr uint64_t kTiB = uint64_t{1} << 40;
+  struct Case {
+    uint64_t bytes;
+    const char* words;
+    const char* problem;  // nullptr: the image is taken
+  } cases[] = {
+      {1000, "", "not a whole number of 256-byte blocks"},
+      {768, "blocksize=512", "not a whole number of 512-byte blocks"},
+      {0, "", "less than the two 256-byte blocks a medium needs"},
+      {1024, "blocksize=1024", "less than the two 1024-byte blocks a medium needs"},
+      {kTiB, "", "more than the 4294967295 blocks of 256 bytes"},
+      {kTiB, "blocksize=1024", "more than the 4294967295 blocks of 256 bytes"},
+      {kTiB - 256, "", nullptr},
+      {512, "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bytes) + " " + c.words);
+    std::string path = dir_.file("disk.img");
+    std::remove(path.c_str());
+    write_file(path, "");
+    std::filesystem::resize_file(path, c.bytes);  // sparse: no disk space used
+    DriveMap map;
+    std::string error;
+    ASSERT_TRUE(parse_drive_config(std::string("drive 700: file=disk.img ") + c.words + "\n",
+                                   dir_.file("rc"), &map, &error));
+    bool started = korbus_emulation_start(map.external, &error);
+    korbus_emulation_stop();
+    if (!c.problem) {
+      EXPECT_TRUE(started) << error;
+      continue;
+    }
+    EXPECT_FALSE(started);
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find(c.problem), std::string::npos) << error;
+  }
 }
 
 TEST_F(Td70Test, AMediumRemovedDuringTheRunIsNoMedium) {

@@ -160,6 +160,8 @@ TEST_F(ZortoolExternal, BadSetupsAndFailingDrivesGiveClearMessages) {
       {"drive 700: file=ro.img\ndrive 700,2: file=ro.img\n", {"ZORCAT", "700:"}, "", 255,
        "numbered from 0 without gaps"},
       {"drive 1200: file=ro.img\n", {"ZORCAT", "700:"}, "", 255, "the select code"},
+      {"drive 700: file=nodir/new.img\n", {"ZORINIT", "700:", "/M3"}, "\nn\n", 255,
+       "nodir/ does not exist"},
   };
   write_file(dir_.file("odd.img"), std::string(1000, '\0'));
   // A ZOR volume to refuse writes on.
