@@ -1,10 +1,15 @@
 // The main menu: the frame every screen shares, the eight functions and their loop.
+#include <unistd.h>
+
+#include <cstring>
 #include <string>
 
 #include "core/messages.h"
 #include "core/run_options.h"
 #include "front/zortool.h"
+#include "menu/dos_prompt.h"
 #include "menu/hex_screen.h"
+#include "menu/list_picker.h"
 #include "menu/menu.h"
 #include "menu/menu_console.h"
 #include "menu/screen.h"
@@ -24,7 +29,7 @@ const MenuItem kMenuItemTexts[kMenuItems] = {
     {" ZOR Initialize  ", " Initialize disk in QV ZOR format."},
 };
 
-MenuScreens g_menu_screens{nullptr, menu_dump_heading, menu_dump_block, nullptr};
+MenuScreens g_menu_screens{menu_list_picker, menu_dump_heading, menu_dump_block, nullptr};
 
 namespace {
 
@@ -143,6 +148,14 @@ void draw_main_menu(int highlight) {
 }
 
 int menu_main() {
+  // The folder the menu started in, the spare block (the DOS command prompt and the picker's
+  // list need it) and an empty DOS command line.
+  char cwd[4096];
+  g_menu_directory = getcwd(cwd, sizeof cwd) ? cwd : ".";
+  g_dos_prompt = reserve_spare_memory() ? dos_command_prompt : nullptr;
+  std::memset(g_dos_command, ' ', sizeof g_dos_command - 1);
+  g_dos_command[sizeof g_dos_command - 1] = '\0';
+  mark_list_stale();
   if (video_open() != 0) {
     show_line("The menu cannot use this terminal.", LINE_MESSAGE);
     return -1;

@@ -62,3 +62,7 @@ struct MenuScreens {
   void (*zorinit_screen)(MenuSession& s) = nullptr;
 };
 extern MenuScreens g_menu_screens;
+
+// The list picker over the open form (list_picker.h), the pick taken into its name field (or a
+// folder into its DOS directory) and the "Copy as:" name derived again.
+void menu_list_picker(MenuSession& s);
