@@ -69,10 +69,11 @@ int32_t time_of_day_sixteenths() {
 }
 
 // Polls `ready` (a register test) until it holds: 4096 polls at once, then 200 polls between
-// looks at the clock until the card's time-out has passed.
+// looks at the clock until the card's time-out has passed. wait_for makes the first poll and
+// wait_longer the rest.
 template <typename Ready>
-int wait_for(const Slot& s, Ready ready) {
-  for (int i = 0; i < 4096; ++i)
+[[gnu::noinline]] int wait_longer(const Slot& s, Ready ready) {
+  for (int i = 1; i < 4096; ++i)
     if (ready()) return BUS_OK;
   int32_t start = time_of_day_sixteenths();
   for (;;) {
@@ -85,10 +86,16 @@ int wait_for(const Slot& s, Ready ready) {
   }
 }
 
-int wait_int0(const Slot& s, uint8_t bits) {
+// The first look inline: in a transfer the bit is nearly always there at once.
+template <typename Ready>
+inline int wait_for(const Slot& s, Ready ready) {
+  return ready() ? BUS_OK : wait_longer(s, ready);
+}
+
+inline int wait_int0(const Slot& s, uint8_t bits) {
   return wait_for(s, [&] { return (reg(s, REG_INT0) & bits) != 0; });
 }
-int wait_bus_clear(const Slot& s, uint8_t bit) {
+inline int wait_bus_clear(const Slot& s, uint8_t bit) {
   return wait_for(s, [&] { return (reg(s, REG_BUS_STATUS) & bit) == 0; });
 }
 
@@ -373,21 +380,28 @@ int bus_output(int32_t address, const uint8_t* bytes, int count, int width) {
   int sent = 0;
   // One run of bytes: each but the last waits for byte out; the last also for NRFD and DAV.
   auto send_run = [&](const uint8_t* run, int n, bool reversed_elements, bool eoi_last) {
-    for (int i = 0; i < n; ++i) {
-      int at = i;
-      if (reversed_elements && width > 1) at = i / width * width + (width - 1 - i % width);
-      if (int r = wait_int0(s, INT0_BO)) return r;
-      if (i == n - 1) {
-        if (eoi_last) aux(s, 0x08);
-        if (int r = wait_bus_clear(s, BS_NRFD)) return r;
-        put(s, REG_DATA, run[at]);
-        ++sent;
-        return wait_bus_clear(s, BS_DAV);
-      }
-      put(s, REG_DATA, run[at]);
-      ++sent;
+    const bool wide = reversed_elements && width > 1;
+    auto at = [&](int i) { return wide ? i / width * width + (width - 1 - i % width) : i; };
+    int i = 0, r = BUS_OK;
+    // Each byte but the last: wait for byte out, write it.
+    while (i < n - 1) {
+      if ((r = wait_int0(s, INT0_BO)) != BUS_OK) break;
+      put(s, REG_DATA, run[at(i)]);
+      ++i;
     }
-    return static_cast<int>(BUS_OK);
+    // The last: byte out, EOI when it goes with it, NRFD false, write it, DAV false.
+    if (r == BUS_OK) r = wait_int0(s, INT0_BO);
+    if (r == BUS_OK) {
+      if (eoi_last) aux(s, 0x08);
+      r = wait_bus_clear(s, BS_NRFD);
+    }
+    if (r == BUS_OK) {
+      put(s, REG_DATA, run[at(i)]);
+      ++i;
+      r = wait_bus_clear(s, BS_DAV);
+    }
+    sent += i;
+    return r;
   };
   int r = send_run(bytes, count, true, eoi_on && set.eol_count == 0);
   if (r == BUS_OK && set.eol_count > 0) r = send_run(set.eol, set.eol_count, false, eoi_on);

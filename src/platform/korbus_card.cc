@@ -40,11 +40,17 @@ enum : uint16_t {
 constexpr int kStarvedPolls = 64;
 bool g_idle = false;
 
-// Hands the rest of a data-in stream back to the talker's own cursor.
-void end_data_in_stream() {
+Td70Drive* g_sink_drive = nullptr;  // the listener of an open data-out stream
+
+// Hands the rest of a data-in stream back to the talker's own cursor, and the bytes of a
+// data-out stream to the listener.
+void end_data_streams() {
   DataInStream& d = g_data_in_stream;
   if (d.source) d.source->cur = d.cur;
   d = DataInStream{};
+  if (g_sink_drive) g_sink_drive->close_sink(g_data_out_stream.cur);
+  g_sink_drive = nullptr;
+  g_data_out_stream = DataOutStream{};
 }
 
 class Chip {
@@ -154,14 +160,25 @@ class Chip {
     if (!ton_) return;
     bool eoi = send_eoi_;
     send_eoi_ = false;
-    bool taken = false;
+    Td70Drive* taker = nullptr;
+    int listeners = 0;
     for (auto& d : drive) {
       if (d && d->listening()) {
         d->take_byte(v, eoi);
-        taken = true;
+        taker = d.get();
+        ++listeners;
       }
     }
-    bo_ = taken;  // without a listener the handshake never completes
+    bo_ = listeners > 0;  // without a listener the handshake never completes
+    // One listener in the middle of a data phase: the inline write of pc_hardware.h puts the
+    // next bytes straight into its buffer.
+    if (listeners == 1 && !eoi && !lon_ && taker->listening()) {
+      DataOutStream o{segment_, nullptr, nullptr};
+      if (taker->open_sink(&o.cur, &o.stop)) {
+        g_data_out_stream = o;
+        g_sink_drive = taker;
+      }
+    }
   }
 
   void aux(uint8_t v) {
@@ -228,7 +245,7 @@ std::unique_ptr<Chip> g_card[kSelectCodes + 1];
 Chip* g_window[64] = {};
 
 void map_windows() {
-  end_data_in_stream();
+  end_data_streams();
   for (Chip*& w : g_window) w = nullptr;
   for (int s = 1; s <= kSelectCodes; ++s) {
     uint16_t segment = s == 16 ? 0xC000 : static_cast<uint16_t>(0xC000 + 0x400 * s);
@@ -240,19 +257,20 @@ void map_windows() {
 }  // namespace
 
 DataInStream g_data_in_stream;
+DataOutStream g_data_out_stream;
 
 uint8_t pc_memory_read_model(uint16_t segment, uint16_t offset) {
-  end_data_in_stream();
+  end_data_streams();
   Chip* chip = (segment & 0x3FF) ? nullptr : g_window[segment >> 10];
   if (!chip) return 0xFF;
   if (offset == kControlRegister) return static_cast<uint8_t>(0x04 | (chip->control << 4));
   return chip->read(offset);
 }
 
-void pc_memory_write(uint16_t segment, uint16_t offset, uint8_t value) {
+void pc_memory_write_model(uint16_t segment, uint16_t offset, uint8_t value) {
   Chip* chip = (segment & 0x3FF) ? nullptr : g_window[segment >> 10];
   if (!chip) return;
-  end_data_in_stream();
+  end_data_streams();
   if (offset == kControlRegister) {
     chip->control = value & 3;
     return;
@@ -353,7 +371,7 @@ bool korbus_emulation_start(const std::vector<ExternalMapping>& mappings, std::s
 }
 
 void korbus_emulation_stop() {
-  end_data_in_stream();
+  end_data_streams();
   for (auto& card : g_card) card.reset();
   map_windows();
   g_idle = false;

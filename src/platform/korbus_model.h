@@ -54,6 +54,11 @@ class Td70Drive {
     in_.push_back(b);
     if (eoi || (in_limit_ && in_.size() >= in_limit_)) message_received();
   }
+  // The room of an execution phase the drive listens to, for the chip to fill directly: bytes
+  // from *cur up to (not including) its last byte at *stop. False when there is none.
+  bool open_sink(uint8_t** cur, uint8_t** stop);
+  // The chip filled the room up to `cur`.
+  void close_sink(uint8_t* cur) { in_.resize(static_cast<std::size_t>(cur - in_.data())); }
   // The parallel-poll response of this drive: a mask with its data line, or 0.
   uint8_t ppoll_response();
   bool busy();

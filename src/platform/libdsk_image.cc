@@ -240,7 +240,12 @@ bool load_libdsk_image(const std::string& path, TrackSet* tracks, std::string* t
   dsk_err_t e = dsk_open(&d, temp.c_str(), nullptr, nullptr);
   if (e != DSK_ERR_OK) {
     unlink(temp.c_str());
-    *error = "libdsk cannot read it (" + libdsk_message(e) + ")";
+    // When no driver takes the file, libdsk answers with the last driver's refusal: "not me", or
+    // a system error whose errno (often "No such file or directory") belongs to a file that
+    // driver looked for. The copy it was given has been read whole, so neither is about the image.
+    *error = e == DSK_ERR_NOTME || e == DSK_ERR_SYSERR
+                 ? std::string("libdsk knows no disk image format that fits it")
+                 : "libdsk cannot read it (" + libdsk_message(e) + ")";
     return false;
   }
   *type = dsk_drvname(d);

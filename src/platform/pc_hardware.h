@@ -11,7 +11,7 @@
 
 // A byte of the PC's memory at segment:offset.
 inline uint8_t pc_memory_read(uint16_t segment, uint16_t offset);
-void pc_memory_write(uint16_t segment, uint16_t offset, uint8_t value);
+inline void pc_memory_write(uint16_t segment, uint16_t offset, uint8_t value);
 
 // The bytes a device has ready to send: the next one at `cur`, the last one before `end`.
 struct ByteStream {
@@ -34,7 +34,19 @@ struct DataInStream {
 };
 extern DataInStream g_data_in_stream;
 
+// The other way: while the chip talks to one listener that takes the bytes of a data phase,
+// each byte written to data out without EOI goes straight into the listener's buffer at `cur`,
+// and interrupt status 0 shows byte out. The listener's last byte of the phase, a byte with EOI
+// and everything else go through the model.
+struct DataOutStream {
+  uint16_t segment = 0;     // the card's window; 0 while no stream is open
+  uint8_t* cur = nullptr;   // where the listener keeps the next byte
+  uint8_t* stop = nullptr;  // the listener's last byte of the phase, left to the model
+};
+extern DataOutStream g_data_out_stream;
+
 uint8_t pc_memory_read_model(uint16_t segment, uint16_t offset);
+void pc_memory_write_model(uint16_t segment, uint16_t offset, uint8_t value);
 
 inline uint8_t pc_memory_read(uint16_t segment, uint16_t offset) {
   DataInStream& d = g_data_in_stream;
@@ -42,7 +54,18 @@ inline uint8_t pc_memory_read(uint16_t segment, uint16_t offset) {
     if (offset == 0x3FF8) return 0x20;      // interrupt status 0: byte in
     if (offset == 0x3FFF) return *d.cur++;  // data in
   }
+  DataOutStream& o = g_data_out_stream;
+  if (o.segment == segment && o.cur != o.stop && offset == 0x3FF8) return 0x10;  // byte out
   return pc_memory_read_model(segment, offset);
+}
+
+inline void pc_memory_write(uint16_t segment, uint16_t offset, uint8_t value) {
+  DataOutStream& o = g_data_out_stream;
+  if (o.segment == segment && o.cur != o.stop && offset == 0x3FFF) {  // data out
+    *o.cur++ = value;
+    return;
+  }
+  pc_memory_write_model(segment, offset, value);
 }
 
 // Channel 0 of the system timer (port 0x43 latch, then port 0x40 low and high byte): a 16-bit

@@ -245,6 +245,16 @@ void Td70Drive::prepare_listen(uint8_t secondary) {
   else if (secondary == SEC_EXECUTION && exec_ == EX_UTILITY) listen_phase_ = PH_UTILITY_IN;
 }
 
+bool Td70Drive::open_sink(uint8_t** cur, uint8_t** stop) {
+  if (!listen_ || listen_phase_ != PH_EXEC_IN || in_limit_ == 0 || in_.size() + 1 >= in_limit_)
+    return false;
+  std::size_t have = in_.size();
+  in_.resize(in_limit_);
+  *cur = in_.data() + have;
+  *stop = in_.data() + in_limit_ - 1;
+  return true;
+}
+
 void Td70Drive::phase_sent() {
   if (out_kind_ == OUT_EXEC) {
     exec_ = EX_NONE;

@@ -83,6 +83,8 @@ TEST(ImdCheck, DamagedImagesAreRefusedWithWhatIsWrong) {
       {"cut short", sound.substr(0, first + 30),
        path + ": a damaged IMD image: it ends inside the track record at offset " + at + " (cut short?)"},
       {"no comment end", "IMD 1.18: no end mark", path + ": a damaged IMD image: its comment has no end mark"},
+      // Not an image at all: libdsk's answer is no missing file.
+      {"empty", "", path + ": libdsk knows no disk image format that fits it"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

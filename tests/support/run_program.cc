@@ -19,6 +19,9 @@ void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOC
 }  // namespace
 
 ProgramResult run_program(const ProgramRun& run) {
+  // A program that ends before it has read all of its input must not take the test with it:
+  // the write then fails with EPIPE instead of raising SIGPIPE here (the child resets it).
+  signal(SIGPIPE, SIG_IGN);
   ProgramResult result;
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) return result;

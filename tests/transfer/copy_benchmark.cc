@@ -7,6 +7,7 @@
 // success. The column "mtools+sync" adds what the data costs to get there after mcopy: sync(1)
 // of the image (onto the volume) or of the folder's file system (off the volume).
 //   copy_benchmark [RUNS] [FOLDER]      (5 runs; the folder defaults to the system's temporary one)
+// ZORTOOL names another zortool to measure (an older build, say).
 // Every run's copies are checked: the files that come off hold what went on.
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -158,8 +159,10 @@ int main(int argc, char** argv) {
       {"ZOR_DOS_FAULT", ""},      {"ZOR_DISK_TRACE", ""}};
   std::vector<std::pair<std::string, std::string>> fat_env = {{"MTOOLSRC", "/dev/null"},
                                                               {"MTOOLS_SKIP_CHECK", "1"}};
-  Command zor_on{ZORTOOL_PATH, {"DOS2ZOR", "src", "A:", "IMAGE"}, zor_env, root};
-  Command zor_off{ZORTOOL_PATH, {"ZOR2DOS", "A:", "out", "IMAGE"}, zor_env, root};
+  const char* other = std::getenv("ZORTOOL");
+  const std::string zortool = other && *other ? other : ZORTOOL_PATH;
+  Command zor_on{zortool, {"DOS2ZOR", "src", "A:", "IMAGE"}, zor_env, root};
+  Command zor_off{zortool, {"ZOR2DOS", "A:", "out", "IMAGE"}, zor_env, root};
   std::vector<std::string> fat_sources;
   for (const auto& e : fs::directory_iterator(sources)) fat_sources.push_back(e.path().string());
   std::sort(fat_sources.begin(), fat_sources.end());
@@ -196,7 +199,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("%d files of 2-12 KB, %d interleaved runs, medians; folder %s\n", kFiles, runs, root.c_str());
+  std::printf("%d files of 2-12 KB, %d interleaved runs, medians; folder %s; %s\n", kFiles, runs, root.c_str(),
+              zortool.c_str());
   std::printf("%-9s %11s %10s %6s %17s %6s %16s %15s\n", "copy", "zortool ms", "mtools ms", "ratio",
               "mtools+sync ms", "ratio", "zortool peak kB", "mtools peak kB");
   double zor_total = 0, fat_total = 0, synced_total = 0;
