@@ -179,6 +179,20 @@ TEST_F(Td70Test, AMediumRemovedDuringTheRunIsNoMedium) {
   EXPECT_EQ(g_ext_drive[0].medium_present, 0);
 }
 
+TEST_F(Td70Test, ADriveThatNeverAnswersTheParallelPollTimesOutInModelledTime) {
+  image("disk.img", 630784);
+  start("drive 700: file=disk.img\n");
+  ext_scan();
+  // Sense 0 on its line: the ready drive's answer never matches, so every command message's
+  // wait runs to its 5-second limit, which the idle bus reaches at once in wall time.
+  ASSERT_EQ(bus_ppoll_configure(700, 0), BUS_OK);
+  uint8_t buffer[256];
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(ext_read(700, 0, 0, 0, 256, buffer), -14);
+  EXPECT_EQ(ext_write(700, 0, 0, 0, 256, buffer), -14);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 2.0);
+}
+
 bool always_abort() { return true; }
 
 TEST_F(Td70Test, EscDuringTheParallelPollWaitEndsTheRead) {
