@@ -8,6 +8,7 @@
 #include <span>
 
 #include "core/error_codes.h"
+#include "core/program_profile.h"
 #include "core/run_options.h"
 #include "core/ui.h"
 #include "platform/console.h"
@@ -18,9 +19,6 @@ std::string g_menu_message;
 int g_abort = ABORT_NONE;
 
 namespace {
-
-// A program's own texts for some codes, looked up before the table.
-std::span<const MessageText> g_own_texts;
 
 constexpr const char* kGenericMessage = "There was an error in executing this function.";
 
@@ -131,11 +129,9 @@ bool show_line(std::string_view text, int kind) {
   return u.show_line(u.self, text, kind);
 }
 
-void set_own_message_texts(std::span<const MessageText> texts) { g_own_texts = texts; }
-
 std::string format_message(int code, std::string_view arg) {
   if (code > 0) return std::string();
-  for (const MessageText& own : g_own_texts)
+  for (const MessageText& own : program_profile().own_texts)
     if (own.code == code) return substitute(own.text, arg);
   if (-code >= kMessageCount) return kGenericMessage;
   const char* text = kMessages[static_cast<std::size_t>(-code)];

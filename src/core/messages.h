@@ -26,14 +26,6 @@ std::string fill_text(std::string_view text, std::initializer_list<std::string_v
 // executing this function."; code 0 gives its own text and positive codes an empty one.
 std::string format_message(int code, std::string_view arg);
 
-// A program's own text for a code (zor2dos says "Program" where zortool says "Utility").
-struct MessageText {
-  int code;
-  const char* text;
-};
-// Texts that take the place of the table's for their codes (the span must outlive its use).
-void set_own_message_texts(std::span<const MessageText> texts);
-
 // Shows the message of a negative code: the DOS path (g_message_path) for -43 and -44,
 // the drive text of the run for every other code. Codes 0 and above show nothing.
 void show_message(int code);

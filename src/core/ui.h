@@ -85,9 +85,6 @@ class UiScope {
 
 // The command line's Ui.
 const Ui& command_line_ui();
-// Sends messages, usage texts, help pages and prompts of the command line's Ui to standard
-// output instead of standard error (zor2dos writes all its text there).
-void set_messages_on_standard_output(bool on);
 
 // Asks through the Ui in charge: 1 yes, 0 no, -41 when the user left. In menu mode a question
 // after which the abort state is set counts as left.

@@ -5,6 +5,7 @@
 
 #include "core/error_codes.h"
 #include "core/messages.h"
+#include "core/program_profile.h"
 #include "core/run_options.h"
 #include "core/ui.h"
 #include "platform/console.h"
@@ -12,9 +13,6 @@
 namespace {
 
 struct CommandLineUi {
-  // Where messages, usage texts, help and prompts go: standard error, or standard output in a
-  // program that writes everything there.
-  int message_fd = 2;
   // What the progress row shows. A console cannot be asked where its cursor is, so moving to a
   // column of the row is writing the row again from its start up to there.
   std::string progress_row;
@@ -23,16 +21,20 @@ CommandLineUi g_command_line;
 
 CommandLineUi& state(void* self) { return *static_cast<CommandLineUi*>(self); }
 
-bool cl_show_line(void* self, std::string_view text, int kind) {
+// Where messages, usage texts, help and prompts go: standard error, or standard output in a
+// program that writes everything there.
+int message_fd() { return program_profile().messages_on_standard_output ? 1 : 2; }
+
+bool cl_show_line(void*, std::string_view text, int kind) {
   std::string line(text);
   line.push_back('\n');
-  return console_write(kind == LINE_RESULT ? 1 : state(self).message_fd, line);
+  return console_write(kind == LINE_RESULT ? 1 : message_fd(), line);
 }
 
-int cl_prompt(void* self, std::string_view text, std::string_view after) {
-  console_write(state(self).message_fd, text);
+int cl_prompt(void*, std::string_view text, std::string_view after) {
+  console_write(message_fd(), text);
   int key = console_read_key();
-  console_write(state(self).message_fd, after);
+  console_write(message_fd(), after);
   return key;
 }
 
@@ -144,18 +146,18 @@ int ask_another_run(const std::string& question) {
   }
 }
 
-int cl_ask(void* self, QuestionKind kind, std::string_view subject) {
+int cl_ask(void*, QuestionKind kind, std::string_view subject) {
   std::string question = question_text(kind, subject, false);
   switch (kind) {
     case QUESTION_PROCEED: return ask_proceed(question);
     case QUESTION_PURGE: return ask_purge(question);
-    case QUESTION_CREATE_DIRECTORY: return ask_create_directory(state(self).message_fd, question);
+    case QUESTION_CREATE_DIRECTORY: return ask_create_directory(message_fd(), question);
     case QUESTION_ANOTHER_RUN: return ask_another_run(question);
     default: return 0;
   }
 }
 
-void cl_bell(void* self) { console_write(state(self).message_fd, "\a"); }
+void cl_bell(void*) { console_write(message_fd(), "\a"); }
 
 void cl_start_progress(void* self, std::string_view row) {
   state(self).progress_row = row;
@@ -208,8 +210,6 @@ const Ui* install_ui(const Ui* installed) {
   g_installed = installed;
   return old;
 }
-
-void set_messages_on_standard_output(bool on) { g_command_line.message_fd = on ? 1 : 2; }
 
 int ask_question(QuestionKind kind, std::string_view subject) {
   const Ui& u = ui();

@@ -1,25 +1,42 @@
-// Program start for the PC drives, shared by zortool and zor2dos.
-#include <cstdlib>
+// The start and the end of a run of zortool or zor2dos, around the PC drives.
 #include <string>
 
-#include "floppy/break_handlers.h"
+#include "core/error_codes.h"
 #include "core/messages.h"
+#include "floppy/break_handlers.h"
 #include "core/run_options.h"
-#include "platform/bios_disk.h"
 #include "floppy/pc_drive.h"
+#include "platform/bios_disk.h"
 #include "volume/drive_table.h"
 #include "volume/volume_info.h"
 
-void start_pc_drives_or_end() {
+int start_pc_drives() {
   std::string error;
   if (disk_service_start(&error) != 0) {
     show_line(error, LINE_MESSAGE);
     restore_break_checking();
-    std::exit(255);
+    return ERR_SHOWN;
   }
   count_pc_drives();
   reset_drive_table();
   (void)install_drive_driver(DRIVE_PC, &kPcFloppyDriver);
+  return 0;
+}
+
+int end_run(int code) {
+  int status = code == 0 ? 0 : 255;
+  if (code < 0) show_message(code);
+  restore_drive_types();
+  restore_break_handlers();
+  restore_break_checking();
+  disk_service_shutdown();
+  // Disk images take their changes here: a run that found nothing wrong has still failed when an
+  // image could not keep what it wrote.
+  if (status == 0 && disk_service_save_failed()) {
+    show_message(ERR_WRITE);
+    status = 255;
+  }
+  return status;
 }
 
 int lock_command_drive(bool only_reads) {

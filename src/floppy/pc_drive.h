@@ -20,9 +20,16 @@ int write_pc_directory(const FormatRequest& request, const FormatDialogue& dialo
 int is_dos_disk(int bios_drive);
 
 // Program start: starts the diskette service (the drive mapping), counts the PC drives, resets
-// the drive table and puts the PC floppy driver under the block layer. A mapping the service
-// refuses ends the program with its message and status 255.
-void start_pc_drives_or_end();
+// the drive table and puts the PC floppy driver under the block layer. 0, or ERR_SHOWN when the
+// service refused the mapping (its message shown, the break checking put back): the program
+// then ends with status 255.
+[[nodiscard]] int start_pc_drives();
+
+// The end of every run: shows the message of a negative code (positive codes and ERR_SHOWN have
+// shown their own), puts back the drives' media types, the break handling and the terminal, and
+// closes the diskette service. Returns the exit status: 0 for code 0, 255 otherwise, and 255
+// too when a disk image could not keep what the run wrote.
+[[nodiscard]] int end_run(int code);
 
 // Before a command runs: locks the medium of the command's drive (g_run.drive) when it is a PC
 // drive, shared when the command only reads it, else exclusive, and makes that the lock of any

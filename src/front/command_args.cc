@@ -58,6 +58,8 @@ CheckResult dos_path_result(int resolved) {
   return resolved == 0 ? proceed() : ending(resolved);
 }
 
+}  // namespace
+
 CheckResult check_zor2dos(Args args) { return check_zor2dos_arguments(args, {}); }
 
 CheckResult check_dos2zor(Args args) {
@@ -69,6 +71,8 @@ CheckResult check_dos2zor(Args args) {
   return dos_path_result(resolve_dos_source(args[0]));
 }
 
+namespace {
+
 // ZOR argument (with or without its file part), then options.
 CheckResult check_drive_then_options(int command, Args args, bool with_name, bool need_name) {
   if (args.empty()) return usage(USAGE_INCOMPLETE);
@@ -77,6 +81,8 @@ CheckResult check_drive_then_options(int command, Args args, bool with_name, boo
   int code = parse_options(args.subspan(1), command);
   return code == 0 ? proceed() : ending(code);
 }
+
+}  // namespace
 
 CheckResult check_zorcat(Args args) { return check_drive_then_options(CMD_ZORCAT, args, true, false); }
 CheckResult check_zorpurge(Args args) {
@@ -119,14 +125,6 @@ CheckResult check_zorinit(Args args) {
   if (u == USAGE_NONE) return proceed();
   return g_abort != ABORT_NONE ? ending(0) : usage(u);
 }
-
-using ArgumentCheck = CheckResult (*)(Args);
-constexpr std::array<ArgumentCheck, CMD_HANDLER_COUNT> kChecks{
-    check_zor2dos, check_dos2zor,   check_zorcat,  check_zorpurge,
-    check_zerodisk, check_zorstatus, check_hexdump, check_zorinit,
-};
-
-}  // namespace
 
 // ZOR2DOS drive[:file] [DOS path] options. A second argument that spells an option (UNIQUE,
 // TOSHIBA) is the first option; a destination of that name is written as .\UNIQUE. One that
@@ -171,10 +169,4 @@ int take_zor_argument(std::string_view arg, bool with_name, bool pc_drives_only)
   padded.copy(g_run.zor_name10, 10);
   g_run.zor_name10[10] = '\0';
   return compile_pattern(g_run.zor_pattern, name) == 0 ? USAGE_NONE : USAGE_BAD_ZOR;
-}
-
-CheckResult check_arguments(int command, Args args) {
-  if (command < 0 || command >= CMD_HANDLER_COUNT) return usage(USAGE_UNKNOWN_COMMAND);
-  g_run.command = static_cast<int16_t>(command);
-  return kChecks[static_cast<std::size_t>(command)](args);
 }

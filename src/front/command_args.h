@@ -23,8 +23,15 @@ struct CheckResult {
   bool stop = false;  // end with `code` without running the command
 };
 
-// Fills g_run from the arguments after the word of `command` (an index of the handler table).
-CheckResult check_arguments(int command, Args args);
+// The argument form of each command: fills g_run from the arguments after its word.
+CheckResult check_zor2dos(Args args);
+CheckResult check_dos2zor(Args args);
+CheckResult check_zorcat(Args args);
+CheckResult check_zorpurge(Args args);
+CheckResult check_zerodisk(Args args);
+CheckResult check_zorstatus(Args args);
+CheckResult check_hexdump(Args args);
+CheckResult check_zorinit(Args args);
 
 // The ZOR argument "drive[:file]" into g_run: drive, drive_text and, when `with_name`, the file
 // part and its pattern. USAGE_NONE, USAGE_NO_DRIVE or USAGE_BAD_ZOR. With `pc_drives_only` an

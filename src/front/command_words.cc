@@ -1,4 +1,4 @@
-// The command table and the option keyword tables, and the parser that walks them.
+// The option keyword tables and the parser that walks them.
 #include "front/command_words.h"
 
 #include <algorithm>
@@ -11,23 +11,6 @@
 #include "volume/zor_format.h"
 
 namespace {
-
-constexpr std::array<CommandWord, 14> kCommandWords{{
-    {"ZOR2DOS", 0, CMD_ZOR2DOS, CommandAction::kHandler},
-    {"DOS2ZOR", 0, CMD_DOS2ZOR, CommandAction::kHandler},
-    {"ZORCAT", 0, CMD_ZORCAT, CommandAction::kHandler},
-    {"ZORPURGE", 0, CMD_ZORPURGE, CommandAction::kHandler},
-    {"ZORDELETE", 0, CMD_ZORPURGE, CommandAction::kHandler},
-    {"ZERODISK", 0, CMD_ZERODISK, CommandAction::kHandler},
-    {"ZORSTATUS", 7, CMD_ZORSTATUS, CommandAction::kHandler},
-    {"HEXDUMP", 0, CMD_HEXDUMP, CommandAction::kHandler},
-    {"ZORINIT", 0, CMD_ZORINIT, CommandAction::kHandler},
-    {"SCANDISKS", 7, CMD_NONE, CommandAction::kScanDisks},
-    {"/H", 2, CMD_NONE, CommandAction::kHelp},
-    {"-H", 2, CMD_NONE, CommandAction::kHelp},
-    {"--HELP", 0, CMD_NONE, CommandAction::kGnuHelp},
-    {"--VERSION", 0, CMD_NONE, CommandAction::kVersion},
-}};
 
 // --- Options ---------------------------------------------------------------------------------
 
@@ -404,12 +387,6 @@ bool keyword_matches(std::string_view word, std::string_view keyword, std::size_
         std::toupper(static_cast<unsigned char>(keyword[i])))
       return false;
   return true;
-}
-
-const CommandWord* find_command(std::string_view word) {
-  for (const auto& command : kCommandWords)
-    if (keyword_matches(word, command.word, command.match)) return &command;
-  return nullptr;
 }
 
 int parse_options(Args args, int command, bool toshiba_continues) {

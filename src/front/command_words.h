@@ -1,4 +1,4 @@
-// The command table and the option parser of zortool's command line.
+// The option keywords and the option parser of zortool's command line.
 #pragma once
 
 #include <cstddef>
@@ -9,19 +9,6 @@
 
 // Keyword match: the whole word, or its first `match` characters (case ignored either way).
 bool keyword_matches(std::string_view word, std::string_view keyword, std::size_t match);
-
-// kGnuHelp and kVersion are the --help and --version every GNU tool takes.
-enum class CommandAction { kHandler, kScanDisks, kHelp, kGnuHelp, kVersion };
-
-struct CommandWord {
-  const char* word;
-  std::size_t match;  // 0: the whole word
-  int16_t command;    // index in the handler table (kHandler only)
-  CommandAction action;
-};
-
-// The entry for a command word, or nullptr for an unrecognized one.
-const CommandWord* find_command(std::string_view word);
 
 // True when `word` spells one of the option keywords of `command`, whole or cut short to no
 // fewer than the keyword's match length (TOSHIBA counts from three letters). ZOR2DOS reads a

@@ -1,15 +1,26 @@
 #include "front/help_pages.h"
 
 #include <array>
+#include <string>
 
 #include "core/messages.h"
 #include "core/run_options.h"
+#include "front/commands.h"
 #include "maint/zorinit.h"
 
 namespace {
 
+// A slot shows its text, or the usage line of a command of the command table.
+struct HelpSlot {
+  const char* text = nullptr;
+  int16_t command = CMD_NONE;
+  constexpr HelpSlot() = default;
+  constexpr HelpSlot(const char* t) : text(t) {}  // NOLINT: a page lists its texts as they are
+  constexpr HelpSlot(CommandIndex c) : command(c) {}
+};
+
 constexpr int kPageSlots = 16;
-using HelpPage = std::array<const char*, kPageSlots>;
+using HelpPage = std::array<HelpSlot, kPageSlots>;
 
 // Each page prints its slots in order up to the first empty one. A text ending in "\n" leaves
 // an empty line after it.
@@ -17,28 +28,28 @@ constexpr std::array<HelpPage, 3> kHelpPages{{
     {
         "ZORTOOL syntax: ",
         "Items in <> are required and those in [] are optional.\n",
-        "ZORTOOL ZOR2DOS <ZOR drive:[file name]> [DOS pathname] [option]* ",
+        CMD_ZOR2DOS,
         "If the source is a drive name, it copies all files to a DOS directory.",
         "If the source is a ZOR file, it copies to a DOS directory or named file.",
         "If the source file name contains wildcard characters, it copies all files",
         "that match the pattern.\n",
-        "ZORTOOL DOS2ZOR <DOS dir/file name> <ZOR drive:[file name]> [option]*",
+        CMD_DOS2ZOR,
         "If the source is a DOS directory, it copies all files to a ZOR disk.",
         "If the source is a file name, it copies a single file or if the",
         "file name contains wildcard characters, all files that match.",
     },
     {
-        "ZORTOOL ZORCAT <ZOR drive:[file name]> [option]* ",
+        CMD_ZORCAT,
         "KX BASIC formatted catalog of a disk or selected file names.\n",
-        "ZORTOOL ZORPURGE <ZOR drive:file name> [option]* ",
+        CMD_ZORPURGE,
         "Purges named file(s) from a ZOR disk.\n",
-        "ZORTOOL ZERODISK <ZOR drive:> [option]* ",
+        CMD_ZERODISK,
         "Zeros out the ZOR disk to blank, all files are deleted.\n",
-        "ZORTOOL ZORSTATUS <ZOR drive:> [option]*",
+        CMD_ZORSTATUS,
         "Shows media statistics of a ZOR disk.\n",
-        "ZORTOOL HEXDUMP <ZOR drive:[file name]> [option]*",
+        CMD_HEXDUMP,
         "Dumps contents of a ZOR disk or a file in hexadecimal format.\n",
-        "ZORTOOL ZORINIT <ZOR drive:> [options]*",
+        CMD_ZORINIT,
         "Initialize a disk in QV ZOR format.\n",
         kInitOptionHelp[0],
         kInitOptionHelp[1],
@@ -58,11 +69,21 @@ constexpr std::array<HelpPage, 3> kHelpPages{{
     },
 }};
 
+// "ZORTOOL", the command's main word and its argument form.
+std::string usage_line(int command) {
+  const Command* entry = command_entry(command);
+  return std::string("ZORTOOL ") + entry->word + " " + entry->usage;
+}
+
 bool show_page(const HelpPage& page, int kind) {
   bool written = true;
-  for (const char* text : page) {
-    if (!text) break;
-    written = show_line(text, kind) && written;
+  for (const HelpSlot& slot : page) {
+    if (slot.command != CMD_NONE) {
+      written = show_line(usage_line(slot.command), kind) && written;
+      continue;
+    }
+    if (!slot.text) break;
+    written = show_line(slot.text, kind) && written;
   }
   return written;
 }

@@ -21,18 +21,15 @@
 
 namespace {
 
-// Ends with status 255 after a line the program has written itself (no code message).
-constexpr int kAlreadyShown = 1;
-
 [[noreturn]] void end_not_available(const char* what) {
   show_line(what, LINE_MESSAGE);
-  exit_program(kAlreadyShown);
+  exit_program(ERR_SHOWN);
 }
 
 [[noreturn]] void end_with_usage(int n) {
   show_usage(n);
   if (n == USAGE_INCOMPLETE || n == USAGE_UNKNOWN_COMMAND) show_help_pages();
-  exit_program(kAlreadyShown);
+  exit_program(ERR_SHOWN);
 }
 
 bool is_switch_word(std::string_view arg, std::string_view word, std::size_t match) {
@@ -50,27 +47,17 @@ bool is_switch_word(std::string_view arg, std::string_view word, std::size_t mat
   install_critical_handler();
   install_break_handlers();
   if (!menu) end_not_available("The menu interface is not available yet.");
-  exit_program(menu() == 0 ? 0 : kAlreadyShown);
+  exit_program(menu() == 0 ? 0 : ERR_SHOWN);
 }
 
-// Commands that read their disk and never write it share it with other readers.
-constexpr int kReadingCommands[] = {CMD_ZOR2DOS, CMD_ZORCAT, CMD_ZORSTATUS, CMD_HEXDUMP};
-
-bool only_reads(int command) {
-  for (int c : kReadingCommands)
-    if (c == command) return true;
-  return false;
-}
-
-[[noreturn]] void run_command(const CommandWord& word, Args args) {
+[[noreturn]] void run_command(const Command& word, Args args) {
   CheckResult checked = check_arguments(word.command, args);
   if (checked.usage != USAGE_NONE) end_with_usage(checked.usage);
   if (checked.stop || checked.code != 0) exit_program(checked.code);
-  if (lock_command_drive(only_reads(word.command)) != 0) exit_program(kAlreadyShown);
-  if (word.command == CMD_ZORINIT) {
-    // Every nonzero result ends with 255, Esc at the start key (-41) included.
-    int status = g_zorinit_command_line(args.subspan(1));
-    exit_program(status == -1 ? kAlreadyShown : status);
+  if (lock_command_drive(word.reads_only) != 0) exit_program(ERR_SHOWN);
+  if (word.own_command_line) {
+    // Every nonzero result ends with 255, ZORINIT's Esc at the start key (-41) included.
+    exit_program(word.own_command_line(args.subspan(1)));
   }
   show_line(kEscNotice, LINE_MESSAGE);
   exit_program(run_handler(word.command));
@@ -82,7 +69,7 @@ bool only_reads(int command) {
   show_line("", LINE_RESULT);
   install_critical_handler();
   install_break_handlers();
-  const CommandWord* word = find_command(args[0]);
+  const Command* word = find_command(args[0]);
   if (!word) end_with_usage(USAGE_UNKNOWN_COMMAND);
   switch (word->action) {
     case CommandAction::kHelp:
@@ -102,21 +89,7 @@ bool only_reads(int command) {
 
 }  // namespace
 
-void exit_program(int code) {
-  int status = code == 0 ? 0 : 255;
-  if (code < 0) show_message(code);
-  restore_drive_types();
-  restore_break_handlers();
-  restore_break_checking();
-  disk_service_shutdown();
-  // Disk images take their changes here: a run that found nothing wrong has still failed when an
-  // image could not keep what it wrote.
-  if (status == 0 && disk_service_save_failed()) {
-    show_message(ERR_WRITE);
-    status = 255;
-  }
-  std::exit(status);
-}
+void exit_program(int code) { std::exit(end_run(code)); }
 
 bool is_menu_start(Args args) {
   if (args.empty() || is_switch_word(args[0], "MENU", 0)) return true;
@@ -129,7 +102,7 @@ bool is_menu_start(Args args) {
 
 void zortool_main(Args args, MenuEntry menu) {
   // --help and --version answer on standard output and need no drive.
-  if (const CommandWord* word = args.empty() ? nullptr : find_command(args[0])) {
+  if (const Command* word = args.empty() ? nullptr : find_command(args[0])) {
     if (word->action == CommandAction::kVersion || word->action == CommandAction::kGnuHelp) {
       bool written = show_line(kIdentification, LINE_RESULT);
       if (word->action == CommandAction::kGnuHelp)
@@ -144,10 +117,9 @@ void zortool_main(Args args, MenuEntry menu) {
     std::string refusal = menu_terminal_refusal();
     if (!refusal.empty()) end_not_available(refusal.c_str());
   }
-  start_pc_drives_or_end();
+  if (start_pc_drives() != 0) std::exit(255);
   install_td70_driver();
   format_dpt_save();
-  fill_handler_table();
   if (is_menu_start(args)) run_menu(args, menu);
   run_command_line(args);
 }

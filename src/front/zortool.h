@@ -3,9 +3,8 @@
 
 #include "front/command_words.h"
 
-// Ends the program: shows the message of a negative code (positive codes have shown their
-// own), puts back the drives' media types, the break handling and the terminal, and exits
-// with status 0 for code 0 and 255 otherwise.
+// Ends the program through the end of every run (floppy/pc_drive.h: end_run) with its status:
+// 0 for code 0, 255 otherwise.
 [[noreturn]] void exit_program(int code);
 
 // The menu starts without arguments, with /MENU or -MENU first, or with a lone /TOS... or

@@ -300,7 +300,7 @@ int zorinit_command_line(Args options) {
   p.drive = g_run.drive;
   int parsed = parse_init_options(options, &p);
   if (parsed == kOptionsHelp) return 0;
-  if (parsed == kOptionsRefused) return kZorinitFailed;
+  if (parsed == kOptionsRefused) return ERR_SHOWN;
   normalise_init_parameters(&p);
   show_init_summary(p);
 
@@ -322,5 +322,5 @@ int zorinit_command_line(Args options) {
     poll_abort();
     if (ask_question(QUESTION_ANOTHER_RUN, "") != 1) break;
   }
-  return result == FORMAT_OK ? 0 : kZorinitFailed;
+  return result == FORMAT_OK ? 0 : ERR_SHOWN;
 }

@@ -77,11 +77,7 @@ bool format_abort_requested();
 // menu's screen gives its dialogue a form of its own).
 void show_creating_directory();
 
-// What zorinit_command_line returns besides 0 and the codes of the message table: a run failed,
-// or an option was refused, and its message has been shown.
-inline constexpr int kZorinitFailed = -1;
-
 // ZORINIT on the command line, from the arguments after the drive (g_run holds the drive):
 // options, summary, then the format loop with its prompts. 0 when the last run succeeded (or
-// after the help), kZorinitFailed, or -41 when the user pressed Esc before a run.
+// after the help), ERR_SHOWN (a run failed or an option was refused, its message shown), or -41 when the user pressed Esc before a run.
 int zorinit_command_line(Args options);

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 
+#include "core/program_profile.h"
 #include "core/run_options.h"
 
-enum class CopyProgram { kZortool, kZor2dos };
+// Whose copy rules apply: the running program's (core/program_profile.h).
+using CopyProgram = ProgramId;
 
 enum class OutputForm {
   kImage,     // the file's blocks as they are (NORIX: its exact byte count)

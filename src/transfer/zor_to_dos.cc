@@ -42,8 +42,6 @@ constexpr int kSkipped = 1;
 constexpr int kProceed = 2;  // internal: the file's copy goes on
 constexpr uint8_t kCtrlZ = 0x1A;
 
-CopyProgram g_program = CopyProgram::kZortool;
-
 // The one transfer buffer: 32 blocks.
 uint8_t g_transfer[kTransferBlocks * kBlockBytes];
 
@@ -289,16 +287,13 @@ int name_copied_files(int result, int* copied) {
 
 }  // namespace
 
-void set_copy_program(CopyProgram program) { g_program = program; }
-CopyProgram copy_program() { return g_program; }
-
 int copy_one_zor_file(const uint8_t* raw) {
   if (poll_abort()) return ERR_ABORTED;
   DirEntry entry;
   decode_dir_entry(raw, &entry);
   std::string name = entry_display_name(raw);
 
-  CopyPlan plan = plan_zor_copy(entry.type, g_run, g_program);
+  CopyPlan plan = plan_zor_copy(entry.type, g_run, program_profile().program);
   if (!plan.copied) {
     show_line(fill_text(kIncompatible, {name}), LINE_MESSAGE);
     return kSkipped;
@@ -326,7 +321,7 @@ int copy_one_zor_file(const uint8_t* raw) {
 
 int zor2dos_command() {
   // zor2dos asks for the disk before it first opens the drive (with PAUSE only).
-  if (g_program == CopyProgram::kZor2dos) prompt_insert_disk(0);
+  if (program_profile().program == ProgramId::kZor2dos) prompt_insert_disk(0);
   if (g_abort) return ERR_ABORTED;
   if (int r = mount_with_retry(g_run.drive); r < 0) return r;
   if (poll_abort()) return ERR_ABORTED;

@@ -15,9 +15,5 @@ int zor2dos_command();
 // command ends, with the others it copied.
 int copy_one_zor_file(const uint8_t* entry);
 
-// Whose rules the copy follows (zortool's by default).
-void set_copy_program(CopyProgram program);
-CopyProgram copy_program();
-
 // The block counts a copy reads at a time, and the transfer buffer they fill.
 inline constexpr uint32_t kTransferBlocks = 32;

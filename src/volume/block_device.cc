@@ -9,6 +9,7 @@
 
 #include "core/error_codes.h"
 #include "core/messages.h"
+#include "core/program_profile.h"
 #include "core/run_options.h"
 #include "volume/drive_driver.h"
 #include "volume/volume_info.h"
@@ -16,7 +17,6 @@
 
 char g_volume_label[7] = "";
 int g_volume_hfs = 0;
-bool g_mount_retry_bell = false;
 
 namespace {
 
@@ -133,7 +133,7 @@ int mount_with_retry(int drive) {
   if (r >= 0) return r;
   if (poll_abort()) return ERR_ABORTED;
   show_message(r);
-  if (g_mount_retry_bell) sound_bell();
+  if (program_profile().bell_before_disk_prompt) sound_bell();
   prompt_insert_disk(1);
   if (g_abort) return ERR_ABORTED;
   return mount_volume(drive);

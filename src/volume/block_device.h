@@ -28,8 +28,6 @@ int mount_volume(int drive);
 // mount_volume; after a failure shows its message, asks for a disk (Esc gives -41) and tries once
 // more, returning that second result.
 int mount_with_retry(int drive);
-// Set by the zor2dos program: the bell sounds between a failed mount's message and the prompt.
-extern bool g_mount_retry_bell;
 
 // Transfer `count` blocks from absolute block `block` of the mounted volume. The whole range
 // must lie on the volume, else -11 and nothing moves. Returns 0 or a negative error code.

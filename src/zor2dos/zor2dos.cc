@@ -14,6 +14,7 @@
 #include "front/command_args.h"
 #include "core/error_codes.h"
 #include "core/messages.h"
+#include "core/program_profile.h"
 #include "core/run_options.h"
 #include "core/ui.h"
 #include "platform/bios_disk.h"
@@ -44,20 +45,12 @@ constexpr MessageText kOwnTexts[] = {
     {ERR_ABORTED, "Program terminated by user."},
 };
 
+constexpr ProgramProfile kZor2dosProfile{ProgramId::kZor2dos, true, kOwnTexts, true};
+
 constexpr Zor2dosArgumentRules kArgumentRules{
     .pc_drives_only = true, .toshiba_continues = true, .check_default_target = false};
 
-// Ends with status 255 after a line the program has written itself.
-constexpr int kAlreadyShown = 1;
-
-[[noreturn]] void end_program(int code) {
-  if (code < 0) show_message(code);
-  restore_drive_types();
-  restore_break_handlers();
-  restore_break_checking();
-  disk_service_shutdown();
-  std::exit(code == 0 ? 0 : 255);
-}
+[[noreturn]] void end_program(int code) { std::exit(end_run(code)); }
 
 std::string upper_word(std::string_view word) {
   std::string upper(word);
@@ -88,17 +81,14 @@ void zor2dos_main(std::span<const std::string_view> args) {
   save_break_checking();
   reset_run_options();
   g_run.command = CMD_ZOR2DOS;
-  set_messages_on_standard_output(true);
-  set_own_message_texts(kOwnTexts);
-  set_copy_program(CopyProgram::kZor2dos);
-  g_mount_retry_bell = true;
-  start_pc_drives_or_end();
+  set_program_profile(kZor2dosProfile);
+  if (start_pc_drives() != 0) std::exit(255);
   show_banner();
   install_critical_handler();
   install_break_handlers();
 
   if (!args.empty() && upper_word(args[0]) == "--HELP")
-    end_program(show_zor2dos_help(false) ? 0 : kAlreadyShown);
+    end_program(show_zor2dos_help(false) ? 0 : ERR_SHOWN);
   if (is_help_request(args)) {
     show_zor2dos_help(true);
     end_program(0);
@@ -106,10 +96,10 @@ void zor2dos_main(std::span<const std::string_view> args) {
   CheckResult checked = check_zor2dos_arguments(args, kArgumentRules);
   if (checked.usage != USAGE_NONE) {
     show_usage(checked.usage);
-    end_program(kAlreadyShown);
+    end_program(ERR_SHOWN);
   }
   show_line(kEscNotice, LINE_RESULT);
   if (checked.stop || checked.code != 0) end_program(checked.code);
-  if (lock_command_drive(true) != 0) end_program(kAlreadyShown);
+  if (lock_command_drive(true) != 0) end_program(ERR_SHOWN);
   end_program(zor2dos_command());
 }

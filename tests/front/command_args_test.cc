@@ -10,6 +10,7 @@
 #include "core/error_codes.h"
 #include "core/messages.h"
 #include "core/run_options.h"
+#include "front/commands.h"
 #include "support/temp_dir.h"
 #include "volume/drive_table.h"
 

@@ -11,6 +11,7 @@
 #include "core/error_codes.h"
 #include "core/numbers.h"
 #include "core/run_options.h"
+#include "front/commands.h"
 #include "volume/zor_format.h"
 
 namespace {
@@ -27,7 +28,7 @@ class CommandWords : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(CommandWords, MatchWholeOrOnTheirPrefix) {
   const CommandCase& c = GetParam();
-  const CommandWord* found = find_command(c.word);
+  const Command* found = find_command(c.word);
   if (c.command == -2) {
     EXPECT_EQ(found, nullptr);
     return;
