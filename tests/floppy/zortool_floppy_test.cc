@@ -27,17 +27,10 @@ ProgramResult zortool(const TempDir& dir, const std::string& image, std::vector<
   run.path = ZORTOOL_PATH;
   run.args = std::move(args);
   run.env = {{"ZORTOOLRC", "/dev/null"}, {"ZOR_A", image}};
-  run.unset_env = {"ZOR_B", "ZOR_EXP1", "ZOR_EXP2", "ZOR_DISK_FAULT", "ZOR_DISK_TRACE"};
   run.cwd = dir.path();
   return run_program(run);
 }
 
-bool has_line(const std::string& text, const std::string& line) {
-  for (const std::string& l : split_lines(text)) {
-    if (l == line) return true;
-  }
-  return false;
-}
 
 TEST(ZortoolFloppy, CatalogAndStatusOnEveryKindInBothImageForms) {
   struct Case {
@@ -99,7 +92,6 @@ TEST(ZortoolFloppy, ConfigurationErrorEndsWithStatus255) {
   run.path = ZORTOOL_PATH;
   run.args = {"ZORCAT", "A:"};
   run.env = {{"ZORTOOLRC", dir.file("rc")}};
-  run.unset_env = {"ZOR_A"};
   ProgramResult r = run_program(run);
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.err, dir.file("rc") + ":2: \"fille=b.imd\" is not understood (file=PATH, readonly, class=1, "

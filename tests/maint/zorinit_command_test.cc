@@ -25,7 +25,6 @@ ProgramResult zortool(const TempDir& dir, const std::string& image, const Invoca
   run.args = r.args;
   run.stdin_text = r.keys;
   run.env = {{"ZORTOOLRC", "/dev/null"}};
-  run.unset_env = {"ZOR_A", "ZOR_B", "ZOR_EXP1", "ZOR_EXP2", "ZOR_DISK_FAULT", "ZOR_DISK_TRACE"};
   if (!image.empty()) run.env.push_back({"ZOR_A", image});
   for (const auto& e : r.env) run.env.push_back(e);
   run.cwd = dir.path();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -39,10 +40,15 @@ ProgramResult run_program(const ProgramRun& run) {
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       if (fd >= 0) close(fd);
     signal(SIGPIPE, SIG_DFL);
-    // Programs under test never see the developer's own drive mapping: no configuration file
-    // and no drive variables unless the test gives them.
-    for (const char* name : {"ZOR_A", "ZOR_B", "ZOR_EXP1", "ZOR_EXP2", "XDG_CONFIG_HOME"})
-      unsetenv(name);
+    // Programs under test never see the developer's own setup: no configuration file and no
+    // ZOR_ variable (drive mapping, faults, traces, lock waits) unless the test gives it.
+    std::vector<std::string> zor_names;
+    for (char** entry = environ; *entry; ++entry) {
+      std::string_view text(*entry);
+      if (text.starts_with("ZOR_")) zor_names.emplace_back(text.substr(0, text.find('=')));
+    }
+    for (const std::string& name : zor_names) unsetenv(name.c_str());
+    unsetenv("XDG_CONFIG_HOME");
     setenv("ZORTOOLRC", "/dev/null", 1);
     for (const auto& name : run.unset_env) unsetenv(name.c_str());
     for (const auto& [name, value] : run.env) setenv(name.c_str(), value.c_str(), 1);
@@ -142,4 +148,10 @@ std::vector<std::string> split_lines(const std::string& text) {
     start = end + 1;
   }
   return lines;
+}
+
+bool has_line(const std::string& text, const std::string& line) {
+  for (const std::string& l : split_lines(text))
+    if (l == line) return true;
+  return false;
 }

@@ -5,8 +5,9 @@
 #include <utility>
 #include <vector>
 
-// The program starts without the drive variables ZOR_A.. and with ZORTOOLRC=/dev/null, so a
-// developer's own mapping never leaks into a test; `env` sets what the test needs.
+// The program starts without any ZOR_ variable and with ZORTOOLRC=/dev/null, so a developer's
+// own mapping, faults or traces never leak into a test; `env` sets what the test needs (the
+// drive mapping among it).
 struct ProgramRun {
   std::string path;                                  // the executable
   std::vector<std::string> args;                     // after the program name
@@ -34,3 +35,6 @@ ProgramResult run_program(const ProgramRun& run);
 
 // Splits text into lines at '\n' (a final line without '\n' is kept).
 std::vector<std::string> split_lines(const std::string& text);
+
+// True when one of the lines of `text` is exactly `line`.
+bool has_line(const std::string& text, const std::string& line);

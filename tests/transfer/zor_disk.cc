@@ -72,8 +72,3 @@ std::vector<std::string> folder_names(const std::string& path) {
   return names;
 }
 
-bool has_line(const std::string& text, const std::string& line) {
-  for (const std::string& l : split_lines(text))
-    if (l == line) return true;
-  return false;
-}

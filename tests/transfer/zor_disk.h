@@ -53,4 +53,3 @@ ProgramResult run_zor2dos(const TempDir& dir, const std::string& image,
 
 // Every name in a folder, hidden ones included, in name order.
 std::vector<std::string> folder_names(const std::string& path);
-bool has_line(const std::string& text, const std::string& line);

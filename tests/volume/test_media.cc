@@ -32,12 +32,8 @@ void write_medium(const std::vector<uint8_t>& volume, const MediumKind& medium,
 DriveEnvironment drive_environment(std::vector<std::pair<std::string, std::string>> drives,
                                    const std::string& config) {
   DriveEnvironment e;
+  // The runner clears every other ZOR_ variable (support/run_program.h).
   e.env.emplace_back("ZORTOOLRC", config);
-  for (const char* name : {"ZOR_A", "ZOR_B", "ZOR_EXP1", "ZOR_EXP2", "ZOR_DISK_TRACE", "ZOR_DISK_FAULT"}) {
-    bool given = false;
-    for (const auto& d : drives) given = given || d.first == name;
-    if (!given) e.unset.emplace_back(name);
-  }
   for (auto& d : drives) e.env.push_back(std::move(d));
   return e;
 }
