@@ -51,7 +51,7 @@ void prompt_insert_disk(int force);
 // The bell (BEL) on the message channel of the command line; nothing in the menu.
 void sound_bell();
 void prompt_check_disks();
-int prompt_create_directory(const std::string& path);  // 0, -41 or -42
+[[nodiscard]] int prompt_create_directory(const std::string& path);  // 0, -41 or -42
 
 // Usage message n (0..7) of the command line, written to standard error with a line feed.
 // Ending the program (and the help pages after usage 2 and 7) is the caller's part.

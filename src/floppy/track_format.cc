@@ -127,7 +127,8 @@ void format_dpt_restore() { dos_set_disk_table_vector(g_saved_vector); }
 
 namespace {
 
-// What one run works with. The tables stay installed through vector 1Eh while the run goes on.
+// What one run works with, local to floppy_format. The tables stay installed through vector 1Eh
+// while the run goes on; the vector is put back before the run ends.
 struct FormatRun {
   const FormatRequest* request = nullptr;
   const FormatDialogue* dialogue = nullptr;
@@ -139,27 +140,25 @@ struct FormatRun {
   uint8_t ids[4 * kMaxTrackSectors] = {};
 };
 
-FormatRun g_format;
-
-int drive() { return g_format.request->unit; }
-bool abort_requested() { return g_format.dialogue->abort_requested(); }
-bool is_a_or_b() { return drive() == 0 || drive() == 1; }
+int drive(const FormatRun& run) { return run.request->unit; }
+bool abort_requested(const FormatRun& run) { return run.dialogue->abort_requested(); }
+bool is_a_or_b(const FormatRun& run) { return drive(run) == 0 || drive(run) == 1; }
 uint8_t status_of(int result) { return static_cast<uint8_t>(result & 0xFF); }
 
 // The interleave table for the working geometry's first sector number.
-void build_interleave_table() {
-  ::build_interleave_table(g_floppy_geometry.sectors_per_track, g_format.request->interleave,
-                           g_floppy_geometry.first_sector, g_format.interleave);
+void build_interleave_table(FormatRun& run) {
+  ::build_interleave_table(g_floppy_geometry.sectors_per_track, run.request->interleave,
+                           g_floppy_geometry.first_sector, run.interleave);
 }
 
 // The disk in the PC's own layout first (512-byte sectors on the first two cylinders), so that a
 // drive that identifies media by their first tracks meets a regular disk; results do not count.
-void preformat() {
-  int n = g_format.preformat_table[4];
-  disk_reset(drive());
-  replace(g_format.preformat_table);
+void preformat(FormatRun& run) {
+  int n = run.preformat_table[4];
+  disk_reset(drive(run));
+  replace(run.preformat_table);
   for (int c = 0; c < 2; ++c) {
-    for (int h = 0; h < g_format.geometry.heads; ++h) {
+    for (int h = 0; h < run.geometry.heads; ++h) {
       uint8_t ids[4 * kMaxTrackSectors];
       for (int i = 0; i < n; ++i) {
         uint8_t* id = ids + 4 * i;
@@ -168,163 +167,163 @@ void preformat() {
         id[2] = static_cast<uint8_t>(i + 1);
         id[3] = 2;
       }
-      format_flex(drive(), n, h, c, ids);
+      format_flex(drive(run), n, h, c, ids);
     }
   }
 }
 
 // Formats one track with the skewed interleave. The BIOS status of the last attempt, as a signed
 // byte: 0, 3 (write-protected), -128 (time-out) or another failure.
-int format_track(int c, int h) {
-  const FormatGeometry& g = g_format.geometry;
+int format_track(FormatRun& run, int c, int h) {
+  const FormatGeometry& g = run.geometry;
   int sectors = g.sectors_per_track;
-  build_id_list(c, h, g.heads, sectors, g_format.request->size_code, g_format.interleave, g_format.ids);
-  if (h == 0) g_format.dialogue->show_progress(progress_offset(c, g.data_cylinders), ".");
-  int ax = format_flex(drive(), sectors, h, c, g_format.ids);
+  build_id_list(c, h, g.heads, sectors, run.request->size_code, run.interleave, run.ids);
+  if (h == 0) run.dialogue->show_progress(progress_offset(c, g.data_cylinders), ".");
+  int ax = format_flex(drive(run), sectors, h, c, run.ids);
   if (c == 0 && ax != 0) {
-    disk_reset(drive());
-    ax = format_flex(drive(), sectors, h, c, g_format.ids);
+    disk_reset(drive(run));
+    ax = format_flex(drive(run), sectors, h, c, run.ids);
   }
   return static_cast<int8_t>(ax >> 8);
 }
 
 // Cylinder 79 of head h once more, with sectors numbered from 97, the format described in 98.
 // 0, FORMAT_ABORTED, or the last failed sector write (later sectors are still written).
-int write_info_track(int h) {
-  const FormatRequest& r = *g_format.request;
-  int sectors = g_format.geometry.sectors_per_track;
+int write_info_track(FormatRun& run, int h) {
+  const FormatRequest& r = *run.request;
+  int sectors = run.geometry.sectors_per_track;
   int16_t first = g_floppy_geometry.first_sector;
   // The fill byte stays 0xFF for the rest of the run.
-  g_format.table[8] = 0xFF;
+  run.table[8] = 0xFF;
   g_floppy_geometry.first_sector = kInfoFirstSector;
-  build_interleave_table();
-  replace(g_format.table);
+  build_interleave_table(run);
+  replace(run.table);
   uint8_t* buffer = g_ident_buffer;
   std::memset(buffer, 0xFF, sizeof g_ident_buffer);
 
-  disk_reset(drive());
-  disk_set_media_type(drive(), g_format.media_type);
-  replace(g_format.table);
-  format_track(kInfoCylinder, h);
-  disk_reset(drive());
+  disk_reset(drive(run));
+  disk_set_media_type(drive(run), run.media_type);
+  replace(run.table);
+  format_track(run, kInfoCylinder, h);
+  disk_reset(drive(run));
 
   int result = 0;
-  if (abort_requested()) {
+  if (abort_requested(run)) {
     result = FORMAT_ABORTED;
   } else {
     for (int i = 0; i < sectors; ++i) {
-      info_sector_header(i, sectors, r.size_code, r.interleave, g_format.table[7], buffer);
-      disk_reset(drive());
-      if (abort_requested()) {
+      info_sector_header(i, sectors, r.size_code, r.interleave, run.table[7], buffer);
+      disk_reset(drive(run));
+      if (abort_requested(run)) {
         result = FORMAT_ABORTED;
         break;
       }
-      int w = floppy_write_chs(drive(), kInfoCylinder, h, kInfoFirstSector + i, buffer);
+      int w = floppy_write_chs(drive(run), kInfoCylinder, h, kInfoFirstSector + i, buffer);
       if (w < 0) result = w;
     }
   }
   // The next track (head 1 of cylinder 79) is formatted with the disk's own numbering again.
   g_floppy_geometry.first_sector = first;
-  build_interleave_table();
+  build_interleave_table(run);
   return result;
 }
 
 // Verifies track (c, h) after its format; on failure formats it twice more, each time verified.
 // 0, or the last verify's result (0xFF00 | status). With write protection suspected the first
 // failure ends the run: *ended is set to its result.
-int format_and_verify(int c, int h, bool write_protect_suspected, int* ended) {
-  const FormatGeometry& g = g_format.geometry;
-  int v = verify_track(drive(), c, h, g_floppy_geometry.first_sector, g.sectors_per_track);
+int format_and_verify(FormatRun& run, int c, int h, bool write_protect_suspected, int* ended) {
+  const FormatGeometry& g = run.geometry;
+  int v = verify_track(drive(run), c, h, g_floppy_geometry.first_sector, g.sectors_per_track);
   if (v == 0) return 0;
-  disk_reset(drive());
+  disk_reset(drive(run));
   if (write_protect_suspected) {
     *ended = status_of(v) == DISK_TIMEOUT ? FORMAT_NO_DISK : FORMAT_WRITE_PROTECTED;
     return v;
   }
-  format_track(c, h);
-  v = verify_track(drive(), c, h, g_floppy_geometry.first_sector, g.sectors_per_track);
+  format_track(run, c, h);
+  v = verify_track(drive(run), c, h, g_floppy_geometry.first_sector, g.sectors_per_track);
   if (v == 0) return 0;
-  disk_reset(drive());
-  format_track(c, h);
-  return verify_track(drive(), c, h, g_floppy_geometry.first_sector, g.sectors_per_track);
+  disk_reset(drive(run));
+  format_track(run, c, h);
+  return verify_track(drive(run), c, h, g_floppy_geometry.first_sector, g.sectors_per_track);
 }
 
-int track_loop() {
-  const FormatGeometry& g = g_format.geometry;
-  int kind = g_format.request->kind;
+int track_loop(FormatRun& run) {
+  const FormatGeometry& g = run.geometry;
+  int kind = run.request->kind;
   g_format_failing_track = 0;
   bool write_protect_suspected = false;
   int info_error = 0;
 
-  if (kind >= 2) preformat();
-  disk_reset(drive());
-  disk_set_media_type(drive(), g_format.media_type);
-  replace(g_format.table);
+  if (kind >= 2) preformat(run);
+  disk_reset(drive(run));
+  disk_set_media_type(drive(run), run.media_type);
+  replace(run.table);
 
   int cylinders = g.data_cylinders + g.extra_cylinders;
   for (int c = 0; c < cylinders; ++c) {
-    if (abort_requested()) return FORMAT_ABORTED;
+    if (abort_requested(run)) return FORMAT_ABORTED;
     if (c == 0 && kind >= 2) {
-      int s = format_track(0, 0);
-      disk_reset(drive());
-      if (s == DISK_WRITE_PROTECTED && is_a_or_b()) return FORMAT_WRITE_PROTECTED;
+      int s = format_track(run, 0, 0);
+      disk_reset(drive(run));
+      if (s == DISK_WRITE_PROTECTED && is_a_or_b(run)) return FORMAT_WRITE_PROTECTED;
     }
     for (int h = 0; h < g.heads; ++h) {
-      if (abort_requested()) return FORMAT_ABORTED;
-      int s = format_track(c, h);
+      if (abort_requested(run)) return FORMAT_ABORTED;
+      int s = format_track(run, c, h);
       if (s == DISK_WRITE_PROTECTED) {
         // The expander's drives may report protection where the disk is not protected: the
         // verify decides.
-        if (is_a_or_b()) return FORMAT_WRITE_PROTECTED;
+        if (is_a_or_b(run)) return FORMAT_WRITE_PROTECTED;
         write_protect_suspected = true;
       }
-      disk_reset(drive());
-      if (abort_requested()) return FORMAT_ABORTED;
+      disk_reset(drive(run));
+      if (abort_requested(run)) return FORMAT_ABORTED;
       int ended = FORMAT_OK;
-      int v = format_and_verify(c, h, write_protect_suspected, &ended);
+      int v = format_and_verify(run, c, h, write_protect_suspected, &ended);
       if (ended != FORMAT_OK) return ended;
       if (v != 0 && c < g.data_cylinders) {
         g_format_failing_track = c;
         return status_of(v) == DISK_TIMEOUT ? FORMAT_NO_DISK : FORMAT_TRACK_FAILED;
       }
       if (c == kInfoCylinder && kind >= 3) {
-        int w = write_info_track(h);
+        int w = write_info_track(run, h);
         if (w == FORMAT_ABORTED) return FORMAT_ABORTED;
         if (w < 0 && h == 1) info_error = w;
       }
     }
   }
   g_format_failing_track = cylinders;
-  g_format.dialogue->creating_directory();
-  int r = write_pc_directory(*g_format.request, *g_format.dialogue);
-  if (r == FORMAT_OK && info_error != 0) write_info_track(1);
+  run.dialogue->creating_directory();
+  int r = write_pc_directory(*run.request, *run.dialogue);
+  if (r == FORMAT_OK && info_error != 0) write_info_track(run, 1);
   return r;
 }
 
 }  // namespace
 
 int floppy_format(const FormatRequest& request, const FormatDialogue& dialogue) {
-  g_format = FormatRun{};
-  g_format.request = &request;
-  g_format.dialogue = &dialogue;
+  FormatRun run;
+  run.request = &request;
+  run.dialogue = &dialogue;
   int bios_drive_type = request.unit >= 0 && request.unit < kMaxPcDrives
                             ? g_pc_drive[request.unit].bios_drive_type
                             : 0;
   FormatGeometry g = format_geometry(request.kind, request.size_code);
-  g_format.geometry = g;
+  run.geometry = g;
   g_floppy_geometry.kind = static_cast<int16_t>(request.kind);
   g_floppy_geometry.size_code = static_cast<int16_t>(request.size_code);
   g_floppy_geometry.sectors_per_track = static_cast<int16_t>(g.sectors_per_track);
   g_floppy_geometry.heads = static_cast<int16_t>(g.heads);
   g_floppy_geometry.first_sector = static_cast<int16_t>(g.first_sector);
   g_floppy_geometry.bytes_per_sector = static_cast<uint16_t>(256 << (request.size_code - 1));
-  build_interleave_table();
-  build_format_table(request.kind, request.size_code, g_format.table);
-  build_preformat_table(request.kind, g_format.preformat_table);
-  replace(g_format.table);
-  g_format.media_type = format_media_type(bios_drive_type, request.kind);
-  disk_set_media_type(request.unit, g_format.media_type);
-  int result = track_loop();
+  build_interleave_table(run);
+  build_format_table(request.kind, request.size_code, run.table);
+  build_preformat_table(request.kind, run.preformat_table);
+  replace(run.table);
+  run.media_type = format_media_type(bios_drive_type, request.kind);
+  disk_set_media_type(request.unit, run.media_type);
+  int result = track_loop(run);
   format_dpt_restore();
   return result;
 }

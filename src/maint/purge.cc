@@ -140,7 +140,7 @@ void move_end_marker(const PurgeWalk& w) {
   if (get_be16(block, static_cast<std::size_t>(p.slot) * kDirEntryBytes + kTypePos) == TYPE_END)
     return;  // already there
   set_type(block, p.slot, TYPE_END);
-  write_dir_block(block, p.block);
+  (void)write_dir_block(block, p.block);  // the marker is a tidy-up; the purge stands without it
 }
 
 }  // namespace

@@ -23,21 +23,21 @@ const uint8_t* mounted_label_block();
 
 // Mounts the volume in `drive`: identifies the medium, recognises DOS and HFS disks, checks the
 // label block. Returns 1, or a negative code (-1, -2, -3, -4, -10, -14, -17, -19, -40, ...).
-int mount_volume(int drive);
+[[nodiscard]] int mount_volume(int drive);
 
 // mount_volume; after a failure shows its message, asks for a disk (Esc gives -41) and tries once
 // more, returning that second result.
-int mount_with_retry(int drive);
+[[nodiscard]] int mount_with_retry(int drive);
 
 // Transfer `count` blocks from absolute block `block` of the mounted volume. The whole range
 // must lie on the volume, else -11 and nothing moves. Returns 0 or a negative error code.
-int read_blocks(int drive, uint32_t block, uint32_t count, uint8_t* buffer);
-int write_blocks(int drive, uint32_t block, uint32_t count, const uint8_t* buffer);
+[[nodiscard]] int read_blocks(int drive, uint32_t block, uint32_t count, uint8_t* buffer);
+[[nodiscard]] int write_blocks(int drive, uint32_t block, uint32_t count, const uint8_t* buffer);
 
 // Directory block i (0-based from the directory start) through the directory cache.
 // Returns 0 or a negative error code; an i outside the directory gives -11.
-int read_dir_block(uint8_t* buffer, int i);
-int write_dir_block(const uint8_t* buffer, int i);
+[[nodiscard]] int read_dir_block(uint8_t* buffer, int i);
+[[nodiscard]] int write_dir_block(const uint8_t* buffer, int i);
 
 // Empties both directory cache buffers (every mount does this).
 void clear_dir_cache();

@@ -310,7 +310,7 @@ TEST_F(Directory, ZeroOptionStartsAfreshAfterTheDirectory) {
   EXPECT_EQ(g_allocation.start, 4u);
   drive_->fail_at = static_cast<int>(drive_->log.size());
   drive_->fail_after = true;
-  mount_volume(0);
+  (void)mount_volume(0);  // fails as well: every transfer from here on fails
   EXPECT_LT(find_space(3), 0);
 }
 
