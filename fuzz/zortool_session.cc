@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/messages.h"
+#include "core/program_profile.h"
 #include "core/ui.h"
 #include "core/run_options.h"
 #include "core/ui.h"
@@ -38,8 +39,10 @@ void start_zortool_session() {
   setenv("ZORTOOLRC", "/dev/null", 1);
   for (const char* v : {"ZOR_A", "ZOR_B", "ZOR_EXP1", "ZOR_EXP2", "ZOR_DISK_FAULT", "ZOR_DOS_FAULT", "ZOR_DISK_TRACE"})
     unsetenv(v);
-  set_messages_on_standard_output(true);
-  fill_handler_table();
+  // Every line on standard output, which the harness has quieted.
+  static ProgramProfile profile = kZortoolProfile;
+  profile.messages_on_standard_output = true;
+  set_program_profile(profile);
 }
 
 void start_drives(const std::string& path) {
@@ -47,7 +50,9 @@ void start_drives(const std::string& path) {
     unsetenv("ZOR_A");
   else
     setenv("ZOR_A", path.c_str(), 1);
-  start_pc_drives_or_end();
+  if (start_pc_drives() != 0) {
+    // No drives: the commands then report that themselves.
+  }
 }
 
 void insert_flat_image(std::size_t layout_index, const uint8_t* content, std::size_t size) {
@@ -64,7 +69,7 @@ void insert_blank_volume() {
 int run_zortool_command(const std::vector<std::string>& args) {
   reset_run_options();
   std::vector<std::string_view> words = views(args);
-  const CommandWord* word = find_command(words[0]);
+  const Command* word = find_command(words[0]);
   if (word == nullptr || word->action != CommandAction::kHandler) return 1;
   CheckResult checked = check_arguments(word->command, Args(words).subspan(1));
   if (checked.usage != USAGE_NONE || checked.stop || checked.code != 0) return 1;
