@@ -15,9 +15,9 @@
 #else
 #include "core/run_options.h"
 #include "front/command_args.h"
+#include "front/command_words.h"
 #include "core/program_profile.h"
 #include "front/commands.h"
-#include "transfer/zor_to_dos.h"
 #include "zortool_session.h"
 #endif
 
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Args all(words);
   reset_run_options();
 #if defined(PROGRAM_ZOR2DOS)
-  static const ProgramProfile kZor2dos{ProgramId::kZor2dos, true, {}, true};
+  static const ProgramProfile kZor2dos{ProgramId::kZor2dos, true, {}, false};
   set_program_profile(kZor2dos);
   check_zor2dos_arguments(all, {.pc_drives_only = true, .toshiba_continues = true, .check_default_target = false});
 #else

@@ -39,10 +39,9 @@ void start_zortool_session() {
   setenv("ZORTOOLRC", "/dev/null", 1);
   for (const char* v : {"ZOR_A", "ZOR_B", "ZOR_EXP1", "ZOR_EXP2", "ZOR_DISK_FAULT", "ZOR_DOS_FAULT", "ZOR_DISK_TRACE"})
     unsetenv(v);
-  // Every line on standard output, which the harness has quieted.
-  static ProgramProfile profile = kZortoolProfile;
-  profile.messages_on_standard_output = true;
-  set_program_profile(profile);
+  // zortool, with its messages on standard output (which goes to /dev/null).
+  static const ProgramProfile kQuiet{ProgramId::kZortool, true, {}, false};
+  set_program_profile(kQuiet);
 }
 
 void start_drives(const std::string& path) {
@@ -50,9 +49,7 @@ void start_drives(const std::string& path) {
     unsetenv("ZOR_A");
   else
     setenv("ZOR_A", path.c_str(), 1);
-  if (start_pc_drives() != 0) {
-    // No drives: the commands then report that themselves.
-  }
+  if (start_pc_drives() != 0) std::abort();
 }
 
 void insert_flat_image(std::size_t layout_index, const uint8_t* content, std::size_t size) {
