@@ -16,7 +16,8 @@
 #include "core/run_options.h"
 #include "front/command_args.h"
 #include "front/command_words.h"
-#include "transfer/zor_to_dos.h"
+#include "core/program_profile.h"
+#include "front/commands.h"
 #include "zortool_session.h"
 #endif
 
@@ -43,10 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Args all(words);
   reset_run_options();
 #if defined(PROGRAM_ZOR2DOS)
-  set_copy_program(CopyProgram::kZor2dos);
+  static const ProgramProfile kZor2dos{ProgramId::kZor2dos, true, {}, false};
+  set_program_profile(kZor2dos);
   check_zor2dos_arguments(all, {.pc_drives_only = true, .toshiba_continues = true, .check_default_target = false});
 #else
-  if (const CommandWord* word = find_command(words[0]); word != nullptr && word->action == CommandAction::kHandler)
+  if (const Command* word = find_command(words[0]); word != nullptr && word->action == CommandAction::kHandler)
     check_arguments(word->command, all.subspan(1));
   else if (all.size() > 1)
     parse_options(all.subspan(1), CMD_MENU);

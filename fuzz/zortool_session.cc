@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/messages.h"
+#include "core/program_profile.h"
 #include "core/ui.h"
 #include "core/run_options.h"
 #include "core/ui.h"
@@ -38,8 +39,9 @@ void start_zortool_session() {
   setenv("ZORTOOLRC", "/dev/null", 1);
   for (const char* v : {"ZOR_A", "ZOR_B", "ZOR_EXP1", "ZOR_EXP2", "ZOR_DISK_FAULT", "ZOR_DOS_FAULT", "ZOR_DISK_TRACE"})
     unsetenv(v);
-  set_messages_on_standard_output(true);
-  fill_handler_table();
+  // zortool, with its messages on standard output (which goes to /dev/null).
+  static const ProgramProfile kQuiet{ProgramId::kZortool, true, {}, false};
+  set_program_profile(kQuiet);
 }
 
 void start_drives(const std::string& path) {
@@ -47,7 +49,7 @@ void start_drives(const std::string& path) {
     unsetenv("ZOR_A");
   else
     setenv("ZOR_A", path.c_str(), 1);
-  start_pc_drives_or_end();
+  if (start_pc_drives() != 0) std::abort();
 }
 
 void insert_flat_image(std::size_t layout_index, const uint8_t* content, std::size_t size) {
@@ -64,7 +66,7 @@ void insert_blank_volume() {
 int run_zortool_command(const std::vector<std::string>& args) {
   reset_run_options();
   std::vector<std::string_view> words = views(args);
-  const CommandWord* word = find_command(words[0]);
+  const Command* word = find_command(words[0]);
   if (word == nullptr || word->action != CommandAction::kHandler) return 1;
   CheckResult checked = check_arguments(word->command, Args(words).subspan(1));
   if (checked.usage != USAGE_NONE || checked.stop || checked.code != 0) return 1;

@@ -97,7 +97,7 @@ int wait_for_key_or_press(bool any_press) {
         return *code;
       }
     }
-    if (bios_key_waiting()) {
+    if (bios_key_waiting() || console_input_ended()) {
       mouse_hide();
       return read_full_key();
     }
@@ -141,6 +141,14 @@ int get_key() {
 bool bios_key_waiting() { return g_second_half >= 0 || keyboard_waiting(); }
 
 int read_full_key() {
+  // A terminal that has gone (or a script that ended) can answer no question: the running
+  // command is stopped, and Esc and F8 take turns, which leave every screen of the menu.
+  if (console_input_ended() && g_second_half < 0 && !keyboard_waiting()) {
+    static bool f8 = true;
+    f8 = !f8;
+    set_user_abort();
+    return f8 ? KEY_F8 : KEY_ESC;
+  }
   int key = get_key();
   return key == 0 ? get_key() << 8 : key;
 }

@@ -180,6 +180,13 @@ TEST_F(HexScreen, LeavingWithUnwrittenEditsAsksAndNoDropsThem) {
   EXPECT_EQ(writes(), 0u);
 }
 
+TEST_F(HexScreen, InputThatEndsLeavesTheEditorWithoutWriting) {
+  EXPECT_EQ(dump(3, 2, std::string(kF4) + "41"), 0);  // no F8: the keys just stop
+  EXPECT_EQ(writes(), 0u);
+  EXPECT_TRUE(changes().empty());
+  EXPECT_NE(g_abort, ABORT_NONE);
+}
+
 TEST_F(HexScreen, CursorMovesOverTheBlockAndWraps) {
   // End: row 15, last character; typing there wraps to the first character of row 0.
   std::string keys = std::string(kF4) + kEnd + "xy" + kLook + kF8;

@@ -1,6 +1,8 @@
 // The menu's DOS command prompt and list picker on a real terminal (tmux).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 #include "support/temp_dir.h"
@@ -56,6 +58,25 @@ TEST(MenuTerminal, ThePickerListsTheDirectoryAndAClickPicks) {
   EXPECT_EQ(t.screen().find("LIST DOS"), std::string::npos);  // the screen under it is back
   t.keys({"Escape"});
   ASSERT_TRUE(t.wait_for("status=0")) << t.screen();
+}
+
+TEST(MenuTerminal, ATerminalThatClosesEndsTheMenuWithoutSpinning) {
+  TempDir work;
+  std::string rc = work.file("rc");
+  // The shell ignores the hangup so that it can note how the menu ended.
+  TmuxSession t("trap '' HUP; cd '" + work.path() + "' && '" + kProbe + "'; echo $? > '" + rc +
+                "'");
+  ASSERT_TRUE(t.ok());
+  ASSERT_TRUE(t.wait_for("CONTINUE")) << t.screen();
+  t.keys({"F6"});  // the picker's question waits for F4, F6 or F8 only
+  ASSERT_TRUE(t.wait_for("A maximum of 512 files"));
+  t.close_terminal();
+  bool ended = false;
+  for (int i = 0; i < 500 && !ended; ++i) {
+    ended = !read_file(rc).empty();
+    if (!ended) usleep(20000);
+  }
+  EXPECT_TRUE(ended) << "the menu is still running after its terminal closed";
 }
 
 }  // namespace

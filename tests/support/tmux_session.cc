@@ -112,6 +112,8 @@ bool TmuxSession::wait_gone(const std::string& text, std::chrono::milliseconds d
   }
 }
 
+void TmuxSession::close_terminal() { tmux({"kill-server"}); }
+
 void TmuxSession::resize(int cols, int rows) {
   tmux({"resize-window", "-x", std::to_string(cols), "-y", std::to_string(rows)});
 }

@@ -34,6 +34,8 @@ class TmuxSession {
   bool wait_for(const std::string& text, std::chrono::milliseconds deadline = std::chrono::seconds(10));
   // Waits until the screen no longer shows `text`.
   bool wait_gone(const std::string& text, std::chrono::milliseconds deadline = std::chrono::seconds(10));
+  // Closes the terminal under the program (the server goes; the program gets SIGHUP).
+  void close_terminal();
   // Resizes the window (the program gets SIGWINCH).
   void resize(int cols, int rows);
   // A tmux format value of the pane (#{alternate_on}, #{cursor_flag}, ...).
