@@ -6,6 +6,7 @@
 #include "floppy/break_handlers.h"
 #include "floppy/pc_drive.h"
 #include "platform/bios_disk.h"
+#include "volume/drive_driver.h"
 #include "volume/drive_table.h"
 #include "volume/volume_info.h"
 
@@ -40,7 +41,12 @@ int end_run(int code) {
 
 int lock_command_drive(int drive, bool only_reads) {
   disk_service_set_lock_mode(!only_reads);
-  // PC drive indexes are the BIOS units.
-  if (drive < 0 || drive >= g_pc_drive_count) return 0;
-  return disk_service_lock(drive);
+  if (drive < 0) return 0;
+  DriveSlot slot = locate_drive(drive);
+  if (slot.family == DRIVE_PC) return disk_service_lock(slot.unit);  // the BIOS unit
+  ExternalDriveSummary summary;
+  if (!slot.driver->summary || !slot.driver->summary(slot.driver->self, slot.unit, &summary))
+    return 0;
+  return disk_service_lock_external(summary.address, summary.unit, summary.volume,
+                                    drive_display_name(drive));
 }
