@@ -39,7 +39,7 @@ int is_dos_disk(int bios_drive);
 // too when a disk image could not keep what the run wrote.
 [[nodiscard]] int end_run(int code);
 
-// Before a command runs: locks the medium of the command's drive `drive` (PC or external)
-// drive, shared when the command only reads it, else exclusive, and makes that the lock of any
+// Before a command runs: locks the medium of the command's drive `drive`, PC or external,
+// shared when the command only reads it, else exclusive, and makes that the lock of any
 // other drive the command opens. 0, or -1 after the message that the image is in use.
 int lock_command_drive(int drive, bool only_reads);
