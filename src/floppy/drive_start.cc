@@ -7,6 +7,7 @@
 #include "core/run_options.h"
 #include "floppy/pc_drive.h"
 #include "platform/bios_disk.h"
+#include "volume/drive_driver.h"
 #include "volume/drive_table.h"
 #include "volume/volume_info.h"
 
@@ -41,7 +42,11 @@ int end_run(int code) {
 
 int lock_command_drive(bool only_reads) {
   disk_service_set_lock_mode(!only_reads);
-  // PC drive indexes are the BIOS units.
-  if (g_run.drive < 0 || g_run.drive >= g_pc_drive_count) return 0;
-  return disk_service_lock(g_run.drive);
+  if (g_run.drive < 0) return 0;
+  DriveSlot slot = locate_drive(g_run.drive);
+  if (slot.family == DRIVE_PC) return disk_service_lock(slot.unit);  // the BIOS unit
+  ExternalDriveSummary drive;
+  if (!slot.driver->summary || !slot.driver->summary(slot.driver->self, slot.unit, &drive)) return 0;
+  return disk_service_lock_external(drive.address, drive.unit, drive.volume,
+                                    drive_display_name(g_run.drive));
 }

@@ -43,6 +43,8 @@ bool g_exit_hook = false;
 bool g_save_failed = false;
 bool g_lock_exclusive = true;
 int g_lock_wait_ms = 3000;
+std::vector<ExternalMapping> g_external;            // the external drives' images
+std::vector<std::unique_ptr<ImageLock>> g_external_locks;  // held until shutdown
 
 void reset_drive(PcDrive& d, bool exists, const DriveMapping& mapping) {
   d.exists = exists;
@@ -68,24 +70,23 @@ PcDrive* drive_at(int drive) {
   return drive >= 0 && drive < kServiceDrives && g_drives[drive].exists ? &g_drives[drive] : nullptr;
 }
 
-void tell_user(int drive, const std::string& text) {
-  console_write(2, std::string(program_invocation_short_name) + ": " + disk_drive_name(drive) +
-                       " " + text + "\n");
+void tell_user(const std::string& drive_name, const std::string& text) {
+  console_write(2, std::string(program_invocation_short_name) + ": " + drive_name + " " + text + "\n");
 }
 
-// Locks the file or device of a mapped drive unless the lock is held on it already. Under an
-// exclusive lock no other program is saving this image, so a temporary file of an earlier save
-// that was killed is left over and goes. False with the message when the lock cannot be had.
-bool lock_drive(int drive, std::string* message) {
-  PcDrive& d = g_drives[drive];
-  if (d.mapping.path.empty() || d.lock.holds(d.mapping.path)) return true;
-  auto waiting = [&] {
-    tell_user(drive, d.mapping.path + " is in use by another program; waiting for it");
-  };
-  switch (d.lock.acquire(d.mapping.path, g_lock_exclusive, g_lock_wait_ms, waiting, message)) {
+void tell_user(int drive, const std::string& text) { tell_user(disk_drive_name(drive), text); }
+
+// Locks `path` for the drive `drive_name` unless `lock` holds it already. Under an exclusive
+// lock no other program is saving this image, so a temporary file of an earlier save that was
+// killed is left over and goes. False with the message when the lock cannot be had.
+bool lock_path(ImageLock& lock, const std::string& path, const std::string& drive_name,
+               std::string* message) {
+  if (path.empty() || lock.holds(path)) return true;
+  auto waiting = [&] { tell_user(drive_name, path + " is in use by another program; waiting for it"); };
+  switch (lock.acquire(path, g_lock_exclusive, g_lock_wait_ms, waiting, message)) {
     case ImageLock::kBusy: return false;
     case ImageLock::kLocked:
-      if (g_lock_exclusive) remove_stale_temps_beside(real_path_of(d.mapping.path), 0);
+      if (g_lock_exclusive) remove_stale_temps_beside(real_path_of(path), 0);
       return true;
     // Nothing to lock yet (a blank disk), or a file system without locks: the back end opens
     // or refuses the path as it stands.
@@ -93,6 +94,11 @@ bool lock_drive(int drive, std::string* message) {
     case ImageLock::kFailed: return true;
   }
   return true;
+}
+
+bool lock_drive(int drive, std::string* message) {
+  PcDrive& d = g_drives[drive];
+  return lock_path(d.lock, d.mapping.path, disk_drive_name(drive), message);
 }
 
 // The drive's medium, opened at its first transfer; null for an empty drive.
@@ -292,6 +298,7 @@ int bios_disk_format(int drive, int cylinder, int head, int count, const uint8_t
 int disk_service_start_with(const DriveMap& map, std::string* error) {
   disk_service_shutdown();
   if (!korbus_emulation_start(map.external, error)) return -1;
+  g_external = map.external;
   g_save_failed = false;
   for (int d = 0; d < kServiceDrives; ++d) {
     bool mapped = !map.drive[d].path.empty();
@@ -366,9 +373,25 @@ void disk_service_shutdown() {
     drive.opened = false;
   }
   for (PcDrive& drive : g_drives) drive.lock.release();
+  g_external_locks.clear();
 }
 
 void disk_service_set_lock_mode(bool exclusive) { g_lock_exclusive = exclusive; }
+
+int disk_service_lock_external(int32_t address, int unit, int volume, const std::string& name) {
+  for (const ExternalMapping& m : g_external) {
+    if (m.select_code * 100 + m.bus_address != address || m.unit != unit || m.volume != volume)
+      continue;
+    auto lock = std::make_unique<ImageLock>();
+    std::string why;
+    if (!lock_path(*lock, m.path, name, &why)) {
+      tell_user(name, why);
+      return -1;
+    }
+    g_external_locks.push_back(std::move(lock));
+  }
+  return 0;
+}
 
 int disk_service_lock(int drive) {
   if (!drive_at(drive)) return 0;

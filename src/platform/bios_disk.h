@@ -100,6 +100,11 @@ void disk_service_set_lock_mode(bool exclusive);
 // whole wait.
 int disk_service_lock(int drive);
 
+// The same for the image of the external drive at `address` (select code * 100 + bus address),
+// `unit` and `volume`, shown to the user as `name`; held until disk_service_shutdown. 0 (also
+// when no image is mapped there), or -1 after the message.
+int disk_service_lock_external(int32_t address, int unit, int volume, const std::string& name);
+
 // Puts `medium` into `drive` (0..3) as if the drive's mapping had opened it: for the harnesses and
 // tests that serve an image from memory. The drive exists from then on.
 void disk_service_insert_medium(int drive, std::unique_ptr<DiskMedium> medium);

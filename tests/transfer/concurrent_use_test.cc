@@ -122,3 +122,35 @@ TEST_F(ConcurrentUse, WritersOnAnImdImageLoseNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// An external drive's image takes the same lock for the command that uses it.
+TEST(ConcurrentUseExternal, AnExternalImageIsLockedLikeAPcImage) {
+  TempDir dir;
+  const std::string image = dir.file("ext.img");
+  const std::vector<std::pair<std::string, std::string>> env = {{"ZOR_KORBUS", "700=" + image},
+                                                                {"ZOR_LOCK_WAIT_MS", "300"}};
+  ProgramResult init = run_zortool(dir, "", {"ZORINIT", "700:", "/M3", "/D112"}, env, "\nn\n");
+  ASSERT_EQ(init.status, 0) << init.err;
+  write_file(dir.file("NEW.TXT"), "new\n");
+  const std::string busy = image + " is in use by another program; try again when it has finished";
+  {
+    HeldLock writer(image, LOCK_EX);
+    ProgramResult r = run_zortool(dir, "", {"ZORCAT", "700:"}, env);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_TRUE(contains(r.err, busy)) << r.err;
+  }
+  {
+    HeldLock reader(image, LOCK_SH);
+    EXPECT_EQ(run_zortool(dir, "", {"ZORCAT", "700:"}, env).status, 0);
+    const std::string before = read_file(image);
+    ProgramResult w = run_zortool(dir, "", {"DOS2ZOR", "NEW.TXT", "700:"}, env);
+    EXPECT_EQ(w.status, 255);
+    EXPECT_TRUE(contains(w.err, busy)) << w.err;
+    EXPECT_EQ(read_file(image), before);
+  }
+  EXPECT_EQ(run_zortool(dir, "", {"DOS2ZOR", "NEW.TXT", "700:"}, env).status, 0);
+}
+
+}  // namespace
