@@ -4,7 +4,6 @@
 #include "core/error_codes.h"
 #include "core/messages.h"
 #include "floppy/break_handlers.h"
-#include "core/run_options.h"
 #include "floppy/pc_drive.h"
 #include "platform/bios_disk.h"
 #include "volume/drive_driver.h"
@@ -40,13 +39,14 @@ int end_run(int code) {
   return status;
 }
 
-int lock_command_drive(bool only_reads) {
+int lock_command_drive(int drive, bool only_reads) {
   disk_service_set_lock_mode(!only_reads);
-  if (g_run.drive < 0) return 0;
-  DriveSlot slot = locate_drive(g_run.drive);
+  if (drive < 0) return 0;
+  DriveSlot slot = locate_drive(drive);
   if (slot.family == DRIVE_PC) return disk_service_lock(slot.unit);  // the BIOS unit
-  ExternalDriveSummary drive;
-  if (!slot.driver->summary || !slot.driver->summary(slot.driver->self, slot.unit, &drive)) return 0;
-  return disk_service_lock_external(drive.address, drive.unit, drive.volume,
-                                    drive_display_name(g_run.drive));
+  ExternalDriveSummary summary;
+  if (!slot.driver->summary || !slot.driver->summary(slot.driver->self, slot.unit, &summary))
+    return 0;
+  return disk_service_lock_external(summary.address, summary.unit, summary.volume,
+                                    drive_display_name(drive));
 }

@@ -70,7 +70,8 @@ int floppy_error_code(uint8_t status, bool writing);
 // Identifies the medium in the drive and updates the current drive record (media word, sector
 // bytes, sectors per track, total blocks, interleave). Result: the media word, or a negative
 // value when no medium could be read (the record keeps its geometry; its interleave is -1).
-int floppy_identify(int drive);
+// With `toshiba` (the TOSHIBA option) the stored 3.5" geometry is never tried first.
+int floppy_identify(int drive, bool toshiba);
 
 // One read of cylinder 0, head 0, sector 1 into `buffer` (512 bytes) with the parameter table in
 // force outside this driver's operations (the BIOS's own: 512-byte sectors) — the standard DOS

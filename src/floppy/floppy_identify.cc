@@ -2,7 +2,6 @@
 // then the probe passes at the data rates the drive's class allows.
 #include "floppy/floppy.h"
 
-#include "core/run_options.h"
 #include "volume/volume_info.h"
 
 namespace {
@@ -77,10 +76,10 @@ Passes passes_for_class(int drive_class) {
   return {{3, 3, 3}, 3};
 }
 
-int probe(int drive) {
+int probe(int drive, bool toshiba) {
   bool fast_path_failed = false;
   int cached_kind = g_volume.medium_kind;
-  if (!g_run.toshiba && (cached_kind == 3 || cached_kind == 4)) {
+  if (!toshiba && (cached_kind == 3 || cached_kind == 4)) {
     floppy_load_geometry();
     replace(g_floppy_table);
     if (read_info_sector(drive) > 0) {
@@ -138,9 +137,9 @@ uint32_t capacity_blocks(int kind, int size_code) {
 
 }  // namespace
 
-int floppy_identify(int drive) {
+int floppy_identify(int drive, bool toshiba) {
   g_volume.interleave = -1;
-  int result = probe(drive);
+  int result = probe(drive, toshiba);
   dpt_restore();
   if (result < 0) return result;
   if (result == g_volume.media_word()) return result;

@@ -6,7 +6,6 @@
 #include "floppy/floppy.h"
 #include "floppy/track_format.h"
 #include "core/error_codes.h"
-#include "core/run_options.h"
 #include "volume/new_volume.h"
 #include "volume/volume_info.h"
 
@@ -15,14 +14,18 @@ namespace {
 // The boot sector of the DOS-disk test, placed so that it never straddles a DMA page.
 alignas(512) uint8_t g_boot_sector[512];
 
-int pc_open_medium(void*, int drive) {
-  int dos = is_dos_disk(drive);
+// The driver's `self`.
+PcDriveOptions g_pc_options;
+
+int pc_open_medium(void* self, int drive) {
+  const PcDriveOptions& options = *static_cast<const PcDriveOptions*>(self);
+  int dos = options.toshiba ? 0 : is_dos_disk(drive);
   if (dos == 1) return ERR_DOS_DISK;
   if (dos == -DISK_MEDIA_CHANGED || dos == -DISK_TIMEOUT) return ERR_NO_DISK;
   dpt_save();  // keeps the vector of the first call
   g_volume = g_pc_drive[drive];
   g_volume.drive = static_cast<int16_t>(drive);
-  return floppy_identify(drive) < 0 ? ERR_NOT_PRESENT : 0;
+  return floppy_identify(drive, options.toshiba) < 0 ? ERR_NOT_PRESENT : 0;
 }
 
 void pc_mounted(void*, int drive) { g_pc_drive[drive] = g_volume; }
@@ -69,8 +72,9 @@ int write_pc_directory(const FormatRequest& request, const FormatDialogue& dialo
   return FORMAT_OK;
 }
 
+void set_pc_drive_options(PcDriveOptions options) { g_pc_options = options; }
+
 int is_dos_disk(int bios_drive) {
-  if (g_run.toshiba) return 0;
   int r = 0;
   for (int attempt = 0; attempt < 3; ++attempt) {
     r = floppy_read_dos_boot_sector(bios_drive, g_boot_sector);
@@ -82,6 +86,6 @@ int is_dos_disk(int bios_drive) {
 
 // The PC drives are found by count_pc_drives and named by the drive table; there is nothing to
 // probe, scan or summarise.
-const DriveDriver kPcFloppyDriver{nullptr,  pc_open_medium,     pc_mounted, pc_read,
+const DriveDriver kPcFloppyDriver{&g_pc_options,  pc_open_medium,     pc_mounted, pc_read,
                                   pc_write, pc_format, pc_write_directory, nullptr,
                                   nullptr,  nullptr,   nullptr};

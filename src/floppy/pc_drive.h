@@ -14,9 +14,17 @@ extern const DriveDriver kPcFloppyDriver;
 // timed out).
 int write_pc_directory(const FormatRequest& request, const FormatDialogue& dialogue);
 
+// The options of the run that the PC floppy driver follows. With `toshiba` (the TOSHIBA option) a
+// disk is never taken for a DOS disk and the stored 3.5" geometry is not trusted. The programs
+// set them once the options are known, before a command mounts a disk.
+struct PcDriveOptions {
+  bool toshiba = false;
+};
+void set_pc_drive_options(PcDriveOptions options);
+
 // The DOS-disk test of a PC drive: 1 when cylinder 0, head 0, sector 1, read with the standard
-// DOS parameters, starts with a jump (0xEB or 0xE9); 0 when it does not, or at once with the
-// TOSHIBA option; else the negated BIOS status after 3 failed reads.
+// DOS parameters, starts with a jump (0xEB or 0xE9); 0 when it does not; else the negated BIOS
+// status after 3 failed reads. The driver skips it under TOSHIBA.
 int is_dos_disk(int bios_drive);
 
 // Program start: starts the diskette service (the drive mapping), counts the PC drives, resets
@@ -31,7 +39,7 @@ int is_dos_disk(int bios_drive);
 // too when a disk image could not keep what the run wrote.
 [[nodiscard]] int end_run(int code);
 
-// Before a command runs: locks the medium of the command's drive (g_run.drive) when it is a PC
-// drive, shared when the command only reads it, else exclusive, and makes that the lock of any
+// Before a command runs: locks the medium of the command's drive `drive`, PC or external,
+// shared when the command only reads it, else exclusive, and makes that the lock of any
 // other drive the command opens. 0, or -1 after the message that the image is in use.
-int lock_command_drive(bool only_reads);
+int lock_command_drive(int drive, bool only_reads);

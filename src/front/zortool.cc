@@ -44,6 +44,7 @@ bool is_switch_word(std::string_view arg, std::string_view word, std::size_t mat
     parse_options(args.subspan(1), CMD_MENU);
     if (is_switch_word(args[1], "WSTN", 0)) g_run.wstn = 1;
   }
+  set_pc_drive_options({.toshiba = g_run.toshiba != 0});
   install_critical_handler();
   install_break_handlers();
   if (!menu) end_not_available("The menu interface is not available yet.");
@@ -54,7 +55,8 @@ bool is_switch_word(std::string_view arg, std::string_view word, std::size_t mat
   CheckResult checked = check_arguments(word.command, args);
   if (checked.usage != USAGE_NONE) end_with_usage(checked.usage);
   if (checked.stop || checked.code != 0) exit_program(checked.code);
-  if (lock_command_drive(word.reads_only) != 0) exit_program(ERR_SHOWN);
+  set_pc_drive_options({.toshiba = g_run.toshiba != 0});
+  if (lock_command_drive(g_run.drive, word.reads_only) != 0) exit_program(ERR_SHOWN);
   if (word.own_command_line) {
     // Every nonzero result ends with 255, ZORINIT's Esc at the start key (-41) included.
     exit_program(word.own_command_line(args.subspan(1)));

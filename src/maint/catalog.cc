@@ -92,7 +92,7 @@ std::string catalog_line(const DirEntry& e, uint32_t bdat_records) {
   Line line(63 + p);  // the line ends after the date and time column
 
   // The name as stored, up to a NUL; blanks stay blanks.
-  if (shows_workstation_name(e.type))
+  if (shows_workstation_name(e.type, g_run.wstn != 0))
     line.put(0, workstation_name(e.name));
   else
     line.put(0, std::string(e.name, strnlen(e.name, kNameBytes)));
@@ -171,7 +171,7 @@ int catalog_command() {
   while ((r = walk.next()) > 0) {
     const DirEntry& e = walk.entry();
     if (e.type == TYPE_NULL && !g_run.show_deleted) continue;
-    if (g_run.zor_name_given && !match_name_pattern(pattern_subject(e), g_run.zor_pattern)) continue;
+    if (g_run.zor_name_given && !match_name_pattern(pattern_subject(e, g_run.wstn != 0), g_run.zor_pattern)) continue;
     ++lines;
     if (!show_entry(catalog_line(e, e.type == TYPE_BDAT ? bdat_record_count(e) : 0), lines))
       return ERR_OUTPUT_DEVICE;

@@ -30,7 +30,7 @@ std::string cut_at_nul(std::string_view name) {
 }
 
 // The name shown for an entry: the workstation form under WSTN where it applies.
-std::string shown_name(const DirEntry& e) { return cut_at_nul(pattern_subject(e)); }
+std::string shown_name(const DirEntry& e) { return cut_at_nul(pattern_subject(e, g_run.wstn != 0)); }
 
 void set_type(uint8_t* block, int slot, uint16_t type) {
   put_be16(block, static_cast<std::size_t>(slot) * kDirEntryBytes + kTypePos, type);
@@ -73,7 +73,7 @@ PurgeWalk purge_walk(bool last_file, bool single) {
       w.live_seen = true;
       w.last_live = {b, slot};
       if (last_file) continue;
-      if (g_run.zor_name_given && !match_name_pattern(pattern_subject(e), g_run.zor_pattern))
+      if (g_run.zor_name_given && !match_name_pattern(pattern_subject(e, g_run.wstn != 0), g_run.zor_pattern))
         continue;
       if (poll_abort()) return w;  // the block in hand is dropped with its purges
       std::string name = shown_name(e);

@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "volume/names.h"
 #include "volume/zor_format.h"
 
 namespace {
@@ -79,4 +80,13 @@ CopyPlan plan_zor_copy(uint16_t type, const RunOptions& run, CopyProgram program
     plan.dfs_header = header_asked && type != TYPE_NORIX;
   }
   return plan;
+}
+
+std::string dos_name_for(std::string_view zor_name, int k, const RunOptions& run) {
+  return make_dos_name(zor_name, k, run.extension != 0);
+}
+
+std::string zor_name_for(std::string_view dos_name, int k, const RunOptions& run) {
+  const std::string_view source = run.zor_name_given ? std::string_view(run.zor_name) : dos_name;
+  return dos_to_zor_name(source, k, run.extension != 0);
 }

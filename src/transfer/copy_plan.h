@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "core/program_profile.h"
 #include "core/run_options.h"
@@ -29,3 +31,10 @@ struct CopyPlan {
 bool has_text_form(uint16_t type);
 
 CopyPlan plan_zor_copy(uint16_t type, const RunOptions& run, CopyProgram program);
+
+// The names the copies give, from the run's options, with k uniqueness letters
+// (volume/names.h): the DOS name of a ZOR file copied into a DOS directory, its extension part
+// dropped under TRUNCATE (run.extension == 0); the ZOR name of a DOS file, made from the user's
+// ZOR name when one was given, else from `dos_name`.
+std::string dos_name_for(std::string_view zor_name, int k, const RunOptions& run);
+std::string zor_name_for(std::string_view dos_name, int k, const RunOptions& run);

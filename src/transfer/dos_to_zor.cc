@@ -19,6 +19,7 @@
 #include "platform/dos_files.h"
 #include "platform/dos_find.h"
 #include "platform/dos_time.h"
+#include "transfer/copy_plan.h"
 #include "transfer/dfs_header.h"
 #include "transfer/text_import.h"
 #include "volume/block_device.h"
@@ -134,7 +135,7 @@ struct ZorName {
 // 0, 1 (skipped, with its message) or a read error.
 int choose_zor_name(const std::string& dos_name, ZorName* out) {
   if (g_run.zero_disk) {  // the directory is rebuilt: no name is taken
-    out->name10 = dos_to_zor_name(dos_name, 0);
+    out->name10 = zor_name_for(dos_name, 0, g_run);
     return 0;
   }
   FoundEntry found;
@@ -143,7 +144,7 @@ int choose_zor_name(const std::string& dos_name, ZorName* out) {
     if (r == ERR_NOT_FOUND) return 0;
     return r < 0 ? r : 1;
   };
-  auto build = [&dos_name](int k) { return dos_to_zor_name(dos_name, k); };
+  auto build = [&dos_name](int k) { return zor_name_for(dos_name, k, g_run); };
   int r = choose_unique_name(build, exists, !g_run.overwrite && !g_run.skip, &out->name10);
   if (r < 0 || r == NAME_FREE) return r;
   if (r == NAME_TAKEN && g_run.overwrite) {
@@ -282,13 +283,16 @@ DirEntry make_entry(const Import& im, const ZorName& name, uint32_t start, uint3
 // Commands
 
 // Allocation, name, data, entry: the steps that put one open DOS file onto the volume.
-// `source_bytes` is the file's size when it was opened.
-int transfer(DosFile& file, const std::string& dos_name, int64_t source_bytes, const Import& im) {
-  if (allocation_past_directory()) return ERR_DIR_FULL;
+// `source_bytes` is the file's size when it was opened; `allocation` is where the last file of the
+// command went.
+int transfer(DosFile& file, const std::string& dos_name, int64_t source_bytes, const Import& im,
+             Allocation* allocation) {
+  if (allocation_past_directory(*allocation)) return ERR_DIR_FULL;
   const uint32_t need = blocks_for(im.data_bytes);
-  int r = find_space(need + (im.bdat_header ? 1 : 0));
+  const SpaceRules rules{g_run.use_holes != 0, g_run.zero_disk != 0};
+  int r = find_space(need + (im.bdat_header ? 1 : 0), rules, allocation);
   if (r < 0) return r;
-  const Allocation where = g_allocation;
+  const Allocation where = *allocation;
   if (need > where.trailing_space && !where.in_hole) return ERR_DISK_FULL;
   if (g_run.bdat_format && int64_t{need} + 1 > where.trailing_space) return ERR_DISK_FULL;
 
@@ -322,7 +326,7 @@ int transfer(DosFile& file, const std::string& dos_name, int64_t source_bytes, c
   }
   uint8_t raw[kDirEntryBytes];
   encode_dir_entry(make_entry(im, name, where.start, out.blocks_written(), byte_count, file), raw);
-  r = add_entry(raw);
+  r = add_entry(allocation, raw);
   if (r < 0) return r;
   return purge_replaced(name, where);
 }
@@ -354,7 +358,8 @@ int find_source_files(std::vector<std::string>* names) {
 
 }  // namespace
 
-int copy_one_dos_file(const std::string& path, const std::string& name, int64_t size) {
+int copy_one_dos_file(const std::string& path, const std::string& name, int64_t size,
+                      Allocation* allocation) {
   const bool executable = is_executable_name(name) != 0;
   show_line("Copying " + path + " (" + std::to_string(size) + " bytes)", LINE_RESULT);
   DosFile file;
@@ -376,12 +381,13 @@ int copy_one_dos_file(const std::string& path, const std::string& name, int64_t 
       return ERR_DOS_READ;
     }
   }
-  return transfer(file, name, now, plan_import(has_header ? header : nullptr, now, executable));
+  return transfer(file, name, now, plan_import(has_header ? header : nullptr, now, executable),
+                  allocation);
 }
 
 int dos2zor_command() {
-  g_allocation = Allocation{};  // the position after the last added entry starts afresh
-  int r = mount_with_retry(g_run.drive);
+  Allocation allocation;  // where the last added entry went, from one file to the next
+  int r = mount_with_retry(g_run.drive, hfs_rule(g_run.command));
   if (r < 0) return r;
   if (poll_abort()) return ERR_ABORTED;
   std::vector<std::string> names;
@@ -391,7 +397,7 @@ int dos2zor_command() {
   int copied = 0, skipped = 0;
   for (const std::string& name : names) {
     const std::string path = dos_join_path(g_run.dos_dir, name);
-    r = copy_one_dos_file(path, name, dos_file_state(dos_host_path(path)).size);
+    r = copy_one_dos_file(path, name, dos_file_state(dos_host_path(path)).size, &allocation);
     if (r < 0) return r;
     if (r == 0) {
       ++copied;

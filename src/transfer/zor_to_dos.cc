@@ -157,7 +157,7 @@ struct Destination {
 // *dest filled, kSkipped after its message, or a negative error.
 int choose_destination(const std::string& zor_name, Destination* dest) {
   auto build = [&](int k) {
-    return g_run.dos_is_directory ? make_dos_name(zor_name, k)
+    return g_run.dos_is_directory ? dos_name_for(zor_name, k, g_run)
                                   : normalize_dos_name(g_run.dos_name, k);
   };
   auto exists = [&](const std::string& name) {
@@ -323,7 +323,7 @@ int zor2dos_command() {
   // zor2dos asks for the disk before it first opens the drive (with PAUSE only).
   if (program_profile().program == ProgramId::kZor2dos) prompt_insert_disk(0);
   if (g_abort) return ERR_ABORTED;
-  if (int r = mount_with_retry(g_run.drive); r < 0) return r;
+  if (int r = mount_with_retry(g_run.drive, hfs_rule(g_run.command)); r < 0) return r;
   if (poll_abort()) return ERR_ABORTED;
 
   g_names.load(g_run.dos_dir);
@@ -336,7 +336,7 @@ int zor2dos_command() {
   while ((step = walk.next()) > 0) {
     const DirEntry& entry = walk.entry();
     if (entry.type == TYPE_NULL) continue;
-    if (g_run.zor_name_given && !match_name_pattern(pattern_subject(entry), g_run.zor_pattern))
+    if (g_run.zor_name_given && !match_name_pattern(pattern_subject(entry, g_run.wstn != 0), g_run.zor_pattern))
       continue;
     result = copy_one_zor_file(walk.raw());
     if (result < 0) break;

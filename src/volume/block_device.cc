@@ -34,10 +34,6 @@ DirGroup g_write_buffer;
 uint8_t g_label_block[kBlockBytes];
 uint8_t g_hfs_block[kBlockBytes];
 
-// The commands that must not run on an HFS disk: the copies and the purge.
-bool refuses_hfs(int command) {
-  return command == CMD_ZOR2DOS || command == CMD_DOS2ZOR || command == CMD_ZORPURGE;
-}
 
 uint32_t blocks_per_sector() {
   uint32_t k = g_volume.sector_bytes / kBlockBytes;
@@ -94,9 +90,14 @@ bool dir_block_number(int i, uint32_t* block) {
 // ---------------------------------------------------------------------------------------------
 // Mount
 
+HfsRule hfs_rule(int command) {
+  const bool refused = command == CMD_ZOR2DOS || command == CMD_DOS2ZOR || command == CMD_ZORPURGE;
+  return refused ? HFS_REFUSED : HFS_ACCEPTED;
+}
+
 const uint8_t* mounted_label_block() { return g_label_block; }
 
-int mount_volume(int drive) {
+int mount_volume(int drive, HfsRule hfs) {
   g_volume_hfs = 0;
   g_volume_label[0] = 0;
   clear_dir_cache();  // nothing of the previous volume survives, even when this mount fails
@@ -111,7 +112,7 @@ int mount_volume(int drive) {
     r = read_blocks(drive, kHfsBlock, 1, g_hfs_block);
     if (r < 0) return r;
     g_volume_hfs = is_hfs_block(g_hfs_block) ? 1 : 0;
-    if (g_volume_hfs && refuses_hfs(g_run.command)) return ERR_HFS;
+    if (g_volume_hfs && hfs == HFS_REFUSED) return ERR_HFS;
   }
 
   LabelBlock label;
@@ -128,15 +129,15 @@ int mount_volume(int drive) {
   return 1;
 }
 
-int mount_with_retry(int drive) {
-  int r = mount_volume(drive);
+int mount_with_retry(int drive, HfsRule hfs) {
+  int r = mount_volume(drive, hfs);
   if (r >= 0) return r;
   if (poll_abort()) return ERR_ABORTED;
   show_message(r);
   if (program_profile().bell_before_disk_prompt) sound_bell();
   prompt_insert_disk(1);
   if (g_abort) return ERR_ABORTED;
-  return mount_volume(drive);
+  return mount_volume(drive, hfs);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -21,13 +21,21 @@ extern int g_volume_hfs;
 // mount did not succeed.
 const uint8_t* mounted_label_block();
 
+// Whether a mount takes a disk that carries the HFS mark.
+enum HfsRule : int {
+  HFS_ACCEPTED,
+  HFS_REFUSED,  // the mount fails with -40
+};
+// The rule of a command (a CommandIndex): the copies and the purge refuse HFS disks.
+HfsRule hfs_rule(int command);
+
 // Mounts the volume in `drive`: identifies the medium, recognises DOS and HFS disks, checks the
 // label block. Returns 1, or a negative code (-1, -2, -3, -4, -10, -14, -17, -19, -40, ...).
-[[nodiscard]] int mount_volume(int drive);
+[[nodiscard]] int mount_volume(int drive, HfsRule hfs);
 
 // mount_volume; after a failure shows its message, asks for a disk (Esc gives -41) and tries once
 // more, returning that second result.
-[[nodiscard]] int mount_with_retry(int drive);
+[[nodiscard]] int mount_with_retry(int drive, HfsRule hfs);
 
 // Transfer `count` blocks from absolute block `block` of the mounted volume. The whole range
 // must lie on the volume, else -11 and nothing moves. Returns 0 or a negative error code.

@@ -10,12 +10,9 @@
 #include <cstring>
 
 #include "core/error_codes.h"
-#include "core/run_options.h"
 #include "volume/block_device.h"
 #include "volume/volume_info.h"
 #include "volume/zor_format.h"
-
-Allocation g_allocation;
 
 namespace {
 
@@ -112,19 +109,19 @@ int find_all_named(const char* name10, std::vector<DirPosition>* positions) {
 // ---------------------------------------------------------------------------------------------
 // Allocation
 
-int find_space(uint32_t need) {
+int find_space(uint32_t need, SpaceRules rules, Allocation* out) {
   Allocation a;
   const int64_t total = g_volume.total_blocks;
   const uint32_t base = static_cast<uint32_t>(g_volume.dir_start) + g_volume.dir_blocks;
 
-  if (g_run.zero_disk) {
+  if (rules.zero_disk) {
     // The copy rebuilds the directory from its first slot; only block 0 must be readable.
     uint8_t block[kBlockBytes];
     int r = read_dir_block(block, 0);
     if (r < 0) return r;
     a.start = base;
     a.trailing_space = total - base;
-    g_allocation = a;
+    *out = a;
     return 0;
   }
 
@@ -174,7 +171,7 @@ int find_space(uint32_t need) {
 
   const int64_t end = used_end();
   a.start = static_cast<uint32_t>(end > UINT32_MAX ? UINT32_MAX : end);
-  if (g_run.use_holes) {
+  if (rules.use_holes) {
     if (!a.hole_found && !previous_used && total - end >= need) {
       // The directory ends in a run of purged entries: that run is a hole reaching to the end.
       a.hole_found = true;
@@ -188,15 +185,15 @@ int find_space(uint32_t need) {
     }
   }
   a.trailing_space = total - end;
-  g_allocation = a;
+  *out = a;
   if (a.position.block >= g_volume.dir_blocks && !a.in_hole) return ERR_DIR_FULL;
   return 0;
 }
 
-bool allocation_past_directory() { return g_allocation.position.block >= g_volume.dir_blocks; }
+bool allocation_past_directory(const Allocation& a) { return a.position.block >= g_volume.dir_blocks; }
 
-int add_entry(const uint8_t* entry) {
-  Allocation& a = g_allocation;
+int add_entry(Allocation* allocation, const uint8_t* entry) {
+  Allocation& a = *allocation;
   if (a.position.block >= g_volume.dir_blocks) return ERR_DIR_FULL;
   uint8_t block[kBlockBytes];
   int r = read_dir_block(block, a.position.block);
@@ -231,7 +228,7 @@ int purge_entry_at(DirPosition position) {
 // Pickers
 
 int list_zor_files(int drive, std::vector<std::string>* rows) {
-  int r = mount_volume(drive);
+  int r = mount_volume(drive, HFS_ACCEPTED);  // the pickers list HFS disks too
   if (r < 0) return r;
   DirWalk walk(WALK_LISTING);
   while ((r = walk.next()) > 0) {

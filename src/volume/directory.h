@@ -68,7 +68,7 @@ int find_name(const char* name10, FoundEntry* found);
 // same walk. 0 or a read error.
 int find_all_named(const char* name10, std::vector<DirPosition>* positions);
 
-// The result of find_space, kept until the entry is written by add_entry.
+// The result of find_space, kept by the caller until the entry is written by add_entry.
 struct Allocation {
   DirPosition position;       // where the new entry goes
   uint32_t start = 0;         // its first block
@@ -79,22 +79,27 @@ struct Allocation {
   int64_t hole_size = 0;
   bool in_hole = false;       // the new entry goes into that hole (USEHOLE)
 };
-extern Allocation g_allocation;
 
-// Finds room for a file of `need` blocks, appending after the last used entry or, with the
-// USEHOLE option, in the first run of purged entries whose gap holds it. With the ZERO option the
+// How find_space chooses: the USEHOLE and ZERO options of the command.
+struct SpaceRules {
+  bool use_holes = false;
+  bool zero_disk = false;
+};
+
+// Finds room for a file of `need` blocks and fills *out, appending after the last used entry or,
+// with `use_holes`, in the first run of purged entries whose gap holds it. With `zero_disk` the
 // directory is taken as empty. The new file never goes over a live file: in a directory that
 // does not list its files in start order it goes after the one that ends furthest out, and a
-// hole ends where a file listed after it begins. Returns 0, -7 when no directory slot is left,
-// or a read error.
-int find_space(uint32_t need);
+// hole ends where a file listed after it begins. Returns 0, -7 when no directory slot is left
+// (*out still filled), or a read error (*out unchanged).
+int find_space(uint32_t need, SpaceRules rules, Allocation* out);
 
-// Writes `entry` (32 bytes) at g_allocation.position and keeps the end marker after it (not for
-// an entry that went into a hole). The position then moves to the next slot. 0 or an error.
-int add_entry(const uint8_t* entry);
+// Writes `entry` (32 bytes) at a->position and keeps the end marker after it (not for an entry
+// that went into a hole). The position then moves to the next slot. 0 or an error.
+int add_entry(Allocation* a, const uint8_t* entry);
 
-// True when g_allocation.position is already past the last directory slot.
-bool allocation_past_directory();
+// True when a.position is already past the last directory slot.
+bool allocation_past_directory(const Allocation& a);
 
 // Marks the entry at `position` purged (type 0) and writes its block. 0 or an error.
 int purge_entry_at(DirPosition position);

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/run_options.h"
 
 namespace {
 
@@ -57,10 +56,6 @@ std::string make_dos_name(std::string_view zor_name, int k, bool keep_extension)
     out += unique_letter(k);
   }
   return out;
-}
-
-std::string make_dos_name(std::string_view zor_name, int k) {
-  return make_dos_name(zor_name, k, g_run.extension != 0);
 }
 
 std::string normalize_dos_name(std::string_view dos_name, int k) {
@@ -116,12 +111,6 @@ std::string dos_to_zor_name(std::string_view source, int k, bool keep_extension)
   }
   if (k > 0) out[used < kNameBytes ? used : kNameBytes - 1] = unique_letter(k);
   return out;
-}
-
-std::string dos_to_zor_name(std::string_view dos_name, int k) {
-  const std::string_view source =
-      g_run.zor_name_given ? std::string_view(g_run.zor_name) : dos_name;
-  return dos_to_zor_name(source, k, g_run.extension != 0);
 }
 
 // --- Uniqueness walk ----------------------------------------------------------------------

@@ -26,8 +26,6 @@ char dos_char(uint8_t byte);
 //   Prog_1 -> PROG_1, DATAFILE12 -> DATAFILE.12 (DATAFILE when truncating),
 //   k = 2: DATAFILE12 -> DATAFILE.12B, ABC -> ABCB, ABCDEFGH -> ABCDEFGH.B
 std::string make_dos_name(std::string_view zor_name, int k, bool keep_extension);
-// The same, with `keep_extension` from the run options (g_run.extension != 0).
-std::string make_dos_name(std::string_view zor_name, int k);
 
 // The user's DOS destination file name made a valid 8.3 name: longname.text -> LONGNAME.TEX,
 // with k = 1 LONGNAME.TEA.
@@ -40,9 +38,6 @@ std::string normalize_dos_name(std::string_view dos_name, int k);
 // fills all 10.   REPORT.TXT -> REPORTTXT (REPORT), MY-FILE.C -> MY_FILEC,
 //   VERYLONGNA.ME with k = 3 -> VERYLONGNC
 std::string dos_to_zor_name(std::string_view source, int k, bool keep_extension);
-// The ZOR name for a DOS file copied to a ZOR disk, from the run options: the user's ZOR name
-// (g_run.zor_name) when one was given, else `dos_name`; `keep_extension` from g_run.extension.
-std::string dos_to_zor_name(std::string_view dos_name, int k);
 
 // The uniqueness walk shared by both copy directions. For k = 0, 1, ... 26, `build(k)` makes a
 // name and `exists(name)` answers 1 (taken), 0 (free) or a negative error code. The walk goes on

@@ -1,8 +1,6 @@
 // The workstation form of names.
 #include "volume/workstation_name.h"
 
-#include "core/run_options.h"
-
 std::string workstation_name(const char* name10) {
   int n = 0;
   while (n < kNameBytes && name10[n] != ' ' && name10[n] != 0) ++n;
@@ -23,11 +21,11 @@ std::string workstation_name(const char* name10) {
   return name.substr(0, static_cast<std::size_t>(suffix)) + extension;
 }
 
-bool shows_workstation_name(uint16_t type) {
-  return g_run.wstn && (type == TYPE_ASCII || type == TYPE_CODE || type == TYPE_TEXT);
+bool shows_workstation_name(uint16_t type, bool wstn) {
+  return wstn && (type == TYPE_ASCII || type == TYPE_CODE || type == TYPE_TEXT);
 }
 
-std::string pattern_subject(const DirEntry& entry) {
-  if (shows_workstation_name(entry.type)) return workstation_name(entry.name);
+std::string pattern_subject(const DirEntry& entry, bool wstn) {
+  if (shows_workstation_name(entry.type, wstn)) return workstation_name(entry.name);
   return std::string(entry_name(entry));
 }

@@ -11,9 +11,10 @@
 // stored, up to its first blank. At most 14 characters, no padding.
 std::string workstation_name(const char* name10);
 
-// With WSTN, entries of type ASCII, CODE and TEXT are shown and matched in the workstation form.
-bool shows_workstation_name(uint16_t type);
+// With WSTN (`wstn`), entries of type ASCII, CODE and TEXT are shown and matched in the
+// workstation form.
+bool shows_workstation_name(uint16_t type, bool wstn);
 
-// The text a file pattern is matched against: the workstation form where it applies, else the
-// name bytes up to the first blank.
-std::string pattern_subject(const DirEntry& entry);
+// The text a file pattern is matched against: the workstation form where it applies under
+// `wstn`, else the name bytes up to the first blank.
+std::string pattern_subject(const DirEntry& entry, bool wstn);

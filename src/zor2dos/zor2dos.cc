@@ -100,6 +100,7 @@ void zor2dos_main(std::span<const std::string_view> args) {
   }
   show_line(kEscNotice, LINE_RESULT);
   if (checked.stop || checked.code != 0) end_program(checked.code);
-  if (lock_command_drive(true) != 0) end_program(ERR_SHOWN);
+  set_pc_drive_options({.toshiba = g_run.toshiba != 0});
+  if (lock_command_drive(g_run.drive, true) != 0) end_program(ERR_SHOWN);
   end_program(zor2dos_command());
 }

@@ -28,7 +28,7 @@ class Transfer : public FloppyTest {
 
   // Identifies the disk in A: as the block layer does before transfers.
   void identify() {
-    ASSERT_GT(floppy_identify(0), 0);
+    ASSERT_GT(floppy_identify(0, false), 0);
   }
 };
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "floppy/floppy.h"
-#include "core/run_options.h"
 #include "platform/disk_hooks.h"
 #include "support/disk_images.h"
 #include "support/temp_dir.h"
@@ -19,7 +18,6 @@ class FloppyTest : public ::testing::Test {
     disk_service_shutdown();
     disk_fault_clear();
     disk_trace_stop();
-    g_run.toshiba = 0;
   }
 
   // Puts `disk` in drive A: as an image of `type` ("imd", "flat"; nullptr: no disk).

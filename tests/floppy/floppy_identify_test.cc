@@ -40,7 +40,7 @@ TEST_F(Identify, EmptyDriveEndsAtTheFirstRead) {
   insert(nullptr);
   g_volume.sectors_per_track = 9;
   disk_trace_start();
-  EXPECT_LT(floppy_identify(0), 0);
+  EXPECT_LT(floppy_identify(0, false), 0);
   EXPECT_EQ(calls(), (std::vector<std::string>{"media A: 3 -> 00", "read A: 0/1/0 N=1 eot=16 500 -> 80"}));
   EXPECT_EQ(disk_trace_lines().back(), "reset A: -> 00") << "one reset, no retry after a time-out";
   EXPECT_EQ(g_volume.media_word(), 0);
@@ -94,7 +94,7 @@ TEST_F(Identify, ProbePassesFindEveryLayout) {
     SCOPED_TRACE(c.what);
     insert(&c.disk, c.type, c.drive_class);
     disk_trace_start();
-    EXPECT_EQ(floppy_identify(0), c.media_word);
+    EXPECT_EQ(floppy_identify(0, false), c.media_word);
     EXPECT_EQ(calls(), c.calls);
     EXPECT_EQ(g_volume.media_word(), c.media_word);
     EXPECT_EQ(g_volume.total_blocks, c.blocks);
@@ -108,11 +108,11 @@ TEST_F(Identify, ProbePassesFindEveryLayout) {
 TEST_F(Identify, SecondIdentificationTakesTheFastPathAndKeepsTheRecord) {
   TestDisk disk = disk_with_info_track(2);
   insert(&disk);
-  ASSERT_EQ(floppy_identify(0), 0x0203);
+  ASSERT_EQ(floppy_identify(0, false), 0x0203);
   EXPECT_EQ(g_volume.interleave, 2);
   g_volume.total_blocks = 1234;  // a rewrite would set 2772 again
   disk_trace_start();
-  EXPECT_EQ(floppy_identify(0), 0x0203);
+  EXPECT_EQ(floppy_identify(0, false), 0x0203);
   EXPECT_EQ(calls(), (std::vector<std::string>{"read A: 79/0/98 N=1 eot=9 300 -> 04 *3",
                                                "read A: 79/0/98 N=3 eot=9 300 -> 04 *3",
                                                "read A: 79/0/98 N=2 eot=9 300 -> 00"}));
@@ -128,7 +128,7 @@ TEST_F(Identify, FastPathOnAnotherFormatIdentifiesAnew) {
   g_volume.sectors_per_track = 9;
   disk_set_media_type(0, 3);
   disk_trace_start();
-  EXPECT_EQ(floppy_identify(0), 0x0104);
+  EXPECT_EQ(floppy_identify(0, false), 0x0104);
   EXPECT_EQ(calls(), std::vector<std::string>{"read A: 79/0/98 N=1 eot=9 500 -> 00"});
   EXPECT_EQ(g_volume.total_blocks, 4928u);
   EXPECT_EQ(g_volume.sectors_per_track, 32);
@@ -142,7 +142,7 @@ TEST_F(Identify, FastPathThatFindsNothingSkipsHeadOneAndTheInformationSector) {
   g_volume.sectors_per_track = 9;
   disk_set_media_type(0, 1);
   disk_trace_start();
-  EXPECT_EQ(floppy_identify(0), 0x0203);
+  EXPECT_EQ(floppy_identify(0, false), 0x0203);
   std::vector<std::string> expected = {"read A: 79/0/98 N=1 eot=9 250 -> 02 *3",
                                        "read A: 79/0/98 N=3 eot=9 250 -> 02 *3",
                                        "read A: 79/0/98 N=2 eot=9 250 -> 02 *3",
@@ -163,10 +163,9 @@ TEST_F(Identify, FastPathThatFindsNothingSkipsHeadOneAndTheInformationSector) {
 TEST_F(Identify, ToshibaOptionNeverTakesTheFastPath) {
   TestDisk disk = disk_with_info_track(2);
   insert(&disk);
-  ASSERT_EQ(floppy_identify(0), 0x0203);
-  g_run.toshiba = 1;
+  ASSERT_EQ(floppy_identify(0, false), 0x0203);
   disk_trace_start();
-  EXPECT_EQ(floppy_identify(0), 0x0203);
+  EXPECT_EQ(floppy_identify(0, true), 0x0203);
   EXPECT_EQ(calls().at(0), "media A: 3 -> 00");
 }
 
@@ -181,7 +180,7 @@ TEST_F(Identify, InformationSectorThatDescribesNoFormatEndsTheSearch) {
     disk.sector(79, 0, 98)->data[static_cast<std::size_t>(flaw.offset)] = flaw.value;
     insert(&disk, "imd", 1);
     disk_trace_start();
-    EXPECT_EQ(floppy_identify(0), 0x0103) << "found by the PC-layout probe";
+    EXPECT_EQ(floppy_identify(0, false), 0x0103) << "found by the PC-layout probe";
     EXPECT_EQ(calls(), (std::vector<std::string>{"media A: 4 -> 00", "read A: 0/1/0 N=1 eot=16 250 -> 04 *3",
                                                  "read A: 0/0/0 N=1 eot=16 250 -> 04 *3",
                                                  "read A: 79/0/98 N=1 eot=16 250 -> 00",

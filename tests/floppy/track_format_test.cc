@@ -251,7 +251,7 @@ TEST_F(FormatRun, FiveHundredTwelveByteSectorsMountAsTheyWereFormatted) {
     ASSERT_EQ(disk_service_start_with(map, &error), 0);
     g_pc_drive[0] = VolumeInfo{};
     g_pc_drive[0].bios_drive_type = 2;
-    ASSERT_EQ(mount_volume(0), 1) << c.kind;
+    ASSERT_EQ(mount_volume(0, HFS_ACCEPTED), 1) << c.kind;
     EXPECT_EQ(g_volume.medium_kind, c.kind);
     EXPECT_EQ(g_volume.sector_bytes, 512);
     EXPECT_EQ(g_volume.sectors_per_track, c.sectors);

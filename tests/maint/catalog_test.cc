@@ -90,16 +90,13 @@ TEST(CatalogLine, WideFiguresPushTheColumnsInsteadOfOverwriting) {
 }
 
 TEST(PatternSubject, WorkstationFormOnlyForTextTypesUnderWstn) {
-  reset_run_options();
   DirEntry e;
   set_entry_name(&e, "HELLOT____");
   e.type = TYPE_TEXT;
-  EXPECT_EQ(pattern_subject(e), "HELLOT____");
-  g_run.wstn = 1;
-  EXPECT_EQ(pattern_subject(e), "HELLO.TEXT");
+  EXPECT_EQ(pattern_subject(e, false), "HELLOT____");
+  EXPECT_EQ(pattern_subject(e, true), "HELLO.TEXT");
   e.type = TYPE_NORIX;
-  EXPECT_EQ(pattern_subject(e), "HELLOT____");
-  reset_run_options();
+  EXPECT_EQ(pattern_subject(e, true), "HELLOT____");
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST(DumpRuns, ViewStepsForwardAndBackAcrossRuns) {
   for (uint32_t b = 0; b < 200; ++b) d.block(b)[0] = static_cast<uint8_t>(b);
   VolumeBuilder v(200, 4);
   std::copy(v.bytes.begin(), v.bytes.begin() + 256, d.image.begin());  // a label to mount
-  ASSERT_EQ(mount_volume(0), 1);
+  ASSERT_EQ(mount_volume(0, HFS_ACCEPTED), 1);
   d.log.clear();
   ScriptedUi menu;  // polls for Esc go to the script, never to the terminal
   menu.set_dump_view(scripted_heading, scripted_block);
@@ -141,7 +141,7 @@ TEST(DumpRuns, LastBlockAndShortRun) {
   for (uint32_t b = 0; b < 200; ++b) d.block(b)[0] = static_cast<uint8_t>(b);
   VolumeBuilder v(200, 4);
   std::copy(v.bytes.begin(), v.bytes.begin() + 256, d.image.begin());
-  ASSERT_EQ(mount_volume(0), 1);
+  ASSERT_EQ(mount_volume(0, HFS_ACCEPTED), 1);
   ScriptedUi menu;
   menu.set_dump_view(scripted_heading, scripted_block);
   g_script.assign(40, DUMP_NEXT);

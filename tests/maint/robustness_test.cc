@@ -42,7 +42,7 @@ TEST(DamagedVolumes, EveryByteOfLabelAndDirectoryVaried) {
           g_run.drive_text = "A:";
           g_run.wstn = g_run.t90 = g_run.show_deleted = options;
           g_abort = ABORT_NONE;
-          int m = mount_volume(0);
+          int m = mount_volume(0, HFS_ACCEPTED);
           ASSERT_TRUE(mount_results.count(m)) << offset << "=" << int{value} << ": " << m;
           if (m < 0) continue;  // a failed mount would ask for another disk
           ++mounted;

@@ -24,7 +24,7 @@ struct StatsCase {
 MediaStatistics stats_of(const VolumeBuilder& v) {
   FakeDrive d(static_cast<uint32_t>(v.bytes.size() / 256), 256);
   d.image = v.bytes;
-  EXPECT_EQ(mount_volume(0), 1);
+  EXPECT_EQ(mount_volume(0, HFS_ACCEPTED), 1);
   MediaStatistics s;
   EXPECT_EQ(compute_statistics(&s), 0);
   return s;
@@ -94,7 +94,7 @@ TEST(Statistics, ReadErrorComesBack) {
   VolumeBuilder v(kTotal, 14);
   FakeDrive d(kTotal, 256);
   d.image = v.bytes;
-  ASSERT_EQ(mount_volume(0), 1);
+  ASSERT_EQ(mount_volume(0, HFS_ACCEPTED), 1);
   d.fail_at = static_cast<int>(d.log.size());
   d.fail_code = -4;
   MediaStatistics s;

@@ -61,7 +61,7 @@ class HexScreen : public MenuScreen {
   }
   void SetUp() override {
     MenuScreen::SetUp();
-    ASSERT_EQ(mount_volume(0), 1);
+    ASSERT_EQ(mount_volume(0, HFS_ACCEPTED), 1);
     ui_.set_dump_view(menu_dump_heading, watched_block);
     g_run.command_line = 0;
     g_dos_prompt = take_snapshot;

@@ -66,4 +66,24 @@ TEST(CopyPlan, BothProgramsRules) {
   }
 }
 
+TEST(CopyNames, DosNameFollowsTheExtensionOption) {
+  RunOptions run;
+  EXPECT_EQ(dos_name_for("DATAFILE12", 0, run), "DATAFILE.12");
+  run.extension = 0;  // TRUNCATE
+  EXPECT_EQ(dos_name_for("DATAFILE12", 0, run), "DATAFILE");
+  run.extension = 2;  // EXTENSION given
+  EXPECT_EQ(dos_name_for("DATAFILE12", 0, run), "DATAFILE.12");
+}
+
+TEST(CopyNames, ZorNameIsTheUsersWhenOneWasGiven) {
+  RunOptions run;
+  EXPECT_EQ(zor_name_for("REPORT.TXT", 0, run), "REPORTTXT ");
+  run.extension = 0;
+  EXPECT_EQ(zor_name_for("REPORT.TXT", 0, run), "REPORT    ");
+  run.extension = 1;
+  run.zor_name_given = 1;
+  run.zor_name = "Target.v2";
+  EXPECT_EQ(zor_name_for("REPORT.TXT", 1, run), "Targetv2A ");
+}
+
 }  // namespace

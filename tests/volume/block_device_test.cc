@@ -281,7 +281,7 @@ TEST_F(Mount, GoodVolumeFillsTheRecordsAndEmptiesTheCache) {
   VolumeBuilder v(2464, 14, "MYDISK");
   d.image = v.bytes;
   g_pc_drive[0] = VolumeInfo{};
-  ASSERT_EQ(mount_volume(0), 1);
+  ASSERT_EQ(mount_volume(0, HFS_ACCEPTED), 1);
   EXPECT_STREQ(g_volume_label, "MYDISK");
   EXPECT_EQ(g_volume_hfs, 0);
   EXPECT_EQ(g_volume.dir_start, 2);
@@ -292,7 +292,7 @@ TEST_F(Mount, GoodVolumeFillsTheRecordsAndEmptiesTheCache) {
   uint8_t buf[256];
   ASSERT_EQ(read_dir_block(buf, 0), 0);
   std::size_t reads = d.log.size();
-  ASSERT_EQ(mount_volume(0), 1);
+  ASSERT_EQ(mount_volume(0, HFS_ACCEPTED), 1);
   ASSERT_EQ(read_dir_block(buf, 0), 0);
   EXPECT_EQ(d.log.size(), reads + 3) << "label, block 37, then the directory group again";
 }
@@ -322,7 +322,7 @@ TEST_F(Mount, ChecksInOrder) {
     VolumeBuilder v(1056);
     c.damage(v);
     d.image = v.bytes;
-    EXPECT_EQ(mount_volume(0), c.want) << c.what;
+    EXPECT_EQ(mount_volume(0, HFS_ACCEPTED), c.want) << c.what;
   }
 }
 
@@ -330,14 +330,14 @@ TEST_F(Mount, OpenAndReadFailuresComeBackUnchanged) {
   FakeDrive d(1056, 256, 1);
   d.image = VolumeBuilder(1056).bytes;
   d.open_result = ERR_NOT_PRESENT;
-  EXPECT_EQ(mount_volume(0), ERR_NOT_PRESENT);
+  EXPECT_EQ(mount_volume(0, HFS_ACCEPTED), ERR_NOT_PRESENT);
   EXPECT_TRUE(d.log.empty());
   d.open_result = 0;
   d.fail_at = 0;
   d.fail_code = ERR_UNFORMATTED;
-  EXPECT_EQ(mount_volume(0), ERR_UNFORMATTED);
+  EXPECT_EQ(mount_volume(0, HFS_ACCEPTED), ERR_UNFORMATTED);
   d.fail_at = static_cast<int>(d.log.size()) + 1;  // block 37
-  EXPECT_EQ(mount_volume(0), ERR_UNFORMATTED);
+  EXPECT_EQ(mount_volume(0, HFS_ACCEPTED), ERR_UNFORMATTED);
 }
 
 TEST_F(Mount, FailedMountLeavesTheStoredRecordAlone) {
@@ -346,7 +346,7 @@ TEST_F(Mount, FailedMountLeavesTheStoredRecordAlone) {
   v.block(0)[0] = 0;
   d.image = v.bytes;
   g_pc_drive[0] = VolumeInfo{};
-  EXPECT_EQ(mount_volume(0), ERR_NOT_ZOR);
+  EXPECT_EQ(mount_volume(0, HFS_ACCEPTED), ERR_NOT_ZOR);
   EXPECT_EQ(g_pc_drive[0].total_blocks, 0u);
   EXPECT_EQ(g_volume.total_blocks, 1056u) << "the geometry stays for a dump of the raw disk";
 }
@@ -357,9 +357,8 @@ TEST_F(Mount, HfsMarkIsFlaggedAndRefusedOnlyByCopiesAndPurge) {
     VolumeBuilder v(1056);
     put_be32(v.block(37), 92, 0x11954);
     d.image = v.bytes;
-    g_run.command = static_cast<int16_t>(command);
     bool refused = command == CMD_ZOR2DOS || command == CMD_DOS2ZOR || command == CMD_ZORPURGE;
-    EXPECT_EQ(mount_volume(0), refused ? ERR_HFS : 1) << command;
+    EXPECT_EQ(mount_volume(0, hfs_rule(command)), refused ? ERR_HFS : 1) << command;
     EXPECT_EQ(g_volume_hfs, 1);
   }
 }
@@ -370,16 +369,14 @@ TEST_F(Mount, HfsMarkWinsOverABadLabelForTheCommandsThatRefuseIt) {
   put_be32(v.block(37), 92, 0x11954);
   v.block(0)[0] = 0;
   d.image = v.bytes;
-  g_run.command = CMD_ZORPURGE;
-  EXPECT_EQ(mount_volume(0), ERR_HFS);
-  g_run.command = CMD_ZORCAT;
-  EXPECT_EQ(mount_volume(0), ERR_NOT_ZOR);
+  EXPECT_EQ(mount_volume(0, HFS_REFUSED), ERR_HFS);
+  EXPECT_EQ(mount_volume(0, HFS_ACCEPTED), ERR_NOT_ZOR);
 }
 
 TEST_F(Mount, TinyVolumeWithoutBlock37Mounts) {
   FakeDrive d(20, 256, 5);
   d.image = VolumeBuilder(20, 2).bytes;
-  EXPECT_EQ(mount_volume(0), 1);
+  EXPECT_EQ(mount_volume(0, HFS_ACCEPTED), 1);
   EXPECT_EQ(g_volume_hfs, 0);
 }
 

@@ -26,11 +26,14 @@ class Directory : public ::testing::Test {
     drive_.reset();
     drive_ = std::make_unique<FakeDrive>(static_cast<uint32_t>(v.bytes.size() / 256), sector_bytes);
     drive_->image = v.bytes;
-    ASSERT_EQ(mount_volume(0), 1);
+    ASSERT_EQ(mount_volume(0, HFS_ACCEPTED), 1);
   }
   uint8_t* entry(int index) { return drive_->block(2 + index / 8) + (index % 8) * 32; }
 
   std::unique_ptr<FakeDrive> drive_;
+  // find_space's rules and its result, as a copy command holds them.
+  SpaceRules rules_;
+  Allocation space_;
 };
 
 std::vector<std::string> walk_names(WalkRule rule, int* result = nullptr) {
@@ -144,21 +147,21 @@ TEST_F(Directory, FindSpaceAppendsOrUsesTheFirstFittingHole) {
   };
   for (const auto& c : cases) {
     mount(hole_volume());
-    g_run.use_holes = c.use_holes;
-    ASSERT_EQ(find_space(c.need), 0) << c.what;
-    EXPECT_EQ(g_allocation.position, c.position) << c.what;
-    EXPECT_EQ(g_allocation.start, c.start) << c.what;
-    EXPECT_EQ(g_allocation.in_hole, c.in_hole) << c.what;
-    EXPECT_EQ(g_allocation.trailing_space, kTotal - 32) << c.what;
+    rules_.use_holes = c.use_holes != 0;
+    ASSERT_EQ(find_space(c.need, rules_, &space_), 0) << c.what;
+    EXPECT_EQ(space_.position, c.position) << c.what;
+    EXPECT_EQ(space_.start, c.start) << c.what;
+    EXPECT_EQ(space_.in_hole, c.in_hole) << c.what;
+    EXPECT_EQ(space_.trailing_space, kTotal - 32) << c.what;
   }
 }
 
 TEST_F(Directory, FreshDirectoryTakesTheFirstSlotAfterTheDirectory) {
   mount(VolumeBuilder(kTotal, 14));
-  ASSERT_EQ(find_space(1), 0);
-  EXPECT_EQ(g_allocation.position, (DirPosition{0, 0}));
-  EXPECT_EQ(g_allocation.start, 16u);
-  EXPECT_EQ(g_allocation.trailing_space, kTotal - 16);
+  ASSERT_EQ(find_space(1, rules_, &space_), 0);
+  EXPECT_EQ(space_.position, (DirPosition{0, 0}));
+  EXPECT_EQ(space_.start, 16u);
+  EXPECT_EQ(space_.trailing_space, kTotal - 16);
 }
 
 TEST_F(Directory, LaterRunsNeverCompeteAndStaleExtentsCountAfterTheHole) {
@@ -168,15 +171,15 @@ TEST_F(Directory, LaterRunsNeverCompeteAndStaleExtentsCountAfterTheHole) {
   v.add({"P2", TYPE_NULL, 22, 1}).add({"C", TYPE_NORIX, 40, 1});
   v.add({"P3", TYPE_NULL, 41, 99}).add({"D", TYPE_NORIX, 50, 1});
   mount(v);
-  g_run.use_holes = 1;
-  ASSERT_EQ(find_space(4), 0);
-  EXPECT_EQ(g_allocation.position, (DirPosition{0, 1}));
-  EXPECT_EQ(g_allocation.start, 15u);
-  ASSERT_EQ(find_space(10), 0);
-  EXPECT_EQ(g_allocation.position, (DirPosition{0, 3}));
-  EXPECT_EQ(g_allocation.start, 22u);
-  EXPECT_EQ(g_allocation.hole_size, 18);
-  EXPECT_EQ(g_allocation.trailing_space, kTotal - 51);
+  rules_.use_holes = true;
+  ASSERT_EQ(find_space(4, rules_, &space_), 0);
+  EXPECT_EQ(space_.position, (DirPosition{0, 1}));
+  EXPECT_EQ(space_.start, 15u);
+  ASSERT_EQ(find_space(10, rules_, &space_), 0);
+  EXPECT_EQ(space_.position, (DirPosition{0, 3}));
+  EXPECT_EQ(space_.start, 22u);
+  EXPECT_EQ(space_.hole_size, 18);
+  EXPECT_EQ(space_.trailing_space, kTotal - 51);
 }
 
 TEST_F(Directory, RunOfPurgedEntriesAtTheEndIsTheLastHole) {
@@ -185,20 +188,20 @@ TEST_F(Directory, RunOfPurgedEntriesAtTheEndIsTheLastHole) {
     VolumeBuilder v(kTotal, 2);
     v.add({"A", TYPE_NORIX, 16, 4}).add({"B", TYPE_NULL, 20, 3}).add({"C", TYPE_NULL, 23, 3});
     mount(v);
-    g_run.use_holes = use_holes;
-    ASSERT_EQ(find_space(5), 0);
-    EXPECT_EQ(g_allocation.position, (DirPosition{0, 1}));
-    EXPECT_EQ(g_allocation.start, 20u);
-    EXPECT_EQ(g_allocation.in_hole, use_holes == 1);
+    rules_.use_holes = use_holes != 0;
+    ASSERT_EQ(find_space(5, rules_, &space_), 0);
+    EXPECT_EQ(space_.position, (DirPosition{0, 1}));
+    EXPECT_EQ(space_.start, 20u);
+    EXPECT_EQ(space_.in_hole, use_holes == 1);
 
     DirEntry e;
     set_entry_name(&e, "NEW");
     e.type = TYPE_NORIX;
-    e.start = g_allocation.start;
+    e.start = space_.start;
     e.length = 5;
     uint8_t bytes[32];
     encode_dir_entry(e, bytes);
-    ASSERT_EQ(add_entry(bytes), 0);
+    ASSERT_EQ(add_entry(&space_, bytes), 0);
     EXPECT_EQ(std::memcmp(entry(1), bytes, 32), 0);
     // Without USEHOLE, C becomes the end of the directory; in a hole it stays a purged entry.
     EXPECT_EQ(get_be16(entry(2), 10), use_holes ? TYPE_NULL : TYPE_END) << use_holes;
@@ -214,13 +217,13 @@ TEST_F(Directory, HoleThatStartsBeyondTheEndOfTheLastFileIsNotUsed) {
   v.add({"A", TYPE_NORIX, 90, 10}).add({"P", TYPE_NULL, 100, 5}).add({"X", TYPE_NORIX, 200, 1});
   v.add({"B", TYPE_NORIX, 20, 2});
   mount(v);
-  g_run.use_holes = 1;
-  ASSERT_EQ(find_space(50), 0);
-  EXPECT_TRUE(g_allocation.hole_found);
-  EXPECT_FALSE(g_allocation.in_hole);
-  EXPECT_EQ(g_allocation.start, 201u);
-  EXPECT_EQ(g_allocation.position, (DirPosition{0, 4}));
-  EXPECT_EQ(g_allocation.trailing_space, kTotal - 201);
+  rules_.use_holes = true;
+  ASSERT_EQ(find_space(50, rules_, &space_), 0);
+  EXPECT_TRUE(space_.hole_found);
+  EXPECT_FALSE(space_.in_hole);
+  EXPECT_EQ(space_.start, 201u);
+  EXPECT_EQ(space_.position, (DirPosition{0, 4}));
+  EXPECT_EQ(space_.trailing_space, kTotal - 201);
 }
 
 TEST_F(Directory, NewFileNeverLandsOnAFileListedOutOfOrder) {
@@ -248,10 +251,10 @@ TEST_F(Directory, NewFileNeverLandsOnAFileListedOutOfOrder) {
     VolumeBuilder v(kTotal, 2);
     for (const TestFile& f : c.files) v.add(f);
     mount(v);
-    g_run.use_holes = c.use_holes;
-    ASSERT_EQ(find_space(c.need), 0) << c.what;
-    EXPECT_EQ(g_allocation.start, c.start) << c.what;
-    EXPECT_EQ(g_allocation.in_hole, c.in_hole) << c.what;
+    rules_.use_holes = c.use_holes != 0;
+    ASSERT_EQ(find_space(c.need, rules_, &space_), 0) << c.what;
+    EXPECT_EQ(space_.start, c.start) << c.what;
+    EXPECT_EQ(space_.in_hole, c.in_hole) << c.what;
   }
 }
 
@@ -260,21 +263,21 @@ TEST_F(Directory, EighthFileTakesTheLastSlotWithoutAMarkerAndTheNinthFindsNoRoom
   for (int i = 0; i < 7; ++i) v.append("F" + std::to_string(i), 1);
   mount(v);
   std::vector<uint8_t> block1(drive_->block(3), drive_->block(3) + 256);
-  ASSERT_EQ(find_space(1), 0);
-  EXPECT_EQ(g_allocation.position, (DirPosition{0, 7}));
+  ASSERT_EQ(find_space(1, rules_, &space_), 0);
+  EXPECT_EQ(space_.position, (DirPosition{0, 7}));
   uint8_t bytes[32];
   DirEntry e;
   set_entry_name(&e, "EIGHT");
   e.type = TYPE_NORIX;
   encode_dir_entry(e, bytes);
   drive_->log.clear();
-  ASSERT_EQ(add_entry(bytes), 0);
+  ASSERT_EQ(add_entry(&space_, bytes), 0);
   EXPECT_EQ(drive_->transfers('w').size(), 1u);
   EXPECT_EQ(std::vector<uint8_t>(drive_->block(3), drive_->block(3) + 256), block1)
       << "nothing is written past the directory";
-  EXPECT_TRUE(allocation_past_directory());
-  EXPECT_EQ(add_entry(bytes), ERR_DIR_FULL);
-  EXPECT_EQ(find_space(1), ERR_DIR_FULL);
+  EXPECT_TRUE(allocation_past_directory(space_));
+  EXPECT_EQ(add_entry(&space_, bytes), ERR_DIR_FULL);
+  EXPECT_EQ(find_space(1, rules_, &space_), ERR_DIR_FULL);
 }
 
 TEST_F(Directory, EntryInTheLastSlotOfABlockPutsTheMarkerInTheNextBlock) {
@@ -283,20 +286,20 @@ TEST_F(Directory, EntryInTheLastSlotOfABlockPutsTheMarkerInTheNextBlock) {
     for (int i = 0; i < 7; ++i) v.append("F" + std::to_string(i), 1);
     std::memset(v.entry(8), 0x41, 32);  // stale bytes in block 1, slot 0
     mount(v, sector);
-    ASSERT_EQ(find_space(1), 0);
+    ASSERT_EQ(find_space(1, rules_, &space_), 0);
     uint8_t bytes[32];
     DirEntry e;
     set_entry_name(&e, "EIGHT");
     e.type = TYPE_BDAT;
     encode_dir_entry(e, bytes);
-    ASSERT_EQ(add_entry(bytes), 0);
+    ASSERT_EQ(add_entry(&space_, bytes), 0);
     EXPECT_EQ(get_be16(entry(8), 10), TYPE_END) << sector;
     EXPECT_EQ(entry(8)[0], 0x41) << sector;
     EXPECT_EQ(entry(8)[12], 0x41) << sector;
-    EXPECT_EQ(g_allocation.position, (DirPosition{1, 0}));
+    EXPECT_EQ(space_.position, (DirPosition{1, 0}));
     // The next file goes right after, through the same cache.
-    ASSERT_EQ(find_space(1), 0);
-    EXPECT_EQ(g_allocation.position, (DirPosition{1, 0})) << sector;
+    ASSERT_EQ(find_space(1, rules_, &space_), 0);
+    EXPECT_EQ(space_.position, (DirPosition{1, 0})) << sector;
   }
 }
 
@@ -304,14 +307,14 @@ TEST_F(Directory, ZeroOptionStartsAfreshAfterTheDirectory) {
   VolumeBuilder v(kTotal, 2);
   v.append("A", 5).append("B", 5);
   mount(v);
-  g_run.zero_disk = 1;
-  ASSERT_EQ(find_space(3), 0);
-  EXPECT_EQ(g_allocation.position, (DirPosition{0, 0}));
-  EXPECT_EQ(g_allocation.start, 4u);
+  rules_.zero_disk = true;
+  ASSERT_EQ(find_space(3, rules_, &space_), 0);
+  EXPECT_EQ(space_.position, (DirPosition{0, 0}));
+  EXPECT_EQ(space_.start, 4u);
   drive_->fail_at = static_cast<int>(drive_->log.size());
   drive_->fail_after = true;
-  (void)mount_volume(0);  // fails as well: every transfer from here on fails
-  EXPECT_LT(find_space(3), 0);
+  (void)mount_volume(0, HFS_ACCEPTED);  // fails as well: every transfer from here on fails
+  EXPECT_LT(find_space(3, rules_, &space_), 0);
 }
 
 TEST_F(Directory, CorruptExtentsNeitherWrapNorCrash) {
@@ -319,10 +322,10 @@ TEST_F(Directory, CorruptExtentsNeitherWrapNorCrash) {
   v.add({"A", TYPE_NORIX, 0xFFFFFFF0u, 0x100}).add({"P", TYPE_NULL, 1, 1});
   v.add({"B", TYPE_NORIX, 0xFFFFFFFFu, 0xFFFFFFFFu});
   mount(v);
-  g_run.use_holes = 1;
-  ASSERT_EQ(find_space(1), 0);
-  EXPECT_LT(g_allocation.trailing_space, 0) << "no room: the copy reports a full disk";
-  EXPECT_FALSE(g_allocation.in_hole);
+  rules_.use_holes = true;
+  ASSERT_EQ(find_space(1, rules_, &space_), 0);
+  EXPECT_LT(space_.trailing_space, 0) << "no room: the copy reports a full disk";
+  EXPECT_FALSE(space_.in_hole);
 }
 
 TEST_F(Directory, PurgeChangesOnlyTheTypeOfThatEntry) {
@@ -343,12 +346,12 @@ TEST_F(Directory, WriteErrorsComeBack) {
   VolumeBuilder v(kTotal, 2);
   v.append("A", 1);
   mount(v);
-  ASSERT_EQ(find_space(1), 0);
+  ASSERT_EQ(find_space(1, rules_, &space_), 0);
   drive_->fail_at = static_cast<int>(drive_->log.size());
   drive_->fail_after = true;
   drive_->fail_code = ERR_WRITE_PROTECTED;
   uint8_t bytes[32] = {};
-  EXPECT_EQ(add_entry(bytes), ERR_WRITE_PROTECTED);
+  EXPECT_EQ(add_entry(&space_, bytes), ERR_WRITE_PROTECTED);
   EXPECT_EQ(purge_entry_at({0, 0}), ERR_WRITE_PROTECTED);
 }
 

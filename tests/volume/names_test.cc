@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/run_options.h"
 
 namespace {
 
@@ -81,16 +80,6 @@ INSTANTIATE_TEST_SUITE_P(
                       // Only ten bytes are ever read.
                       MakeCase{"ABCDEFGHIJKLMNOP", 0, true, "ABCDEFGH.IJ"}));
 
-TEST(MakeDosName, ReadsTheExtensionOptionFromTheRunOptions) {
-  reset_run_options();
-  EXPECT_EQ(make_dos_name("DATAFILE12", 0), "DATAFILE.12");
-  g_run.extension = 0;  // TRUNCATE
-  EXPECT_EQ(make_dos_name("DATAFILE12", 0), "DATAFILE");
-  g_run.extension = 2;  // EXTENSION given
-  EXPECT_EQ(make_dos_name("DATAFILE12", 0), "DATAFILE.12");
-  reset_run_options();
-}
-
 struct NormalizeCase {
   std::string given;
   int k;
@@ -155,18 +144,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, DosToZorName,
                                            ToZorCase{"caf\xE9.~x", 0, true, "caf__x    "},
                                            ToZorCase{std::string(300, 'q') + ".x", 26, true,
                                                      "qqqqqqqqqZ"}));
-
-TEST(DosToZorName, UsesTheUsersZorNameWhenOneWasGiven) {
-  reset_run_options();
-  EXPECT_EQ(dos_to_zor_name("REPORT.TXT", 0), "REPORTTXT ");
-  g_run.extension = 0;
-  EXPECT_EQ(dos_to_zor_name("REPORT.TXT", 0), "REPORT    ");
-  g_run.extension = 1;
-  g_run.zor_name_given = 1;
-  g_run.zor_name = "Target.v2";
-  EXPECT_EQ(dos_to_zor_name("REPORT.TXT", 1), "Targetv2A ");
-  reset_run_options();
-}
 
 // --- Uniqueness walk ---
 
