@@ -90,22 +90,22 @@ int option_number(std::string_view value) {
 bool is_label_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool is_label_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-// Every character typed is checked, so a bad character past the sixth is refused too rather
-// than dropped unseen.
-bool label_acceptable(std::string_view text) {
-  if (text.empty()) return true;
-  if (!is_label_start(text[0])) return false;
-  for (char c : text)
-    if (!is_label_char(c)) return false;
-  return true;
-}
-
 int refuse(const char* message) {
   show_line(message, LINE_MESSAGE);
   return kOptionsRefused;
 }
 
 }  // namespace
+
+// Every character typed is checked, so a bad character past the sixth is refused too rather
+// than dropped unseen.
+bool init_label_acceptable(std::string_view text) {
+  if (text.empty()) return true;
+  if (!is_label_start(text[0])) return false;
+  for (char c : text)
+    if (!is_label_char(c)) return false;
+  return true;
+}
 
 void show_zorinit_help() {
   static const char* const kHead[] = {
@@ -153,7 +153,7 @@ int parse_init_options(Args options, InitParameters* p) {
         break;
       }
       case 'V': {
-        if (!label_acceptable(value)) return refuse(kBadLabel);
+        if (!init_label_acceptable(value)) return refuse(kBadLabel);
         // An empty /V keeps the label as it is.
         if (!value.empty()) {
           std::memset(p->label, ' ', sizeof p->label);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "volume/format_request.h"
@@ -41,6 +42,8 @@ const char* sector_size_name(int size_code);
 // help was shown; kOptionsRefused: a message (and for an unknown letter the help) was shown.
 enum InitOptionsResult : int { kOptionsRun = 0, kOptionsHelp = 1, kOptionsRefused = 2 };
 int parse_init_options(Args options, InitParameters* p);
+// A volume label as typed: empty, or a letter or "_" followed by letters, digits and "_".
+bool init_label_acceptable(std::string_view text);
 // Writes ZORINIT's own help to standard error.
 void show_zorinit_help();
 // The /M, /S, /I and /D lines of ZORINIT's help, which zortool's help pages show too.

@@ -13,6 +13,7 @@
 #include "menu/menu.h"
 #include "menu/menu_console.h"
 #include "menu/screen.h"
+#include "menu/zorinit_screen.h"
 #include "platform/drive_mapping.h"
 #include "platform/output_devices.h"
 #include "platform/video.h"
@@ -29,7 +30,7 @@ const MenuItem kMenuItemTexts[kMenuItems] = {
     {" ZOR Initialize  ", " Initialize disk in QV ZOR format."},
 };
 
-MenuScreens g_menu_screens{menu_list_picker, menu_dump_heading, menu_dump_block, nullptr};
+MenuScreens g_menu_screens{menu_list_picker, menu_dump_heading, menu_dump_block, zorinit_screen};
 
 namespace {
 
@@ -50,23 +51,13 @@ void draw_item(int i, bool highlighted) {
            kMenuItemTexts[i].name);
 }
 
-// Until the initialisation screen is there: its frame with one line, and CONTINUE.
-void zorinit_not_available() {
-  draw_frame(kZorinitItem);
-  put_text(5, 1, attr_normal(), "The ZOR Initialize screen is not available yet.");
-  beep();
-  show_soft_keys(12);
-  wait_continue();
-}
-
 // Enter on an item: its form or screen, then the main menu again.
 void open_item(MenuSession& s, int item) {
   mouse_reset();
   place_pointer(kPointerF5[0], kPointerF5[1]);
   if (item == kZorinitItem) {
     clear_screen(start_attribute());
-    if (g_menu_screens.zorinit_screen) g_menu_screens.zorinit_screen(s);
-    else zorinit_not_available();
+    g_menu_screens.zorinit_screen(s);
   } else {
     s.list_pick = 0;
     run_form(s, item);

@@ -45,13 +45,18 @@ void draw_field(MenuSession& s, int field, int mode);
 void search_external_drives(MenuSession& s);
 // START for the open form; the result line, the CONTINUE wait and the form drawn again.
 void start_command(MenuSession& s);
+// START on a screen with a run of its own (the initialisation screen, command `command`) on the
+// menu's drive: `run(what)` in place of the handler, with F8 stopping it as STOP UTILITY does. A
+// negative status is shown on row 22 with the CONTINUE wait; 0 ends quietly (the screen showed
+// its results).
+void start_screen_command(MenuSession& s, int command, int (*run)(const void*), const void* what);
 
 // The menu's YES/NO question on soft-key set 16 (F4 YES, F5 NO) on row 22: 1 yes, 0 no (Esc
 // sets the abort state and answers 0).
 int ask_yes_no(std::string_view question);
 
-// Screens that arrive with the list picker, the viewer and the initialisation screen. Until
-// they are installed the menu says the screen is not available (or beeps).
+// The screens of the list picker, the viewer and the initialisation screen, reached through
+// hooks so that the tests can put their own in place.
 struct MenuScreens {
   // F6 on the name field of forms 0, 1, 2, 3 and 6.
   void (*list_picker)(MenuSession& s) = nullptr;

@@ -13,6 +13,7 @@
 #include "menu/menu_console.h"
 #include "menu/screen.h"
 #include "transfer/dos_paths.h"
+#include "volume/drive_table.h"
 
 namespace {
 
@@ -126,15 +127,13 @@ void reset_for_next_command() {
   g_run.tab_width = kept.tab_width;
 }
 
-}  // namespace
-
-void start_command(MenuSession& s) {
-  int status = prepare_command(s);
-  if (status == 0) status = run_prepared(s);
-  if (status == 0 && g_abort == ABORT_USER) status = ERR_ABORTED;
-  std::string text = result_text(s, status);
-  put_text(kResultRow, 0, attr_normal(), std::string(80, ' '));
-  put_text(kResultRow, 0, status != 0 ? ATTR_ERROR : attr_normal(), text);
+// Steps 6 to 9 of START: the result line on row 22 (none for an empty text), the CONTINUE wait
+// unless the command left at once, and RunOptions reset.
+void finish_command(int status, const std::string& text) {
+  if (!text.empty()) {
+    put_text(kResultRow, 0, attr_normal(), std::string(80, ' '));
+    put_text(kResultRow, 0, status != 0 ? ATTR_ERROR : attr_normal(), text);
+  }
   if (g_abort != ABORT_QUIET) {
     int saved = g_abort;
     poll_abort();  // drops keys typed ahead
@@ -144,4 +143,35 @@ void start_command(MenuSession& s) {
   }
   reset_for_next_command();
   g_abort = ABORT_NONE;
+}
+
+}  // namespace
+
+void start_command(MenuSession& s) {
+  int status = prepare_command(s);
+  if (status == 0) status = run_prepared(s);
+  if (status == 0 && g_abort == ABORT_USER) status = ERR_ABORTED;
+  finish_command(status, result_text(s, status));
+}
+
+void start_screen_command(MenuSession& s, int command, int (*run)(const void*), const void* what) {
+  g_abort = ABORT_NONE;
+  g_run.pause = 1;
+  g_run.command = static_cast<int16_t>(command);
+  reset_messages();
+  int status = usage_status(take_zor_argument(without_blanks(drive_display_name(s.drive)), false));
+  if (status == 0) {
+    g_menu_command_running = true;
+    status = run(what);
+    g_menu_command_running = false;
+    s.list_stale = true;
+  }
+  if (status == 0) g_abort = ABORT_QUIET;  // the screen showed the result and was left
+  std::string text;
+  if (status != 0) {
+    g_menu_message.clear();
+    show_message(status);
+    text = g_menu_message;
+  }
+  finish_command(status, text);
 }

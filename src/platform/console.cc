@@ -117,6 +117,11 @@ bool console_read_event(InputEvent* event, int wait_ms) {
       *event = InputEvent{KEY_ESC};
       return true;
     }
+    if (g_scripted && !g_pending.empty() && g_pending[0] == kScriptPause) {
+      if (wait_ms == 0) return false;  // a poll sees nothing typed yet
+      g_pending.erase(0, 1);
+      continue;
+    }
     if (!g_pending.empty()) {
       std::size_t used = 0;
       bool may_wait = !g_input_ended && !g_scripted;
@@ -172,7 +177,7 @@ void console_script_input(std::string_view bytes) {
 
 bool console_key_waiting() {
   if (!g_initialised) console_init();
-  if (g_scripted) return !g_pending.empty();
+  if (g_scripted) return !g_pending.empty() && g_pending[0] != kScriptPause;
   if (!g_terminal) return false;
   if (!g_pending.empty()) return true;
   pollfd p{STDIN_FILENO, POLLIN, 0};

@@ -84,6 +84,9 @@ void console_resume();
 // Tests: the terminal input becomes these bytes (decoded as a terminal sends them); after the
 // last byte, input has ended. Replaces any input not yet read.
 void console_script_input(std::string_view bytes);
+// In a script, the user pausing: a poll (no wait) stops before it, a read that waits goes past.
+// It lets a test type keys after a screen has dropped the keys typed ahead.
+inline constexpr char kScriptPause = '\0';
 
 // Like decode_key, and also takes mouse reports (SGR "ESC [ < b ; x ; y M" and X10
 // "ESC [ M b x y") and Alt+letter sent with the meta bit. A mouse report that is not a press of

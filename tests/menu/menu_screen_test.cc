@@ -93,6 +93,7 @@ int g_zorinit_opened = 0;
 
 TEST_F(MenuScreenTest, MainMenuHighlightByKeysAndClicks) {
   // Each script ends on item 7 (the initialisation screen, a hook here) or does not reach it.
+  auto* installed = g_menu_screens.zorinit_screen;
   g_menu_screens.zorinit_screen = [](MenuSession&) { ++g_zorinit_opened; };
   struct Case {
     std::string keys;
@@ -112,7 +113,7 @@ TEST_F(MenuScreenTest, MainMenuHighlightByKeysAndClicks) {
     run_main_menu(session_);
     EXPECT_EQ(g_zorinit_opened, c.opened) << c.keys;
   }
-  g_menu_screens.zorinit_screen = nullptr;
+  g_menu_screens.zorinit_screen = installed;
   // Leaving clears the screen in the attribute found at the start.
   EXPECT_TRUE(row_attr(0, 0, 79, start_attribute()));
 }
