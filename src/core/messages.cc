@@ -15,7 +15,6 @@
 #include "platform/dos_files.h"
 
 std::string g_message_path;
-std::string g_menu_message;
 int g_abort = ABORT_NONE;
 
 namespace {
@@ -138,15 +137,15 @@ std::string format_message(int code, std::string_view arg) {
   return substitute(text ? text : kGenericMessage, arg);
 }
 
-void show_message(int code) {
-  if (code >= 0 || code == ERR_SHOWN) return;  // ERR_SHOWN: the command said it itself
+std::string message_text(int code) {
+  if (code >= 0 || code == ERR_SHOWN) return std::string();
   bool names_path = code == ERR_DOS_FILE_MISSING || code == ERR_DOS_PATH_MISSING;
-  std::string text = format_message(code, names_path ? g_message_path : g_run.drive_text);
-  if (g_run.command_line) {
-    show_line(text, LINE_MESSAGE);
-  } else {
-    g_menu_message = text;
-  }
+  return format_message(code, names_path ? g_message_path : g_run.drive_text);
+}
+
+void show_message(int code) {
+  if (code >= 0 || code == ERR_SHOWN || !g_run.command_line) return;
+  show_line(message_text(code), LINE_MESSAGE);
 }
 
 void show_usage(int n) {

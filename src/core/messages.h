@@ -26,8 +26,12 @@ std::string fill_text(std::string_view text, std::initializer_list<std::string_v
 // executing this function."; code 0 gives its own text and positive codes an empty one.
 std::string format_message(int code, std::string_view arg);
 
-// Shows the message of a negative code: the DOS path (g_message_path) for -43 and -44,
-// the drive text of the run for every other code. Codes 0 and above show nothing.
+// The message of a negative code: the DOS path (g_message_path) for -43 and -44, the drive
+// text of the run for every other code. Empty for codes 0 and above and for ERR_SHOWN (the
+// command said it itself).
+std::string message_text(int code);
+// Shows message_text(code) on the command line; the menu shows message_text in its message area
+// itself.
 void show_message(int code);
 
 // The DOS path or file name that messages -43 and -44 name.
@@ -57,6 +61,3 @@ void prompt_check_disks();
 // Ending the program (and the help pages after usage 2 and 7) is the caller's part.
 void show_usage(int n);
 inline constexpr int kUsageCount = 8;
-
-// The message show_message leaves for the menu to show in its message area.
-extern std::string g_menu_message;

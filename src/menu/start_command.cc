@@ -110,9 +110,7 @@ std::string result_text(const MenuSession& s, int status) {
   if (status == ERR_SHOWN && screen_dump_missing(s))
     return "The hex dump screen is not available yet.";
   if (status == 0) return format_message(0, "");
-  g_menu_message.clear();
-  show_message(status);
-  return g_menu_message;
+  return message_text(status);
 }
 
 // What the menu was started with survives the reset after each command.
@@ -168,10 +166,6 @@ void start_screen_command(MenuSession& s, int command, int (*run)(const void*), 
   }
   if (status == 0) g_abort = ABORT_QUIET;  // the screen showed the result and was left
   std::string text;
-  if (status != 0) {
-    g_menu_message.clear();
-    show_message(status);
-    text = g_menu_message;
-  }
+  if (status != 0) text = message_text(status);
   finish_command(status, text);
 }
