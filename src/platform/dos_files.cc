@@ -72,21 +72,21 @@ DosFileError dos_error_from_errno(int host_errno) {
   }
 }
 
-int DosFile::open_read(std::string_view dos_path) {
+DosFileError DosFile::open_read(std::string_view dos_path) {
   close();
-  if (int injected = dos_fault_check(DOS_CALL_OPEN)) return injected;
+  if (DosFileError injected = dos_fault_check(DOS_CALL_OPEN)) return injected;
   int fd;
   do {
     fd = ::open(dos_host_path(dos_path).c_str(), O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return dos_error_from_errno(errno);
   fd_ = fd;
-  return 0;
+  return DOS_OK;
 }
 
 long DosFile::read(uint8_t* buffer, std::size_t bytes) {
   if (fd_ < 0) return DOS_ERROR_BAD_HANDLE;
-  if (int injected = dos_fault_check(DOS_CALL_READ, fd_)) return injected;
+  if (DosFileError injected = dos_fault_check(DOS_CALL_READ, fd_)) return injected;
   // The host may hand a regular file over in pieces (and an interrupt signal breaks a read off);
   // DOS gives the whole count unless the file ends.
   std::size_t done = 0;
@@ -100,9 +100,9 @@ long DosFile::read(uint8_t* buffer, std::size_t bytes) {
   return static_cast<long>(done);
 }
 
-int DosFile::seek(int64_t offset) {
+DosFileError DosFile::seek(int64_t offset) {
   if (fd_ < 0) return DOS_ERROR_BAD_HANDLE;
-  return lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? dos_error_from_errno(errno) : 0;
+  return lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? dos_error_from_errno(errno) : DOS_OK;
 }
 
 int64_t DosFile::size() const {

@@ -54,8 +54,11 @@ DosPathKind dos_lookup_name(std::string_view dos_dir, std::string_view name,
 // can turn it into its own message. Files are always binary: DOS text translation is never asked
 // for.
 
-// The error classes of the DOS file services, as negative DOS extended error codes.
+// The error classes of the DOS file services, as negative DOS extended error codes. They share
+// their numbers with some of the system's own codes (-19 is also a mount error), so the services
+// return this type and each command turns it into a code of its own (transfer/).
 enum DosFileError : int {
+  DOS_OK = 0,
   DOS_ERROR_FILE_NOT_FOUND = -2,
   DOS_ERROR_PATH_NOT_FOUND = -3,
   DOS_ERROR_ACCESS_DENIED = -5,
@@ -76,13 +79,13 @@ class DosFile {
   DosFile& operator=(const DosFile&) = delete;
 
   // Opens an existing file for reading. 0 or a DosFileError.
-  int open_read(std::string_view dos_path);
+  [[nodiscard]] DosFileError open_read(std::string_view dos_path);
 
   // Reads up to `bytes` bytes at the file position; fewer only at the end of the file. The
   // count read, or a DosFileError.
   long read(uint8_t* buffer, std::size_t bytes);
   // Moves the file position to `offset` bytes from the start. 0 or a DosFileError.
-  int seek(int64_t offset);
+  [[nodiscard]] DosFileError seek(int64_t offset);
   // The file's size in bytes, or a DosFileError.
   int64_t size() const;
 
@@ -110,7 +113,7 @@ class DosCommits {
   // Flushes and renames every file added. 0, or the DosFileError of the first failure: the files
   // before it have their names, that one and the rest are removed. *kept (when given) is the
   // number of files that got their names.
-  int flush(int* kept = nullptr);
+  [[nodiscard]] DosFileError flush(int* kept = nullptr);
   // Removes the temporary files of every file added.
   void discard();
   bool empty() const { return files_.empty(); }
@@ -146,17 +149,17 @@ class DosNewFile : public DosFile {
   // are removed first. 0 or a DosFileError.
   // Temporary files of this name that a killed copy left are removed first, unless
   // `clear_stale` says there are none (a listing of the folder showed none).
-  int create(std::string_view dos_path, bool clear_stale = true);
+  [[nodiscard]] DosFileError create(std::string_view dos_path, bool clear_stale = true);
   // Writes all `bytes` bytes at the end, or fails. 0 or a DosFileError.
-  int write(const uint8_t* data, std::size_t bytes);
+  [[nodiscard]] DosFileError write(const uint8_t* data, std::size_t bytes);
   // Sets the date and time (when `time` is given), closes the file and hands it to `commits`,
   // whose flush gives it its name. With `replace` an existing file of that name is replaced
   // (keeping its permissions); without it a file that appeared under the name meanwhile is never
   // overwritten (DOS_ERROR_ACCESS_DENIED at the flush). On failure the temporary file is removed.
   // 0 or a DosFileError.
-  int finish(const DosFileTime* time, bool replace, DosCommits* commits);
+  [[nodiscard]] DosFileError finish(const DosFileTime* time, bool replace, DosCommits* commits);
   // finish and flush for this one file.
-  int commit(const DosFileTime* time, bool replace);
+  [[nodiscard]] DosFileError commit(const DosFileTime* time, bool replace);
   // Closes and removes the temporary file. Safe to call at any time.
   void discard();
 
@@ -227,7 +230,7 @@ void dos_fault_clear();
 // shrink (a read: the file is cut short at the reading position first). False with a message
 // for a malformed text.
 bool dos_fault_parse(const std::string& rules, std::vector<DosFault>* faults, std::string* error);
-// The DosFileError a rule injects into this call, or 0; `fd` is the file a read is made from
+// The DosFileError a rule injects into this call, or DOS_OK; `fd` is the file a read is made from
 // (for shrink). The first call reads the rules in ZOR_DOS_FAULT (a malformed setting is reported
 // on standard error and ignored).
-int dos_fault_check(DosFileCall call, int fd = -1);
+DosFileError dos_fault_check(DosFileCall call, int fd = -1);

@@ -40,7 +40,7 @@ int rename_no_replace(const std::string& from, const std::string& to) {
 }
 
 // A name taken meanwhile is access denied, as DOS answers a create over an existing file.
-int rename_error(int host_errno) {
+DosFileError rename_error(int host_errno) {
   return host_errno == EEXIST ? DOS_ERROR_ACCESS_DENIED : dos_error_from_errno(host_errno);
 }
 
@@ -73,10 +73,10 @@ std::string temp_suffix() {
 
 // --- New files -------------------------------------------------------------------------------
 
-int DosNewFile::create(std::string_view dos_path, bool clear_stale) {
+DosFileError DosNewFile::create(std::string_view dos_path, bool clear_stale) {
   discard();
   host_path_ = dos_host_path(dos_path);
-  if (int injected = dos_fault_check(DOS_CALL_CREATE)) return injected;
+  if (DosFileError injected = dos_fault_check(DOS_CALL_CREATE)) return injected;
   // Temporary files of this name that a killed copy left go first; a live copy's is locked.
   if (clear_stale) remove_stale_temps_beside(host_path_, kStaleTempSeconds);
   std::string stem = temp_pattern_beside(host_path_);
@@ -89,7 +89,7 @@ int DosNewFile::create(std::string_view dos_path, bool clear_stale) {
       flock(fd, LOCK_EX);  // held until the file has its name or is removed
       fd_ = fd;
       temp_path_ = temp;
-      return 0;
+      return DOS_OK;
     }
     if (errno == EEXIST || errno == EINTR) continue;
     // The temporary file itself is new: a missing name is a missing directory.
@@ -98,9 +98,9 @@ int DosNewFile::create(std::string_view dos_path, bool clear_stale) {
   return DOS_ERROR_ACCESS_DENIED;
 }
 
-int DosNewFile::write(const uint8_t* data, std::size_t bytes) {
+DosFileError DosNewFile::write(const uint8_t* data, std::size_t bytes) {
   if (fd_ < 0) return DOS_ERROR_BAD_HANDLE;
-  if (int injected = dos_fault_check(DOS_CALL_WRITE)) return injected;
+  if (DosFileError injected = dos_fault_check(DOS_CALL_WRITE)) return injected;
   std::size_t done = 0;
   while (done < bytes) {
     ssize_t n = ::write(fd_, data + done, bytes - done);
@@ -109,12 +109,12 @@ int DosNewFile::write(const uint8_t* data, std::size_t bytes) {
     if (n == 0) return DOS_ERROR_GENERAL;
     done += static_cast<std::size_t>(n);
   }
-  return 0;
+  return DOS_OK;
 }
 
-int DosNewFile::finish(const DosFileTime* time, bool replace, DosCommits* commits) {
+DosFileError DosNewFile::finish(const DosFileTime* time, bool replace, DosCommits* commits) {
   if (fd_ < 0 || temp_path_.empty()) return DOS_ERROR_BAD_HANDLE;
-  if (int injected = dos_fault_check(DOS_CALL_COMMIT)) {
+  if (DosFileError injected = dos_fault_check(DOS_CALL_COMMIT)) {
     discard();
     return injected;
   }
@@ -127,12 +127,12 @@ int DosNewFile::finish(const DosFileTime* time, bool replace, DosCommits* commit
   commits->files_.push_back({temp_path_, host_path_, fd_, replace});
   fd_ = -1;
   temp_path_.clear();
-  return 0;
+  return DOS_OK;
 }
 
-int DosNewFile::commit(const DosFileTime* time, bool replace) {
+DosFileError DosNewFile::commit(const DosFileTime* time, bool replace) {
   DosCommits one;
-  if (int r = finish(time, replace, &one); r != 0) return r;
+  if (DosFileError r = finish(time, replace, &one); r != DOS_OK) return r;
   return one.flush();
 }
 
@@ -144,10 +144,10 @@ void DosNewFile::discard() {
 
 // --- Commits ---------------------------------------------------------------------------------
 
-int DosCommits::flush(int* kept) {
+DosFileError DosCommits::flush(int* kept) {
   if (kept) *kept = 0;
-  if (files_.empty()) return 0;
-  if (int injected = dos_fault_check(DOS_CALL_FLUSH)) {
+  if (files_.empty()) return DOS_OK;
+  if (DosFileError injected = dos_fault_check(DOS_CALL_FLUSH)) {
     discard();
     return injected;
   }
@@ -155,7 +155,7 @@ int DosCommits::flush(int* kept) {
   // finished. A few files are flushed one by one; for many, one sync of the file system puts all
   // of them (and their sizes and places) on the disk with one flush of the drive's cache instead
   // of one each, and a wait on each file then reports a failure of its own data.
-  int error = 0;
+  DosFileError error = DOS_OK;
   // A copy of each descriptor keeps the file locked through the checked close and the rename,
   // so no other copy takes a finished file for one a killed copy left.
   std::vector<int> lock_holders;
@@ -167,15 +167,15 @@ int DosCommits::flush(int* kept) {
                       ? sync_file_range(p.fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
                                                         SYNC_FILE_RANGE_WAIT_AFTER)
                       : fsync(p.fd);
-    if (error == 0 && flushed != 0) error = dos_error_from_errno(errno);
-    if (::close(p.fd) != 0 && error == 0) error = dos_error_from_errno(errno);
+    if (error == DOS_OK && flushed != 0) error = dos_error_from_errno(errno);
+    if (::close(p.fd) != 0 && error == DOS_OK) error = dos_error_from_errno(errno);
     p.fd = -1;
   }
   std::vector<std::string> folders;
   std::size_t done = 0;
-  for (; error == 0 && done < files_.size(); ++done) {
+  for (; error == DOS_OK && done < files_.size(); ++done) {
     const Pending& p = files_[done];
-    if (int injected = dos_fault_check(DOS_CALL_RENAME)) {
+    if (DosFileError injected = dos_fault_check(DOS_CALL_RENAME)) {
       error = injected;
       break;
     }
@@ -305,9 +305,9 @@ bool dos_fault_parse(const std::string& text, std::vector<DosFault>* faults, std
   return true;
 }
 
-int dos_fault_check(DosFileCall call, int fd) {
+DosFileError dos_fault_check(DosFileCall call, int fd) {
   if (!g_environment_read) load_environment();
-  int injected = 0;
+  DosFileError injected = DOS_OK;
   for (DosFault& fault : g_faults) {
     if (fault.call != call) continue;
     bool hit = count_fault_call(fault.nth, fault.from_then_on, &fault.seen);
@@ -318,7 +318,7 @@ int dos_fault_check(DosFileCall call, int fd) {
       off_t at = lseek(fd, 0, SEEK_CUR);
       if (at >= 0) (void)!truncate(("/proc/self/fd/" + std::to_string(fd)).c_str(), at);
     }
-    if (injected == 0 && fault.host_errno != 0) injected = dos_error_from_errno(fault.host_errno);
+    if (injected == DOS_OK && fault.host_errno != 0) injected = dos_error_from_errno(fault.host_errno);
   }
   return injected;
 }

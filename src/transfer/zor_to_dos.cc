@@ -52,7 +52,7 @@ DosCommits g_commits;
 // --- DOS file errors -------------------------------------------------------------------------
 
 // Creating the file: a protected disk or directory, or a missing path, is -49.
-int create_error(int dos_error) {
+int create_error(DosFileError dos_error) {
   switch (dos_error) {
     case DOS_ERROR_ACCESS_DENIED:
     case DOS_ERROR_PATH_NOT_FOUND:
@@ -64,9 +64,9 @@ int create_error(int dos_error) {
 }
 
 // Writing and flushing it.
-int write_error(int dos_error) {
+int write_error(DosFileError dos_error) {
   switch (dos_error) {
-    case 0:
+    case DOS_OK:
       return 0;
     case DOS_ERROR_DISK_FULL:
       return ERR_DOS_DISK_FULL;
@@ -279,8 +279,8 @@ int transfer(const DirEntry& entry, const CopyPlan& plan, const Extent& extent, 
 int name_copied_files(int result, int* copied) {
   int waiting = g_commits.size();
   int named = 0;
-  int r = g_commits.flush(&named);
-  if (r == 0) return result;
+  DosFileError r = g_commits.flush(&named);
+  if (r == DOS_OK) return result;
   *copied -= waiting - named;
   return result < 0 ? result : write_error(r);
 }
@@ -307,12 +307,13 @@ int copy_one_zor_file(const uint8_t* raw) {
     return r;
 
   DosNewFile file;
-  if (int r = file.create(dest.target, g_names.may_hold_temps_of(dest.name)); r != 0) return create_error(r);
+  if (DosFileError r = file.create(dest.target, g_names.may_hold_temps_of(dest.name)); r != DOS_OK)
+    return create_error(r);
   show_line(fill_text(kCopying, {name, dest.dos_path}), LINE_RESULT);
   if (int r = transfer(entry, plan, extent, &file); r < 0) return r;  // the file is discarded
   DosFileTime time;
   bool dated = bcd_date_to_dos(entry.date, &time.date, &time.time);
-  if (int r = file.finish(dated ? &time : nullptr, dest.replace, &g_commits); r != 0)
+  if (DosFileError r = file.finish(dated ? &time : nullptr, dest.replace, &g_commits); r != DOS_OK)
     return write_error(r);
   g_names.add(dest.name);
   poll_abort();
