@@ -8,7 +8,7 @@
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
-#include "tmux_session.h"
+#include "support/tmux_session.h"
 #include "volume/volume_builder.h"
 
 namespace {
@@ -67,7 +67,7 @@ class MenuScreen : public ::testing::Test {
 
 TEST_F(MenuScreen, MainMenuPaintsMovesAndLeavesWithEsc) {
   start(1);
-  std::vector<std::string> rows = tmux_->screen();
+  std::vector<std::string> rows = tmux_->rows();
   EXPECT_EQ(rows[0], "Quorvane ZOR Utilities for the PC  Version A.00.03");
   EXPECT_EQ(rows[3], std::string(35, ' ') + "MAIN MENU");
   EXPECT_EQ(rows[4], [] {
@@ -86,31 +86,31 @@ TEST_F(MenuScreen, MainMenuPaintsMovesAndLeavesWithEsc) {
   // Items that are not highlighted are green on black.
   const char* names[] = {" ZOR to DOS Copy", " DOS to ZOR Copy", " ZOR Catalog", " ZOR Purge File"};
   auto highlighted = [&](int item) {
-    std::string row = tmux_->screen(true)[static_cast<std::size_t>(5 + 2 * item)];
+    std::string row = tmux_->rows(true)[static_cast<std::size_t>(5 + 2 * item)];
     return row.find(std::string("\x1b[30m\x1b[47m") + names[item]) != std::string::npos;
   };
   auto plain = [&](int item) {
-    std::string row = tmux_->screen(true)[static_cast<std::size_t>(5 + 2 * item)];
+    std::string row = tmux_->rows(true)[static_cast<std::size_t>(5 + 2 * item)];
     return row.find(std::string("\x1b[32m\x1b[40m") + names[item]) != std::string::npos;
   };
-  EXPECT_TRUE(highlighted(0)) << join_rows(tmux_->screen(true));
+  EXPECT_TRUE(highlighted(0)) << join_rows(tmux_->rows(true));
   EXPECT_TRUE(plain(1));
   tmux_->keys({"Down"});
   EXPECT_TRUE(tmux_->wait_until([&] { return highlighted(1); }));
   EXPECT_TRUE(plain(0));
   tmux_->click(5, 11);
-  EXPECT_TRUE(tmux_->wait_until([&] { return highlighted(3); })) << join_rows(tmux_->screen(true));
+  EXPECT_TRUE(tmux_->wait_until([&] { return highlighted(3); })) << join_rows(tmux_->rows(true));
   EXPECT_TRUE(plain(1));
 
-  EXPECT_EQ(tmux_->pane_format("#{alternate_on}"), "1");
-  EXPECT_EQ(tmux_->pane_format("#{cursor_flag}"), "0");
+  EXPECT_EQ(tmux_->pane_value("#{alternate_on}"), "1");
+  EXPECT_EQ(tmux_->pane_value("#{cursor_flag}"), "0");
   tmux_->keys({"Escape"});
   EXPECT_EQ(tmux_->wait_exit(), 0);
   // The terminal is back: the full screen is gone and the cursor shows.
-  std::string after = join_rows(tmux_->screen());
+  std::string after = join_rows(tmux_->rows());
   EXPECT_EQ(after.find("MAIN MENU"), std::string::npos) << after;
-  EXPECT_EQ(tmux_->pane_format("#{alternate_on}"), "0");
-  EXPECT_EQ(tmux_->pane_format("#{cursor_flag}"), "1");
+  EXPECT_EQ(tmux_->pane_value("#{alternate_on}"), "0");
+  EXPECT_EQ(tmux_->pane_value("#{cursor_flag}"), "1");
 }
 
 TEST_F(MenuScreen, CatalogPagesWithMore) {
@@ -119,7 +119,7 @@ TEST_F(MenuScreen, CatalogPagesWithMore) {
   expect_text("Show deleted files:");
   tmux_->keys({"F5"});
   expect_text("MORE");
-  std::vector<std::string> rows = tmux_->screen();
+  std::vector<std::string> rows = tmux_->rows();
   EXPECT_EQ(rows[5], "A:");
   EXPECT_EQ(rows[6], "VOLUME LABEL: MENU1");
   EXPECT_EQ(rows[7].substr(0, 9), "FILE NAME");
@@ -128,7 +128,7 @@ TEST_F(MenuScreen, CatalogPagesWithMore) {
   EXPECT_EQ(join_rows(rows).find("F13"), std::string::npos);
   tmux_->keys({"F5"});
   expect_text("Utility completed successfully.");
-  rows = tmux_->screen();
+  rows = tmux_->rows();
   EXPECT_EQ(rows[9].substr(0, 3), "F13");
   EXPECT_EQ(rows[11].substr(0, 3), "F15");
   EXPECT_EQ(rows[12], "");
@@ -154,7 +154,7 @@ TEST_F(MenuScreen, DosToZorCopyShowsItsLinesAndResult) {
   expect_text("Please make sure source and destination disks are in drives.");
   tmux_->keys({"Enter"});
   expect_text("Utility completed successfully.");
-  std::string screen = join_rows(tmux_->screen());
+  std::string screen = join_rows(tmux_->rows());
   EXPECT_NE(screen.find("ZOR file name is notestxt"), std::string::npos) << screen;
   EXPECT_NE(screen.find("1 file(s) have been copied."), std::string::npos) << screen;
   tmux_->keys({"F8"});
@@ -180,7 +180,7 @@ TEST_F(MenuScreen, PurgeAsksBeforeEachFile) {
   expect_text("OK to purge file: F03?");
   tmux_->keys({"F5"});
   expect_text("Utility completed successfully.");
-  std::string screen = join_rows(tmux_->screen());
+  std::string screen = join_rows(tmux_->rows());
   EXPECT_NE(screen.find("Purging: F02"), std::string::npos) << screen;
   EXPECT_NE(screen.find("1 file(s) purged."), std::string::npos) << screen;
   tmux_->keys({"F8"});

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "support/temp_dir.h"
-#include "tmux_session.h"
+#include "support/tmux_session.h"
 #include "volume/volume_builder.h"
 
 namespace {
@@ -43,8 +43,8 @@ TEST(PickerInForms, F6ListsTheDiskAndThePickFillsTheNameAndCopyAs) {
   t.keys({"Down", "F4"});
   ASSERT_TRUE(t.wait_until([&] { return t.row(7).find("LIST ZOR") == std::string::npos; }));
   // Field 1 holds the picked name, and "Copy as:" (field 3) the DOS name made of it.
-  EXPECT_NE(t.row(6).find("F02"), std::string::npos) << join_rows(t.screen());
-  EXPECT_NE(t.row(8).find("F02"), std::string::npos) << join_rows(t.screen());
+  EXPECT_NE(t.row(6).find("F02"), std::string::npos) << join_rows(t.rows());
+  EXPECT_NE(t.row(8).find("F02"), std::string::npos) << join_rows(t.rows());
   t.keys({"F8"});
   ASSERT_TRUE(t.wait_for("MAIN MENU", 10, &screen)) << screen;
   t.keys({"Escape"});

@@ -7,7 +7,7 @@
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
-#include "tmux_session.h"
+#include "support/tmux_session.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -42,11 +43,66 @@ std::string hex_byte(unsigned char c) {
   return buf;
 }
 
+// Single quotes for /bin/sh.
+std::string quoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+
+// Polls `done` every 20 ms until it holds or `deadline` has passed.
+template <typename Done>
+bool poll_until(Done done, std::chrono::milliseconds deadline) {
+  auto end = std::chrono::steady_clock::now() + deadline;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// The command line tmux hands its shell: into `cwd`, `argv`, its exit status into `status`,
+// then a live pane until the test ends (a dead one would hide the cursor the program left).
+std::string run_in(const std::vector<std::string>& argv, const std::string& cwd,
+                   const std::string& status) {
+  std::string command = "cd " + quoted(cwd) + " &&";
+  for (const std::string& a : argv) command += " " + quoted(a);
+  return command + "; echo $? > " + quoted(status) + "; exec sleep 600";
+}
+
+std::vector<std::pair<std::string, std::string>> with_utf8(
+    std::vector<std::pair<std::string, std::string>> env) {
+  env.emplace_back("LC_ALL", "C.UTF-8");
+  return env;
+}
+
 }  // namespace
+
+std::string join_rows(const std::vector<std::string>& rows) {
+  std::string out;
+  for (const std::string& r : rows) out += r + "\n";
+  return out;
+}
+
+TmuxSession::TmuxSession(const std::vector<std::string>& argv,
+                         std::vector<std::pair<std::string, std::string>> env,
+                         const std::string& cwd)
+    : socket_(dir_.file("tmux.sock")), status_file_(dir_.file("status")) {
+  start(run_in(argv, cwd, status_file_), with_utf8(std::move(env)), 80, 25);
+}
 
 TmuxSession::TmuxSession(const std::string& command,
                          std::vector<std::pair<std::string, std::string>> env, int cols, int rows)
     : socket_(dir_.file("tmux.sock")) {
+  start(command, std::move(env), cols, rows);
+}
+
+void TmuxSession::start(const std::string& command,
+                        std::vector<std::pair<std::string, std::string>> env, int cols, int rows) {
+  rows_ = rows;
   std::vector<std::string> args{"new-session", "-d", "-x", std::to_string(cols), "-y",
                                 std::to_string(rows)};
   env.emplace_back("TERM", "xterm-256color");
@@ -92,6 +148,62 @@ void TmuxSession::bytes(const std::string& raw) {
 std::string TmuxSession::screen(bool with_attributes) {
   if (with_attributes) return tmux({"capture-pane", "-p", "-e"});
   return tmux({"capture-pane", "-p"});
+}
+
+void TmuxSession::click(int col, int row, int button) {
+  std::string at = std::to_string(button) + ";" + std::to_string(col + 1) + ";" +
+                   std::to_string(row + 1);
+  bytes("\x1b[<" + at + "M" + "\x1b[<" + at + "m");
+}
+
+std::vector<std::string> TmuxSession::rows(bool with_attributes) {
+  std::vector<std::string> out;
+  std::string text = screen(with_attributes);
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  out.resize(static_cast<std::size_t>(rows_));
+  return out;
+}
+
+std::string TmuxSession::row(int r) { return rows()[static_cast<std::size_t>(r)]; }
+
+bool TmuxSession::wait_for(const std::string& text, int seconds, std::string* last) {
+  std::string shown;
+  bool found = poll_until(
+      [&] {
+        shown = screen();
+        return shown.find(text) != std::string::npos;
+      },
+      std::chrono::seconds(seconds));
+  if (!found && last) *last = shown;
+  return found;
+}
+
+bool TmuxSession::wait_until(const std::function<bool()>& done, int seconds) {
+  return poll_until(done, std::chrono::seconds(seconds));
+}
+
+bool TmuxSession::running() {
+  if (!status_file_.empty()) return !std::ifstream(status_file_).good();
+  return pane_value("#{pane_dead}") != "1";
+}
+
+int TmuxSession::wait_exit(int seconds) {
+  if (!poll_until([&] { return !running(); }, std::chrono::seconds(seconds))) return -1;
+  if (status_file_.empty()) return std::atoi(pane_value("#{pane_dead_status}").c_str());
+  // The status is written with its line feed; wait for the whole number.
+  int status = -1;
+  poll_until(
+      [&] {
+        std::ifstream in(status_file_);
+        return static_cast<bool>(in >> status);
+      },
+      std::chrono::seconds(seconds));
+  return status;
 }
 
 bool TmuxSession::wait_for(const std::string& text, std::chrono::milliseconds deadline) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,10 @@ class TmuxSession {
   // LANG=C.UTF-8 plus `env`; ok() tells whether tmux started.
   TmuxSession(const std::string& command, std::vector<std::pair<std::string, std::string>> env = {},
               int cols = 80, int rows = 25);
+  // Starts `argv` (no shell between) from folder `cwd` in an 80 x 25 window, with LC_ALL=C.UTF-8
+  // too; the window stays after the program ends, for wait_exit.
+  TmuxSession(const std::vector<std::string>& argv,
+              std::vector<std::pair<std::string, std::string>> env, const std::string& cwd);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
@@ -28,10 +33,22 @@ class TmuxSession {
   void type(const std::string& text);
   // Bytes as the terminal would send them (a mouse report, an escape sequence).
   void bytes(const std::string& raw);
+  // A press and release of the left (0) or right (1) button at a cell (columns and rows from 0).
+  void click(int col, int row, int button = 0);
   // The screen: text rows, or with attribute escapes (-e).
   std::string screen(bool with_attributes = false);
+  // The same, one string per row (all the window's rows).
+  std::vector<std::string> rows(bool with_attributes = false);
+  std::string row(int r);
   // Waits until the screen shows `text`; false after the deadline.
   bool wait_for(const std::string& text, std::chrono::milliseconds deadline = std::chrono::seconds(10));
+  // The same with the deadline in seconds; at the deadline *last (when given) gets the screen.
+  bool wait_for(const std::string& text, int seconds, std::string* last = nullptr);
+  // Waits until `done` holds; false at the deadline.
+  bool wait_until(const std::function<bool()>& done, int seconds = 10);
+  // Waits until the program has ended: its exit status, or -1 at the deadline.
+  int wait_exit(int seconds = 10);
+  bool running();
   // Waits until the screen no longer shows `text`.
   bool wait_gone(const std::string& text, std::chrono::milliseconds deadline = std::chrono::seconds(10));
   // Closes the terminal under the program (the server goes; the program gets SIGHUP).
@@ -46,7 +63,14 @@ class TmuxSession {
 
  private:
   std::string tmux(const std::vector<std::string>& args);
+  void start(const std::string& command, std::vector<std::pair<std::string, std::string>> env,
+             int cols, int rows);
   TempDir dir_;
   std::string socket_;
   bool ok_ = false;
+  int rows_ = 25;
+  std::string status_file_;  // the argv form: where the shell writes the program's exit status
 };
+
+// Rows joined with line feeds, for failure messages.
+std::string join_rows(const std::vector<std::string>& rows);
