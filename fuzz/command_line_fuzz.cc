@@ -13,10 +13,10 @@
 #include "tarconv/command_line.h"
 #include "tarconv/run_settings.h"
 #else
+#include "core/program_profile.h"
 #include "core/run_options.h"
 #include "front/command_args.h"
 #include "front/command_words.h"
-#include "core/program_profile.h"
 #include "front/commands.h"
 #include "zortool_session.h"
 #endif
@@ -46,9 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 #if defined(PROGRAM_ZOR2DOS)
   static const ProgramProfile kZor2dos{ProgramId::kZor2dos, true, {}, false};
   set_program_profile(kZor2dos);
-  check_zor2dos_arguments(all, {.pc_drives_only = true, .toshiba_continues = true, .check_default_target = false});
+  check_zor2dos_arguments(
+      all, {.pc_drives_only = true, .toshiba_continues = true, .check_default_target = false});
 #else
-  if (const Command* word = find_command(words[0]); word != nullptr && word->action == CommandAction::kHandler)
+  if (const Command* word = find_command(words[0]);
+      word != nullptr && word->action == CommandAction::kHandler)
     check_arguments(word->command, all.subspan(1));
   else if (all.size() > 1)
     parse_options(all.subspan(1), CMD_MENU);

@@ -1,7 +1,7 @@
 // One tarconv container reader (CONTAINER_KIND, a FORMAT_ value) on any file: the header is read,
 // the program taken out and read in chunks, as a conversion reads its input.
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 
 #include "fuzz_support.h"
 #include "tarconv/program_format.h"

@@ -12,8 +12,8 @@
 #include "fuzz_support.h"
 #include "platform/flat_image.h"
 #include "platform/libdsk_image.h"
-#include "tarconv/driver.h"
 #include "tarconv/decompiler.h"
+#include "tarconv/driver.h"
 #include "tarconv/program_format.h"
 #include "tarconv/program_generator.h"  // tests/tarconv
 #include "volume/volume_builder.h"
@@ -26,7 +26,8 @@ std::string g_root;
 void put(const std::string& harness, const std::string& name, const std::string& bytes) {
   std::string folder = g_root + "/" + harness;
   mkdir(folder.c_str(), 0777);
-  fuzz::write_file(folder + "/" + name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  fuzz::write_file(folder + "/" + name, reinterpret_cast<const uint8_t*>(bytes.data()),
+                   bytes.size());
 }
 
 std::string read_all(const std::string& path) {
@@ -49,8 +50,8 @@ std::string listing_of(const std::string& program, bool numbers) {
   std::size_t at = 0;
   for (;;) {
     std::size_t len = 0;
-    auto step = tarconv::decompile(&d, reinterpret_cast<const uint8_t*>(program.data()) + at, program.size() - at,
-                                   true, out, sizeof out, &len);
+    auto step = tarconv::decompile(&d, reinterpret_cast<const uint8_t*>(program.data()) + at,
+                                   program.size() - at, true, out, sizeof out, &len);
     text.append(out, len);
     at += step.consumed;
     if (step.end_written || (at == program.size() && !step.line_open)) break;
@@ -75,11 +76,12 @@ void program_seeds() {
       const char* harness;
       std::string input, output;
       bool named;
-    } kOutputs[] = {{"container_bin", "/r=" + raw, "/b=" + scratch + "/p.bin", false},
-                    {"container_dat", "/r=" + raw, "/d=" + scratch + "/p.dat", false},
-                    {"container_p41", "/r=" + raw, "/p=" + scratch + "/p.p41", true},
-                    {"container_zor", "/r=" + raw, "/l=" + scratch + "/p.zor", true},
-                    {"container_raw", "/b=" + scratch + "/p.bin", "/r=" + scratch + "/p2.raw", false}};
+    } kOutputs[] = {
+        {"container_bin", "/r=" + raw, "/b=" + scratch + "/p.bin", false},
+        {"container_dat", "/r=" + raw, "/d=" + scratch + "/p.dat", false},
+        {"container_p41", "/r=" + raw, "/p=" + scratch + "/p.p41", true},
+        {"container_zor", "/r=" + raw, "/l=" + scratch + "/p.zor", true},
+        {"container_raw", "/b=" + scratch + "/p.bin", "/r=" + scratch + "/p2.raw", false}};
     for (const auto& o : kOutputs) {
       std::string out = o.output.substr(3);
       std::remove(out.c_str());
@@ -95,12 +97,14 @@ void program_seeds() {
 // A volume of a few files of the types the copies convert, data after the directory.
 VolumeBuilder sample_volume(uint32_t blocks, int variant) {
   VolumeBuilder v(blocks, 2 + variant % 3);
-  const uint16_t types[] = {TYPE_NORIX, TYPE_ASCII, TYPE_PROG, TYPE_BDAT, TYPE_DATA, TYPE_TEXT, TYPE_BIN, TYPE_T90_DATA};
+  const uint16_t types[] = {TYPE_NORIX, TYPE_ASCII, TYPE_PROG, TYPE_BDAT,
+                            TYPE_DATA,  TYPE_TEXT,  TYPE_BIN,  TYPE_T90_DATA};
   for (int i = 0; i < 4 + variant; ++i) {
     uint16_t type = types[(i + variant) % 8];
     v.append("FILE" + std::to_string(i), static_cast<uint32_t>(1 + (i * 3 + variant) % 5), type);
     uint8_t* data = v.block(v.next_free() - 1);
-    for (int b = 0; b < 256; ++b) data[b] = static_cast<uint8_t>(b % 2 == 0 ? 'A' + (b / 2) % 26 : (b % 7 == 0 ? 0 : '\n'));
+    for (int b = 0; b < 256; ++b)
+      data[b] = static_cast<uint8_t>(b % 2 == 0 ? 'A' + (b / 2) % 26 : (b % 7 == 0 ? 0 : '\n'));
   }
   return v;
 }
@@ -113,7 +117,8 @@ void volume_seeds() {
     const FlatLayout& layout = layouts[index];
     VolumeBuilder v = sample_volume(layout.bytes / 256, variant);
     // The flat seed is cut after the last file: the harness pads with zeros.
-    std::string image(reinterpret_cast<const char*>(v.bytes.data()), static_cast<std::size_t>(v.next_free()) * 256);
+    std::string image(reinterpret_cast<const char*>(v.bytes.data()),
+                      static_cast<std::size_t>(v.next_free()) * 256);
     put("volume_flat", "v" + std::to_string(variant), static_cast<char>(index) + image);
     std::vector<uint8_t> whole = v.bytes;
     whole.resize(layout.bytes, 0);
@@ -128,7 +133,8 @@ void volume_seeds() {
     fuzz::stop_drives();
     for (int i = 0; i < 4 + variant; ++i) {
       std::string file = read_all(out + "/FILE" + std::to_string(i));
-      if (!file.empty()) put("dfs_import", "v" + std::to_string(variant) + "f" + std::to_string(i), file);
+      if (!file.empty())
+        put("dfs_import", "v" + std::to_string(variant) + "f" + std::to_string(i), file);
     }
     fuzz::empty_folder(scratch);
   }
@@ -140,16 +146,30 @@ void text_seeds() {
       "drive EXP1: file=~/x.img heads=2\ndrive EXP2: file=y.dsk\ndevice COM1: file=/dev/null\n",
       "device PRN: file=out.txt\n  drive a file=z.lif class=2  # trailing\n"};
   for (int i = 0; i < 3; ++i) put("drive_config", "c" + std::to_string(i), configs[i]);
-  const char* zortool[] = {"ZOR2DOS\nA:DATA*\nout\nTEXT", "DOS2ZOR\nin\nA:\nOVERWRITE\nUSEHOLE", "ZORCAT\nA:\nWSTN",
-                           "ZORPURGE\nA:OLD*\nPAUSE", "ZERODISK\nB:", "ZORSTATUS\nEXP1:", "HEXDUMP\nA:\n2\n4",
-                           "ZORINIT\nA:\nKIND=3", "/MENU\n/WSTN", "SCANDISKS", "ZOR2DOS\nA:[A-C]?\n/tmp/x\nDFS\nT90"};
+  const char* zortool[] = {"ZOR2DOS\nA:DATA*\nout\nTEXT",
+                           "DOS2ZOR\nin\nA:\nOVERWRITE\nUSEHOLE",
+                           "ZORCAT\nA:\nWSTN",
+                           "ZORPURGE\nA:OLD*\nPAUSE",
+                           "ZERODISK\nB:",
+                           "ZORSTATUS\nEXP1:",
+                           "HEXDUMP\nA:\n2\n4",
+                           "ZORINIT\nA:\nKIND=3",
+                           "/MENU\n/WSTN",
+                           "SCANDISKS",
+                           "ZOR2DOS\nA:[A-C]?\n/tmp/x\nDFS\nT90"};
   int n = 0;
   for (const char* args : zortool) put("zortool_args", "a" + std::to_string(n++), args);
-  const char* zor2dos[] = {"A:\nout", "B:DATA*\nTEXT", "A:P?\nc:\\out\nIMAGE\nTOSHIBA\nT90", "/H", "A:\nDFS"};
+  const char* zor2dos[] = {"A:\nout", "B:DATA*\nTEXT", "A:P?\nc:\\out\nIMAGE\nTOSHIBA\nT90", "/H",
+                           "A:\nDFS"};
   n = 0;
   for (const char* args : zor2dos) put("zor2dos_args", "a" + std::to_string(n++), args);
-  const char* tarconv[] = {"/r=prog.raw\n/t\n/n\n/a\n/x", "/t=prog.txt\n/l=all.zor\nNAME\n/g",
-                           "/b=x.bin\n/w", "/l=img.zor\n/r\nPROG", "/d\n/p=x.p41\nDEMO", "?", "/p=x\n/v\n/h=4"};
+  const char* tarconv[] = {"/r=prog.raw\n/t\n/n\n/a\n/x",
+                           "/t=prog.txt\n/l=all.zor\nNAME\n/g",
+                           "/b=x.bin\n/w",
+                           "/l=img.zor\n/r\nPROG",
+                           "/d\n/p=x.p41\nDEMO",
+                           "?",
+                           "/p=x\n/v\n/h=4"};
   n = 0;
   for (const char* args : tarconv) put("tarconv_args", "a" + std::to_string(n++), args);
 }

@@ -6,7 +6,6 @@
 
 #include "core/messages.h"
 #include "core/program_profile.h"
-#include "core/ui.h"
 #include "core/run_options.h"
 #include "core/ui.h"
 #include "floppy/pc_drive.h"
@@ -28,7 +27,8 @@ class MemoryStore : public MediumStore {
 
 void insert(const FlatLayout& layout, std::vector<uint8_t> content) {
   content.resize(layout.bytes, 0);
-  auto medium = std::make_unique<TrackMedium>(flat_tracks(layout, content), std::make_unique<MemoryStore>(), false);
+  auto medium = std::make_unique<TrackMedium>(flat_tracks(layout, content),
+                                              std::make_unique<MemoryStore>(), false);
   disk_service_insert_medium(0, std::move(medium));
 }
 
@@ -37,7 +37,8 @@ void insert(const FlatLayout& layout, std::vector<uint8_t> content) {
 void start_zortool_session() {
   quiet_standard_streams();
   setenv("ZORTOOLRC", "/dev/null", 1);
-  for (const char* v : {"ZOR_A", "ZOR_B", "ZOR_EXP1", "ZOR_EXP2", "ZOR_DISK_FAULT", "ZOR_DOS_FAULT", "ZOR_DISK_TRACE"})
+  for (const char* v : {"ZOR_A", "ZOR_B", "ZOR_EXP1", "ZOR_EXP2", "ZOR_DISK_FAULT", "ZOR_DOS_FAULT",
+                        "ZOR_DISK_TRACE"})
     unsetenv(v);
   // zortool, with its messages on standard output (which goes to /dev/null).
   static const ProgramProfile kQuiet{ProgramId::kZortool, true, {}, false};

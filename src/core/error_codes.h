@@ -3,7 +3,7 @@
 #pragma once
 
 enum ErrorCode : int {
-  ERR_NOT_PRESENT = -1,        // "Disk not present in drive %s or can't read the disk."
+  ERR_NOT_PRESENT = -1,  // "Disk not present in drive %s or can't read the disk."
   ERR_NOT_ZOR = -2,
   ERR_BAD_LABEL = -3,
   ERR_READ = -4,
@@ -23,7 +23,7 @@ enum ErrorCode : int {
   ERR_DISK_CHANGED = -18,
   ERR_HFS = -19,
   ERR_SAME_DRIVE = -20,
-  ERR_SHOWN = -21,             // the command already showed its own message
+  ERR_SHOWN = -21,  // the command already showed its own message
   ERR_DUMP_START = -22,
   ERR_DOS_CREATE = -33,
   ERR_DOS_WRITE = -34,
@@ -32,7 +32,7 @@ enum ErrorCode : int {
   ERR_CONFLICT = -37,
   ERR_UNKNOWN_OPTION = -38,
   ERR_DOS_OPEN = -39,
-  ERR_DOS_DISK = -40,          // the disk is DOS-formatted
+  ERR_DOS_DISK = -40,  // the disk is DOS-formatted
   ERR_ABORTED = -41,
   ERR_DOS_MKDIR = -42,
   ERR_DOS_FILE_MISSING = -43,

@@ -46,7 +46,16 @@ constexpr std::array<const char*, kMessageCount> kMessages{
     "Source and destination drives must be different.",  // -20
     nullptr,  // -21: the command has shown its own message
     "Dump start address too large for this file.",
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
     "DOS file creation failed.",  // -33
     "Write error on DOS file.",
     "Read error on DOS file.",
@@ -111,8 +120,8 @@ std::string fill_text(std::string_view text, std::initializer_list<std::string_v
   for (std::size_t i = 0; i < text.size(); ++i) {
     std::string_view rest = text.substr(i);
     std::size_t width = rest.starts_with("%s") || rest.starts_with("%d") ? 2
-                        : rest.starts_with("%ld")                         ? 3
-                                                                          : 0;
+                        : rest.starts_with("%ld")                        ? 3
+                                                                         : 0;
     if (width == 0 || arg == args.end()) {
       out.push_back(text[i]);
       continue;

@@ -26,13 +26,13 @@ inline constexpr uint16_t kDefaultDestType = 0xE94B;  // TYPE_NORIX
 
 struct RunOptions {
   int16_t command = CMD_NONE;
-  int command_line = 1;        // 0 in menu mode
+  int command_line = 1;  // 0 in menu mode
   int toshiba = 0;
-  int pause = 0;               // counter
+  int pause = 0;  // counter
   int wstn = 0;
   int t90 = 0;
   int show_deleted = 0;
-  int text_count = 1;          // counter; a value above 1 means TEXT was given
+  int text_count = 1;  // counter; a value above 1 means TEXT was given
   int format_on = 1;
   int bdat_format = 0;
   int bdat_format_on = 0;
@@ -40,33 +40,33 @@ struct RunOptions {
   int image = 0;
   int ascii_records = 0;
   uint16_t dest_type = kDefaultDestType;
-  int unique = 1;              // counter
+  int unique = 1;  // counter
   int skip = 0;
   int overwrite = 0;
-  int extension = 1;           // counter
+  int extension = 1;  // counter
   int truncate = 0;
-  uint8_t escape_char = 0;     // 0: none
+  uint8_t escape_char = 0;  // 0: none
   int tab_width = 8;
   int bdat_record_bytes = 256;
   uint32_t systm_value = 0;
-  int append = 1;              // counter
-  int use_holes = 0;           // counter
+  int append = 1;     // counter
+  int use_holes = 0;  // counter
   int zero_disk = 0;
-  int crlf = 1;                // counter; 0 after LF
+  int crlf = 1;  // counter; 0 after LF
   uint32_t implementation = 0;
   int implementation_given = 0;
-  int new_dir_blocks = 0;      // ZERODISK D<n>
-  std::string new_label;       // ZERODISK L<text>, up to 6 characters
+  int new_dir_blocks = 0;  // ZERODISK D<n>
+  std::string new_label;   // ZERODISK L<text>, up to 6 characters
   int32_t dump_start = -1;
   uint32_t dump_count = 0;
   int no_options = 0;
-  int report_to_device = 0;    // the menu's report output goes to a device or file: no paging
-  int purge_last_file = 0;     // the menu's purge of the last file on the volume
+  int report_to_device = 0;  // the menu's report output goes to a device or file: no paging
+  int purge_last_file = 0;   // the menu's purge of the last file on the volume
 
-  int drive = 0;               // drive index (volume/drive_table.h)
-  std::string drive_text;      // drive part as typed, upper-cased, colon included
+  int drive = 0;           // drive index (volume/drive_table.h)
+  std::string drive_text;  // drive part as typed, upper-cased, colon included
   int zor_name_given = 0;
-  std::string zor_name;        // case kept
+  std::string zor_name;                // case kept
   char zor_name10[11] = "          ";  // first 10 characters, blank-padded
   NamePattern zor_pattern;
 

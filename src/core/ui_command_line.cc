@@ -106,7 +106,9 @@ int ask_create_directory(int fd, const std::string& question) {
   }
 }
 
-bool is_blank_key(int key) { return key == ' ' || key == KEY_TAB || key == KEY_ENTER || key == '\n'; }
+bool is_blank_key(int key) {
+  return key == ' ' || key == KEY_TAB || key == KEY_ENTER || key == '\n';
+}
 
 // One word typed on standard input, up to a blank or Enter. None at the end of the input or on
 // Esc. A terminal shows what is typed (its echo is off while the program runs).
@@ -149,11 +151,16 @@ int ask_another_run(const std::string& question) {
 int cl_ask(void*, QuestionKind kind, std::string_view subject) {
   std::string question = question_text(kind, subject, false);
   switch (kind) {
-    case QUESTION_PROCEED: return ask_proceed(question);
-    case QUESTION_PURGE: return ask_purge(question);
-    case QUESTION_CREATE_DIRECTORY: return ask_create_directory(message_fd(), question);
-    case QUESTION_ANOTHER_RUN: return ask_another_run(question);
-    default: return 0;
+    case QUESTION_PROCEED:
+      return ask_proceed(question);
+    case QUESTION_PURGE:
+      return ask_purge(question);
+    case QUESTION_CREATE_DIRECTORY:
+      return ask_create_directory(message_fd(), question);
+    case QUESTION_ANOTHER_RUN:
+      return ask_another_run(question);
+    default:
+      return 0;
   }
 }
 
@@ -171,8 +178,8 @@ void cl_show_progress(void* self, std::size_t column, std::string_view text) {
   console_write(1, "\r" + row.substr(0, column) + std::string(text) + "\r");
 }
 
-const Ui kCommandLineUi{&g_command_line, cl_show_line,  cl_prompt,         cl_wait_key,
-                        cl_poll_keys,    cl_ask,        cl_bell,           cl_start_progress,
+const Ui kCommandLineUi{&g_command_line,  cl_show_line, cl_prompt, cl_wait_key,
+                        cl_poll_keys,     cl_ask,       cl_bell,   cl_start_progress,
                         cl_show_progress, nullptr,      nullptr};
 
 const Ui* g_installed = nullptr;

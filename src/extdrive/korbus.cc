@@ -20,7 +20,7 @@ constexpr uint8_t kUnl = 0x3F;
 
 enum : uint16_t {
   REG_CONTROL = 0x37F8,
-  REG_INT0 = 0x3FF8,       // read: interrupt status 0; write: mask 0
+  REG_INT0 = 0x3FF8,  // read: interrupt status 0; write: mask 0
   REG_INT1 = 0x3FF9,
   REG_ADDRESS_STATUS = 0x3FFA,
   REG_BUS_STATUS = 0x3FFB,  // write: auxiliary command
@@ -57,7 +57,9 @@ int g_current_card = 0;
 // --- Registers, waits and the clock -----------------------------------------------------------
 
 inline uint8_t reg(const Slot& s, uint16_t offset) { return pc_memory_read(s.segment, offset); }
-inline void put(const Slot& s, uint16_t offset, uint8_t v) { pc_memory_write(s.segment, offset, v); }
+inline void put(const Slot& s, uint16_t offset, uint8_t v) {
+  pc_memory_write(s.segment, offset, v);
+}
 inline void aux(const Slot& s, uint8_t command) { put(s, REG_AUX, command); }
 
 constexpr int32_t kDaySixteenths = 1382400;
@@ -289,8 +291,10 @@ int receive_bytes(const EnterRun& run) {
     } else {
       buffer[kElements ? stored / w * w + (w - 1 - stored % w) : stored] = b;
       if (++stored >= one_left) {
-        if (stored == one_left) aux(s, 0x83);  // the chip takes no byte beyond the buffer
-        else reasons |= BUS_END_COUNT;
+        if (stored == one_left)
+          aux(s, 0x83);  // the chip takes no byte beyond the buffer
+        else
+          reasons |= BUS_END_COUNT;
       }
     }
     if (reasons) {
@@ -439,8 +443,9 @@ int bus_enter(int32_t address, uint8_t* buffer, int* count, int width) {
   int stored = 0, reasons = 0;
   bool match_swallowed = false;
   EnterRun run{s, set, buffer, wanted, width, eoi_on, &stored, &reasons, &match_swallowed};
-  int r = match_on ? (width > 1 ? receive_bytes<true, true>(run) : receive_bytes<true, false>(run))
-                   : (width > 1 ? receive_bytes<false, true>(run) : receive_bytes<false, false>(run));
+  int r = match_on
+              ? (width > 1 ? receive_bytes<true, true>(run) : receive_bytes<true, false>(run))
+              : (width > 1 ? receive_bytes<false, true>(run) : receive_bytes<false, false>(run));
   *count = stored;
   set.last_termination = static_cast<uint8_t>(reasons);
   if (g_bus_trace_on) {

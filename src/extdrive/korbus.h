@@ -11,12 +11,12 @@
 enum BusError : int {
   BUS_OK = 0,
   BUS_NO_DMA = 1,
-  BUS_BAD_ADDRESS = 2,     // bad address, no card, failed checks, device where a card is meant
+  BUS_BAD_ADDRESS = 2,  // bad address, no card, failed checks, device where a card is meant
   BUS_BAD_ARGUMENT = 3,
   BUS_TIMEOUT = 4,
   BUS_NOT_CONTROLLER = 5,
-  BUS_TAKE_CONTROL = 6,    // the command byte 0x09 is refused
-  BUS_NOT_ADDRESSED = 8,   // sending while not talker, receiving while not listener
+  BUS_TAKE_CONTROL = 6,   // the command byte 0x09 is refused
+  BUS_NOT_ADDRESSED = 8,  // sending while not talker, receiving while not listener
 };
 
 // Termination reasons of the last receive.

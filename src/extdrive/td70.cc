@@ -130,8 +130,10 @@ int transfer(int32_t address, int unit, int volume, uint32_t block, uint16_t len
              const uint8_t* out) {
   int sc = select_code(address);
   uint8_t a = bus_address(address);
-  if (in) bus_match(sc, '\n', false);
-  else empty_eol(address);
+  if (in)
+    bus_match(sc, '\n', false);
+  else
+    empty_eol(address);
   uint8_t* m = g_command;
   m[0] = set_unit(unit);
   m[1] = set_volume(volume);
@@ -150,13 +152,17 @@ int transfer(int32_t address, int unit, int volume, uint32_t block, uint16_t len
   int r = command_message(address, m, 16);
   if (r == 0) r = bus_timeout(sc, 5.0);
   if (r == 0) {
-    if (in) r = commands(address, 0x3E, static_cast<uint8_t>(0x40 | a), 0x6E);
-    else r = commands(address, 0x5E, static_cast<uint8_t>(0x20 | a), 0x6E);
+    if (in)
+      r = commands(address, 0x3E, static_cast<uint8_t>(0x40 | a), 0x6E);
+    else
+      r = commands(address, 0x5E, static_cast<uint8_t>(0x20 | a), 0x6E);
   }
   if (r == 0) {
     int n = length;
-    if (in) r = bus_enter(sc, in, &n, 1);
-    else r = bus_output(sc, out, length, 1);
+    if (in)
+      r = bus_enter(sc, in, &n, 1);
+    else
+      r = bus_output(sc, out, length, 1);
   }
   if (r == 0) r = command(address, 0x5F);
   if (r == 0) r = read_qstat(address, &qstat);
@@ -168,11 +174,15 @@ int transfer(int32_t address, int unit, int volume, uint32_t block, uint16_t len
 // Format option for a ZORINIT media kind and sector size code.
 int format_option(int kind, int size_code) {
   switch (kind) {
-    case 1: return 0;
-    case 2: return 4;
+    case 1:
+      return 0;
+    case 2:
+      return 4;
     case 3:
-    case 4: return size_code == 1 ? 0 : size_code == 2 ? 2 : 3;
-    default: return 0;
+    case 4:
+      return size_code == 1 ? 0 : size_code == 2 ? 2 : 3;
+    default:
+      return 0;
   }
 }
 
@@ -216,13 +226,19 @@ struct Elapsed {
 
 int init_result(int number) {
   switch (number) {
-    case 3: return FORMAT_ABORTED;
-    case 36: return FORMAT_WRITE_PROTECTED;
-    case 35: return FORMAT_NO_DISK;
-    case 8: return FORMAT_UNSUPPORTED;
+    case 3:
+      return FORMAT_ABORTED;
+    case 36:
+      return FORMAT_WRITE_PROTECTED;
+    case 35:
+      return FORMAT_NO_DISK;
+    case 8:
+      return FORMAT_UNSUPPORTED;
     case 2:
-    case 30: return FORMAT_DEVICE_TIMEOUT;
-    default: return FORMAT_OTHER_ERROR;
+    case 30:
+      return FORMAT_DEVICE_TIMEOUT;
+    default:
+      return FORMAT_OTHER_ERROR;
   }
 }
 
@@ -231,7 +247,8 @@ int init_result(int number) {
 void ext_set_abort_poll(bool (*user_aborted)()) { g_user_aborted = user_aborted; }
 
 uint16_t ext_identify(int32_t address) {
-  if (commands(address, 0x3E, 0x5F, static_cast<uint8_t>(0x60 | bus_address(address))) != 0) return 0;
+  if (commands(address, 0x3E, 0x5F, static_cast<uint8_t>(0x60 | bus_address(address))) != 0)
+    return 0;
   bus_timeout(select_code(address), 0.5);
   uint8_t bytes[2] = {0, 0};
   int n = 2;
@@ -253,7 +270,8 @@ int ext_describe(int32_t address, int unit, int volume, uint8_t* buffer, int* qs
     const uint8_t message[4] = {set_unit(unit), set_volume(volume), 0x34, 0x35};
     if (r == 0) r = command_message(address, message, 4);
     if (r == 0) r = bus_timeout(select_code(address), 1.0);
-    if (r == 0) r = commands(address, 0x3E, static_cast<uint8_t>(0x40 | bus_address(address)), 0x6E);
+    if (r == 0)
+      r = commands(address, 0x3E, static_cast<uint8_t>(0x40 | bus_address(address)), 0x6E);
     if (r == 0) {
       int n = sizeof g_description;
       std::memset(g_description, 0, sizeof g_description);
@@ -292,7 +310,8 @@ void ext_record(int index, int32_t address, int unit, int volume, const uint8_t*
   e.identity = g_identity;
 }
 
-int ext_read(int32_t address, int unit, int volume, uint32_t block, uint16_t length, uint8_t* buffer) {
+int ext_read(int32_t address, int unit, int volume, uint32_t block, uint16_t length,
+             uint8_t* buffer) {
   return transfer(address, unit, volume, block, length, buffer, nullptr);
 }
 
@@ -305,14 +324,22 @@ int ext_error_code(int result, int qstat) {
   int n = error_number(result, qstat);
   if (n < 0) return n;
   switch (n) {
-    case 36: return -13;
-    case 35: return -10;
-    case 33: return -17;
-    case 30: return -18;
-    case 8: return -16;
-    case 7: return -11;
-    case 2: return -14;
-    default: return -15;
+    case 36:
+      return -13;
+    case 35:
+      return -10;
+    case 33:
+      return -17;
+    case 30:
+      return -18;
+    case 8:
+      return -16;
+    case 7:
+      return -11;
+    case 2:
+      return -14;
+    default:
+      return -15;
   }
 }
 
@@ -387,7 +414,8 @@ int ext_initialize(const FormatRequest& request, const FormatDialogue& dialogue,
   if (be(d + 32, 4) == 0) return FORMAT_NO_DISK;
   if (r == 0) r = set_format_option(address, unit, volume, 0xFF, &q);
   if (r == 0 && q == 0)
-    r = set_format_option(address, unit, volume, format_option(request.kind, request.size_code), &q);
+    r = set_format_option(address, unit, volume, format_option(request.kind, request.size_code),
+                          &q);
   if (r == 0 && q == 0) {
     const uint8_t message[5] = {set_unit(unit), set_volume(volume), 0x37, 0x00,
                                 static_cast<uint8_t>(request.interleave)};

@@ -24,9 +24,9 @@ struct ExtDriveEntry {
   uint8_t highest_sector = 0;
   uint8_t highest_head = 0;
   uint8_t interleave = 0;
-  char name[12] = {};          // " 700,0: " or " 700,0,1:"
+  char name[12] = {};  // " 700,0: " or " 700,0,1:"
   uint8_t valid = 0;
-  uint8_t identity = 0;        // low byte of the identify bytes
+  uint8_t identity = 0;  // low byte of the identify bytes
 };
 
 extern ExtDriveEntry g_ext_drive[kExtDriveSlots];
@@ -43,7 +43,8 @@ uint16_t ext_identify(int32_t address);
 int ext_describe(int32_t address, int unit, int volume, uint8_t* buffer, int* qstat);
 void ext_record(int index, int32_t address, int unit, int volume, const uint8_t* description);
 // Block numbers count the drive's own blocks. The length, or a negative error code.
-int ext_read(int32_t address, int unit, int volume, uint32_t block, uint16_t length, uint8_t* buffer);
+int ext_read(int32_t address, int unit, int volume, uint32_t block, uint16_t length,
+             uint8_t* buffer);
 int ext_write(int32_t address, int unit, int volume, uint32_t block, uint16_t length,
               const uint8_t* buffer);
 // The error code of a transaction's result and QSTAT (a status report is in the driver's buffer

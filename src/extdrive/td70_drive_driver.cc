@@ -20,11 +20,16 @@ void name_slot(int slot) {
 
 int size_code_of(uint16_t block_size) {
   switch (block_size) {
-    case 256: return 1;
-    case 512: return 2;
-    case 1024: return 3;
-    case 2048: return 4;
-    default: return 0;
+    case 256:
+      return 1;
+    case 512:
+      return 2;
+    case 1024:
+      return 3;
+    case 2048:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -69,7 +74,8 @@ int transfer(int drive, uint32_t sector, uint32_t blocks, Buffer buffer, Move mo
   uint64_t done = 0;
   while (done < bytes) {
     uint32_t n = static_cast<uint32_t>(bytes - done < most ? bytes - done : most);
-    int r = move(e, sector + static_cast<uint32_t>(done / bs), static_cast<uint16_t>(n), buffer + done);
+    int r =
+        move(e, sector + static_cast<uint32_t>(done / bs), static_cast<uint16_t>(n), buffer + done);
     if (r < 0) return r;
     done += n;
   }
@@ -116,7 +122,8 @@ int directory_after_initialise(const FormatRequest& request, const FormatDialogu
   return write_directory(nullptr, request, dialogue);
 }
 
-int format(void*, const FormatRequest& request, const FormatDialogue& dialogue, int* failing_track) {
+int format(void*, const FormatRequest& request, const FormatDialogue& dialogue,
+           int* failing_track) {
   *failing_track = 0;
   return ext_initialize(request, dialogue, directory_after_initialise);
 }
@@ -155,8 +162,9 @@ bool user_aborted() { return poll_abort() != ABORT_NONE; }
 
 }  // namespace
 
-const DriveDriver kTd70Driver{nullptr, open_medium, nullptr, read_sectors, write_sectors, format,
-                              write_directory, find, probe, scan, summary};
+const DriveDriver kTd70Driver{nullptr,       open_medium, nullptr,         read_sectors,
+                              write_sectors, format,      write_directory, find,
+                              probe,         scan,        summary};
 
 void install_td70_driver() {
   ext_set_abort_poll(user_aborted);

@@ -24,11 +24,11 @@ inline constexpr uint16_t media_word(int size_code, int kind) {
 
 // The values every transfer uses.
 struct FloppyGeometry {
-  int16_t kind = 1;               // 1..4
-  int16_t size_code = 1;          // 1 = 256, 2 = 512, 3 = 1024 bytes
+  int16_t kind = 1;       // 1..4
+  int16_t size_code = 1;  // 1 = 256, 2 = 512, 3 = 1024 bytes
   int16_t sectors_per_track = 16;
   int16_t heads = 2;
-  int16_t first_sector = 0;       // 0 for kinds 1 and 2, 1 for kinds 3 and 4
+  int16_t first_sector = 0;  // 0 for kinds 1 and 2, 1 for kinds 3 and 4
   uint16_t bytes_per_sector = 256;
 };
 

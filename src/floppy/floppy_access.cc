@@ -1,9 +1,8 @@
 // Sector transfers, sector numbering, block transfers and the error table.
-#include "floppy/floppy.h"
-
 #include <cstring>
 
 #include "core/error_codes.h"
+#include "floppy/floppy.h"
 #include "platform/bios_disk.h"
 #include "volume/volume_info.h"
 
@@ -22,9 +21,12 @@ struct StatusCode {
   int code;
 };
 constexpr StatusCode kErrorTable[] = {
-    {DISK_SECTOR_NOT_FOUND, ERR_NOT_ZOR},      {DISK_NO_ADDRESS_MARK, ERR_UNFORMATTED},
-    {DISK_MEDIA_TYPE_NOT_FOUND, ERR_UNFORMATTED}, {DISK_WRITE_PROTECTED, ERR_WRITE_PROTECTED},
-    {DISK_MEDIA_CHANGED, ERR_NO_DISK},         {DISK_TIMEOUT, ERR_NO_DISK},
+    {DISK_SECTOR_NOT_FOUND, ERR_NOT_ZOR},
+    {DISK_NO_ADDRESS_MARK, ERR_UNFORMATTED},
+    {DISK_MEDIA_TYPE_NOT_FOUND, ERR_UNFORMATTED},
+    {DISK_WRITE_PROTECTED, ERR_WRITE_PROTECTED},
+    {DISK_MEDIA_CHANGED, ERR_NO_DISK},
+    {DISK_TIMEOUT, ERR_NO_DISK},
 };
 
 // Sector number to address, with signed 16-bit arithmetic on the low 16 bits of the number.
@@ -41,9 +43,12 @@ bool sector_address(int32_t sector, int* cylinder, int* head, int* id) {
 
 int sectors_for_blocks(int count) {
   switch (g_floppy_geometry.size_code) {
-    case 2: return (count + 1) / 2;
-    case 3: return (count + 3) / 4;
-    default: return count;
+    case 2:
+      return (count + 1) / 2;
+    case 3:
+      return (count + 3) / 4;
+    default:
+      return count;
   }
 }
 
@@ -56,15 +61,18 @@ int block_transfer(int drive, uint8_t* into, const uint8_t* from, int32_t sector
   int total = 0;
   int sectors = sectors_for_blocks(count);
   for (int i = 0; i < sectors; ++i) {
-    int r = into ? floppy_read_sector(drive, sector, into) : floppy_write_sector(drive, sector, from);
+    int r =
+        into ? floppy_read_sector(drive, sector, into) : floppy_write_sector(drive, sector, from);
     if (r < 0) {
       total = r;
       break;
     }
     total += r;
     ++sector;
-    if (into) into += g_floppy_geometry.bytes_per_sector;
-    else from += g_floppy_geometry.bytes_per_sector;
+    if (into)
+      into += g_floppy_geometry.bytes_per_sector;
+    else
+      from += g_floppy_geometry.bytes_per_sector;
   }
   uint8_t kept = bios_disk_request_end(drive);
   dpt_restore();

@@ -1,7 +1,6 @@
 // Identification of the medium in a drive: the fast path through the format-information sector,
 // then the probe passes at the data rates the drive's class allows.
 #include "floppy/floppy.h"
-
 #include "volume/volume_info.h"
 
 namespace {
@@ -60,9 +59,7 @@ int pc_layout_probe(int drive) {
   return kNotFound;
 }
 
-int working_media_word() {
-  return media_word(g_floppy_geometry.size_code, g_floppy_geometry.kind);
-}
+int working_media_word() { return media_word(g_floppy_geometry.size_code, g_floppy_geometry.kind); }
 
 // The media-type values of the passes, by drive class: 2 (change line) 3, 2, 1; 1 (no change
 // line) 4, 1; any other 3, 3, 3.

@@ -14,14 +14,16 @@ int absolute_transfer(int drive, int cylinder, int head, int sector, int count, 
                       const uint8_t* from) {
   const void* buffer = into ? static_cast<const void*>(into) : from;
   uint16_t bytes = g_floppy_geometry.bytes_per_sector;
-  if ((bios_physical_address(buffer) & 0xFFFF) + bytes >= 0x10000) return bios_error(DISK_DMA_BOUNDARY);
+  if ((bios_physical_address(buffer) & 0xFFFF) + bytes >= 0x10000)
+    return bios_error(DISK_DMA_BOUNDARY);
   int d = drive & 0xFF, c = cylinder & 0xFF, h = head & 0xFF;
   uint8_t number = static_cast<uint8_t>(sector);
   int transferred = 0;
   for (int remaining = count; remaining > 0; --remaining) {
     uint8_t status = 0;
     for (int attempt = 1; attempt <= 3; ++attempt) {
-      int ax = into ? bios_disk_read(d, c, h, number, 1, into) : bios_disk_write(d, c, h, number, 1, from);
+      int ax = into ? bios_disk_read(d, c, h, number, 1, into)
+                    : bios_disk_write(d, c, h, number, 1, from);
       status = static_cast<uint8_t>(ax >> 8);
       if (status == DISK_OK) break;
       disk_reset(d);
@@ -30,8 +32,10 @@ int absolute_transfer(int drive, int cylinder, int head, int sector, int count, 
     }
     if (status != DISK_OK) return transferred > 0 ? transferred : bios_error(status);
     transferred += bytes;
-    if (into) into += bytes;
-    else from += bytes;
+    if (into)
+      into += bytes;
+    else
+      from += bytes;
     ++number;
   }
   return transferred;

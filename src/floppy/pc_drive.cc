@@ -3,9 +3,9 @@
 // and the block transfers.
 #include "floppy/pc_drive.h"
 
+#include "core/error_codes.h"
 #include "floppy/floppy.h"
 #include "floppy/track_format.h"
-#include "core/error_codes.h"
 #include "volume/new_volume.h"
 #include "volume/volume_info.h"
 
@@ -86,6 +86,6 @@ int is_dos_disk(int bios_drive) {
 
 // The PC drives are found by count_pc_drives and named by the drive table; there is nothing to
 // probe, scan or summarise.
-const DriveDriver kPcFloppyDriver{&g_pc_options,  pc_open_medium,     pc_mounted, pc_read,
-                                  pc_write, pc_format, pc_write_directory, nullptr,
-                                  nullptr,  nullptr,   nullptr};
+const DriveDriver kPcFloppyDriver{&g_pc_options, pc_open_medium,     pc_mounted, pc_read, pc_write,
+                                  pc_format,     pc_write_directory, nullptr,    nullptr, nullptr,
+                                  nullptr};

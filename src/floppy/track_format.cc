@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "floppy/pc_drive.h"
 #include "floppy/floppy.h"
 #include "floppy/machine_services.h"
+#include "floppy/pc_drive.h"
 #include "platform/bios_disk.h"
 #include "volume/volume_info.h"
 
@@ -21,10 +21,14 @@ FormatGeometry format_geometry(int kind, int size_code) {
   static const int kSectors3[] = {16, 9, 5};  // kind 3 for codes 1..3; kind 4 has twice as many
   int code = size_code >= 1 && size_code <= 3 ? size_code : 1;
   switch (kind) {
-    case 2: return {66, 0, 1, 0, 16};
-    case 3: return {77, 3, 2, 1, kSectors3[code - 1]};
-    case 4: return {77, 3, 2, 1, 2 * kSectors3[code - 1]};
-    default: return {33, 2, 2, 0, 16};
+    case 2:
+      return {66, 0, 1, 0, 16};
+    case 3:
+      return {77, 3, 2, 1, kSectors3[code - 1]};
+    case 4:
+      return {77, 3, 2, 1, 2 * kSectors3[code - 1]};
+    default:
+      return {33, 2, 2, 0, 16};
   }
 }
 
@@ -39,7 +43,8 @@ int format_media_type(int bios_drive_type, int kind) {
 }
 
 void build_format_table(int kind, int size_code, uint8_t table[11]) {
-  static const uint8_t kInitial[11] = {0xDF, 0x02, 0x25, 0x01, 0x10, 0x18, 0xFF, 0x2C, 0xFF, 0x0F, 0x08};
+  static const uint8_t kInitial[11] = {0xDF, 0x02, 0x25, 0x01, 0x10, 0x18,
+                                       0xFF, 0x2C, 0xFF, 0x0F, 0x08};
   static const uint8_t kKind4FormatGaps[] = {58, 96, 122};
   std::memcpy(table, kInitial, sizeof kInitial);
   FormatGeometry g = format_geometry(kind, size_code);
@@ -59,7 +64,8 @@ void build_format_table(int kind, int size_code, uint8_t table[11]) {
 }
 
 void build_preformat_table(int kind, uint8_t table[11]) {
-  static const uint8_t kPreformat[11] = {0xDF, 0x02, 0x25, 0x02, 0x09, 0x18, 0xFF, 0x32, 0xFF, 0x0F, 0x08};
+  static const uint8_t kPreformat[11] = {0xDF, 0x02, 0x25, 0x02, 0x09, 0x18,
+                                         0xFF, 0x32, 0xFF, 0x0F, 0x08};
   std::memcpy(table, kPreformat, sizeof kPreformat);
   table[4] = kind == 4 ? 18 : 9;
 }
@@ -102,9 +108,22 @@ void info_sector_header(int i, int sectors, int size_code, int interleave, uint8
     out[1] = 0x00;
     out[2] = 0x00;
   } else if (number == kInfoSector) {
-    const uint8_t header[16] = {0x50, 0x02, 0x88, static_cast<uint8_t>(sectors),
-                                static_cast<uint8_t>(size_code), static_cast<uint8_t>(interleave),
-                                0x02, 0x01, 0xA3, 0x01, 0xA3, 0xE6, 0x32, 0x16, format_gap, 0xFF};
+    const uint8_t header[16] = {0x50,
+                                0x02,
+                                0x88,
+                                static_cast<uint8_t>(sectors),
+                                static_cast<uint8_t>(size_code),
+                                static_cast<uint8_t>(interleave),
+                                0x02,
+                                0x01,
+                                0xA3,
+                                0x01,
+                                0xA3,
+                                0xE6,
+                                0x32,
+                                0x16,
+                                format_gap,
+                                0xFF};
     std::memcpy(out, header, sizeof header);
   }
 }

@@ -84,7 +84,9 @@ CheckResult check_drive_then_options(int command, Args args, bool with_name, boo
 
 }  // namespace
 
-CheckResult check_zorcat(Args args) { return check_drive_then_options(CMD_ZORCAT, args, true, false); }
+CheckResult check_zorcat(Args args) {
+  return check_drive_then_options(CMD_ZORCAT, args, true, false);
+}
 CheckResult check_zorpurge(Args args) {
   return check_drive_then_options(CMD_ZORPURGE, args, true, true);
 }
@@ -136,7 +138,7 @@ CheckResult check_zor2dos_arguments(Args args, const Zor2dosArgumentRules& rules
   std::optional<std::string_view> dos_path;
   std::size_t first_option = 1;
   if (args.size() > 1 && ((!is_switch(args[1]) && !is_option_keyword(args[1], CMD_ZOR2DOS)) ||
-                           is_host_absolute_path(args[1]))) {
+                          is_host_absolute_path(args[1]))) {
     dos_path = args[1];
     first_option = 2;
   }

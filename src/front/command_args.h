@@ -41,10 +41,10 @@ int take_zor_argument(std::string_view arg, bool with_name, bool pc_drives_only 
 // The arguments of a ZOR-to-DOS copy, "drive[:file] [DOS path] options", as zortool's ZOR2DOS
 // command and the zor2dos program read them. The programs differ in these points only:
 struct Zor2dosArgumentRules {
-  bool pc_drives_only = false;         // zor2dos knows the PC drives only
-  bool toshiba_continues = false;      // zor2dos parses the options after TOSHIBA too
-  bool check_default_target = true;    // zortool checks the current directory as its target
-                                       // (asking to check the disks under PAUSE); zor2dos
-                                       // checks a target the user gave
+  bool pc_drives_only = false;       // zor2dos knows the PC drives only
+  bool toshiba_continues = false;    // zor2dos parses the options after TOSHIBA too
+  bool check_default_target = true;  // zortool checks the current directory as its target
+                                     // (asking to check the disks under PAUSE); zor2dos
+                                     // checks a target the user gave
 };
 CheckResult check_zor2dos_arguments(Args args, const Zor2dosArgumentRules& rules);

@@ -17,7 +17,7 @@ namespace {
 // The arguments being parsed and the one after the current keyword, which some keywords take.
 struct OptionCursor {
   Args args;
-  std::size_t next;  // index of the argument after the keyword
+  std::size_t next;       // index of the argument after the keyword
   std::string_view word;  // the keyword as typed, without its leading "-" or "/"
 
   bool has_next() const { return next < args.size(); }
@@ -306,10 +306,14 @@ struct OptionTables {
 
 OptionTables tables_for(int command) {
   switch (command) {
-    case CMD_ZOR2DOS: return {kCopyOptions, kZor2dosOptions};
-    case CMD_DOS2ZOR: return {kCopyOptions, kDos2zorOptions};
-    case CMD_MENU: return {kMenuOptions, {}};
-    default: return {kGeneralOptions, {}};
+    case CMD_ZOR2DOS:
+      return {kCopyOptions, kZor2dosOptions};
+    case CMD_DOS2ZOR:
+      return {kCopyOptions, kDos2zorOptions};
+    case CMD_MENU:
+      return {kMenuOptions, {}};
+    default:
+      return {kGeneralOptions, {}};
   }
 }
 

@@ -28,14 +28,14 @@ using OwnCommandLine = int (*)(Args options);
 
 struct Command {
   const char* word;
-  std::size_t match;       // 0: the whole word; else its first `match` characters (case ignored)
-  int16_t command;         // CommandIndex; CMD_NONE for the words that run no handler
+  std::size_t match;  // 0: the whole word; else its first `match` characters (case ignored)
+  int16_t command;    // CommandIndex; CMD_NONE for the words that run no handler
   CommandAction action;
   ArgumentCheck check;     // kHandler: the arguments after the word
   CommandHandler handler;  // null for ZORINIT, which runs through own_command_line
   OwnCommandLine own_command_line;
-  const char* usage;       // the argument form after "ZORTOOL word " in the help; null: none
-  bool reads_only;         // it only reads its disk, which other readers may share meanwhile
+  const char* usage;  // the argument form after "ZORTOOL word " in the help; null: none
+  bool reads_only;    // it only reads its disk, which other readers may share meanwhile
 };
 
 // Every entry, in the order the words are tried.

@@ -6,4 +6,3 @@
 void show_help_pages();
 // The same pages on standard output without the pauses between them (--help).
 bool print_help_pages();  // false when standard output took not all of it
-

@@ -4,17 +4,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/error_codes.h"
+#include "core/messages.h"
+#include "core/run_options.h"
+#include "extdrive/td70_drive_driver.h"
 #include "floppy/break_handlers.h"
 #include "floppy/pc_drive.h"
 #include "floppy/track_format.h"
 #include "front/command_args.h"
-#include "core/error_codes.h"
 #include "front/commands.h"
 #include "front/drive_list.h"
 #include "front/help_pages.h"
-#include "core/messages.h"
-#include "core/run_options.h"
-#include "extdrive/td70_drive_driver.h"
 #include "platform/bios_disk.h"
 #include "platform/video.h"
 #include "volume/drive_table.h"

@@ -62,7 +62,8 @@ std::string date_text(const BcdDate& d) {
   if (!bcd_date_valid(d)) return "";
   std::string day = digits(d[2]);
   if (day[0] == '0') day[0] = ' ';
-  return day + kMonths[bcd_value(d[1]) - 1] + digits(d[0]) + " " + digits(d[3]) + ":" + digits(d[4]);
+  return day + kMonths[bcd_value(d[1]) - 1] + digits(d[0]) + " " + digits(d[3]) + ":" +
+         digits(d[4]);
 }
 
 bool is_t90_type(uint16_t type) { return (type & 0xFF00) == 0xE000; }
@@ -171,7 +172,9 @@ int catalog_command() {
   while ((r = walk.next()) > 0) {
     const DirEntry& e = walk.entry();
     if (e.type == TYPE_NULL && !g_run.show_deleted) continue;
-    if (g_run.zor_name_given && !match_name_pattern(pattern_subject(e, g_run.wstn != 0), g_run.zor_pattern)) continue;
+    if (g_run.zor_name_given &&
+        !match_name_pattern(pattern_subject(e, g_run.wstn != 0), g_run.zor_pattern))
+      continue;
     ++lines;
     if (!show_entry(catalog_line(e, e.type == TYPE_BDAT ? bdat_record_count(e) : 0), lines))
       return ERR_OUTPUT_DEVICE;

@@ -26,4 +26,3 @@ struct CatalogScreen {
 };
 // Installed by the menu (nullptr: none). Used while the menu's report goes to the screen.
 void set_catalog_screen(const CatalogScreen* screen);
-

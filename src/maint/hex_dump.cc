@@ -41,7 +41,8 @@ std::string dump_line(const uint8_t* row, uint32_t offset) {
 std::array<std::string, kDumpRows> dump_block_lines(const uint8_t* block, uint32_t offset) {
   std::array<std::string, kDumpRows> lines;
   for (int r = 0; r < kDumpRows; ++r)
-    lines[r] = dump_line(block + r * kDumpRowBytes, offset + static_cast<uint32_t>(r * kDumpRowBytes));
+    lines[r] =
+        dump_line(block + r * kDumpRowBytes, offset + static_cast<uint32_t>(r * kDumpRowBytes));
   return lines;
 }
 

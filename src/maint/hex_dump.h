@@ -39,7 +39,6 @@ int file_dump_range(int32_t start, uint32_t count, uint32_t file_first, uint32_t
 // the medium, runs to its end; a start beyond the end gives an empty range.
 DumpRange disk_dump_range(int32_t start, uint32_t count, uint32_t total_blocks);
 
-
 // One run in the run buffer.
 struct DumpRun {
   uint8_t* data = nullptr;    // up to 32 blocks

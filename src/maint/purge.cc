@@ -10,15 +10,14 @@
 #include "core/error_codes.h"
 #include "core/messages.h"
 #include "core/run_options.h"
+#include "core/ui.h"
 #include "maint/catalog.h"
 #include "maint/command_volume.h"
-#include "core/ui.h"
 #include "volume/block_device.h"
 #include "volume/directory.h"
 #include "volume/names.h"
 #include "volume/volume_info.h"
 #include "volume/zor_format.h"
-
 
 namespace {
 
@@ -30,7 +29,9 @@ std::string cut_at_nul(std::string_view name) {
 }
 
 // The name shown for an entry: the workstation form under WSTN where it applies.
-std::string shown_name(const DirEntry& e) { return cut_at_nul(pattern_subject(e, g_run.wstn != 0)); }
+std::string shown_name(const DirEntry& e) {
+  return cut_at_nul(pattern_subject(e, g_run.wstn != 0));
+}
 
 void set_type(uint8_t* block, int slot, uint16_t type) {
   put_be16(block, static_cast<std::size_t>(slot) * kDirEntryBytes + kTypePos, type);
@@ -40,11 +41,11 @@ bool report_purging(const std::string& name) { return show_line("Purging: " + na
 
 // What the walk leaves for the rest of the command.
 struct PurgeWalk {
-  int total = 0;            // purges that reached the disk
-  int status = 0;           // a directory read or write error, else 0
-  bool complete = false;    // every entry up to the end of the directory was seen
-  bool live_seen = false;   // a live entry was seen ...
-  DirPosition last_live;    // ... and this is the last one
+  int total = 0;           // purges that reached the disk
+  int status = 0;          // a directory read or write error, else 0
+  bool complete = false;   // every entry up to the end of the directory was seen
+  bool live_seen = false;  // a live entry was seen ...
+  DirPosition last_live;   // ... and this is the last one
 };
 
 // Walks the directory, purging the entries that match. A block in hand is written back when it
@@ -73,7 +74,8 @@ PurgeWalk purge_walk(bool last_file, bool single) {
       w.live_seen = true;
       w.last_live = {b, slot};
       if (last_file) continue;
-      if (g_run.zor_name_given && !match_name_pattern(pattern_subject(e, g_run.wstn != 0), g_run.zor_pattern))
+      if (g_run.zor_name_given &&
+          !match_name_pattern(pattern_subject(e, g_run.wstn != 0), g_run.zor_pattern))
         continue;
       if (poll_abort()) return w;  // the block in hand is dropped with its purges
       std::string name = shown_name(e);
@@ -133,7 +135,8 @@ int purge_last_file(PurgeWalk& w) {
 // cut off. A marker past the last directory block is not written; the result is not reported.
 void move_end_marker(const PurgeWalk& w) {
   DirPosition p = w.last_live;
-  p = p.slot == kEntriesPerBlock - 1 ? DirPosition{p.block + 1, 0} : DirPosition{p.block, p.slot + 1};
+  p = p.slot == kEntriesPerBlock - 1 ? DirPosition{p.block + 1, 0}
+                                     : DirPosition{p.block, p.slot + 1};
   if (p.block >= g_volume.dir_blocks) return;
   uint8_t block[kBlockBytes];
   if (read_dir_block(block, p.block) < 0) return;

@@ -79,18 +79,18 @@ int status_command() {
   const VolumeInfo& v = g_volume;
   const bool pc = v.drive < g_pc_drive_count;
   const int dir_blocks = v.dir_blocks;
-  bool ok = report("Statistics for the disk in drive %s", g_run.drive_text.c_str()) &&
-            show_line("", LINE_RESULT) &&
-            report("[Device type] %s [Format] %s", pc ? "PC drive" : "TD70 external",
-                   g_volume_hfs ? "HFS" : "ZOR") &&
-            report("[Volume label] %s", g_volume_label) &&
-            report("[Number of directory pages] %d (space for %d files)", dir_blocks,
-                   8 * dir_blocks) &&
-            report("[Number of sides] %d  [Sectors/Track] %d", v.medium_kind == 2 ? 1 : 2,
-                   int{v.sectors_per_track}) &&
-            report("[Bytes/Sector] %d  [Total Capacity] %luKB (1KB = 1024bytes)",
-                   int{v.sector_bytes}, static_cast<unsigned long>(v.total_blocks / 4)) &&
-            (v.interleave == -1 || report("[Interleave] %d", int{v.interleave}));
+  bool ok =
+      report("Statistics for the disk in drive %s", g_run.drive_text.c_str()) &&
+      show_line("", LINE_RESULT) &&
+      report("[Device type] %s [Format] %s", pc ? "PC drive" : "TD70 external",
+             g_volume_hfs ? "HFS" : "ZOR") &&
+      report("[Volume label] %s", g_volume_label) &&
+      report("[Number of directory pages] %d (space for %d files)", dir_blocks, 8 * dir_blocks) &&
+      report("[Number of sides] %d  [Sectors/Track] %d", v.medium_kind == 2 ? 1 : 2,
+             int{v.sectors_per_track}) &&
+      report("[Bytes/Sector] %d  [Total Capacity] %luKB (1KB = 1024bytes)", int{v.sector_bytes},
+             static_cast<unsigned long>(v.total_blocks / 4)) &&
+      (v.interleave == -1 || report("[Interleave] %d", int{v.interleave}));
   if (!ok) return ERR_OUTPUT_DEVICE;
 
   MediaStatistics s;
@@ -105,7 +105,8 @@ int status_command() {
        report("[Total used] %lu blocks (256 bytes)  [Total unused] %lu blocks",
               static_cast<unsigned long>(v.total_blocks) - unused, unused) &&
        report("[Total null blocks] %lu  [Trailing free blocks] %lu",
-              static_cast<unsigned long>(s.null_blocks), static_cast<unsigned long>(s.trailing_free)) &&
+              static_cast<unsigned long>(s.null_blocks),
+              static_cast<unsigned long>(s.trailing_free)) &&
        report("[Largest free] %lu blocks", static_cast<unsigned long>(s.largest_free));
   return ok ? 0 : ERR_OUTPUT_DEVICE;
 }

@@ -6,11 +6,11 @@
 
 // The space and directory figures of the mounted volume, from one directory walk.
 struct MediaStatistics {
-  int files = 0;              // entries of nonzero type before the end of the directory
-  int null_files = 0;         // purged entries before the end
-  uint32_t null_blocks = 0;   // free room between files, held by purged entries
-  uint32_t trailing_free = 0; // blocks after the last file
-  uint32_t largest_free = 0;  // the largest single area a new file could take
+  int files = 0;               // entries of nonzero type before the end of the directory
+  int null_files = 0;          // purged entries before the end
+  uint32_t null_blocks = 0;    // free room between files, held by purged entries
+  uint32_t trailing_free = 0;  // blocks after the last file
+  uint32_t largest_free = 0;   // the largest single area a new file could take
 };
 
 // Walks the directory of the mounted volume. Returns 0 or a read error.

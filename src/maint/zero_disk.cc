@@ -7,8 +7,8 @@
 #include "core/error_codes.h"
 #include "core/messages.h"
 #include "core/run_options.h"
-#include "maint/command_volume.h"
 #include "core/ui.h"
+#include "maint/command_volume.h"
 #include "volume/block_device.h"
 #include "volume/names.h"
 #include "volume/volume_info.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::size_t kLabelPos = 2;      // bytes 2-7 of the label block
+constexpr std::size_t kLabelPos = 2;       // bytes 2-7 of the label block
 constexpr std::size_t kDirLengthPos = 16;  // bytes 16-19
 constexpr std::size_t kTypePos = 10;       // the type word of the first directory entry
 

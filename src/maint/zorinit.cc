@@ -11,17 +11,16 @@
 #include <optional>
 #include <string_view>
 
-#include "floppy/track_format.h"
 #include "core/error_codes.h"
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "core/run_options.h"
 #include "core/ui.h"
+#include "floppy/track_format.h"
 #include "platform/console.h"
 #include "volume/drive_driver.h"
 #include "volume/drive_table.h"
 #include "volume/volume_info.h"
-
 
 // --- Parameter tables ------------------------------------------------------------------------
 
@@ -33,7 +32,8 @@ constexpr std::array<const char*, 4> kDiskTypeNames{
     " 3 1/2\" double sided ",
     " 3 1/2\" high density ",
 };
-constexpr std::array<const char*, 3> kSectorSizeNames{"  256 bytes ", "  512 bytes ", " 1024 bytes "};
+constexpr std::array<const char*, 3> kSectorSizeNames{"  256 bytes ", "  512 bytes ",
+                                                      " 1024 bytes "};
 constexpr std::array<int, 4> kDefaultDirectory{112, 112, 176, 240};
 
 int clamp_type(int t) { return t >= 1 && t <= 4 ? t : 1; }
@@ -122,7 +122,8 @@ void show_zorinit_help() {
 int parse_init_options(Args options, InitParameters* p) {
   for (std::string_view arg : options) {
     if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) continue;
-    char letter = arg.size() > 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(arg[1]))) : '\0';
+    char letter =
+        arg.size() > 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(arg[1]))) : '\0';
     std::string_view value = arg.size() > 2 ? arg.substr(2) : std::string_view();
     switch (letter) {
       case 'D': {
@@ -202,14 +203,15 @@ std::string left_number(int n, std::size_t width) { return padded(std::to_string
 
 std::vector<std::string> init_summary_lines(const InitParameters& p) {
   std::vector<std::string> lines;
-  lines.push_back("Drive:           " + padded(drive_display_name(p.drive), 10) + "Disk type:      " +
-                  padded(disk_type_name(p.disk_type), 20));
+  lines.push_back("Drive:           " + padded(drive_display_name(p.drive), 10) +
+                  "Disk type:      " + padded(disk_type_name(p.disk_type), 20));
   lines.push_back("Sector size:     " + left_number(p.size_code == 1 ? 256 : 1024, 10) +
                   "Interleave:      " + left_number(p.interleave, 10));
-  lines.push_back("Directory size:  " + left_number(p.directory_entries, 10) + "Volume label:    " +
-                  padded(std::string(p.label, sizeof p.label), 20));
+  lines.push_back("Directory size:  " + left_number(p.directory_entries, 10) +
+                  "Volume label:    " + padded(std::string(p.label, sizeof p.label), 20));
   if (is_pc_drive(p.drive)) {
-    if (p.disk_type == 2) lines.push_back("Formatting of single-sided disks is not recommended for PC drives.");
+    if (p.disk_type == 2)
+      lines.push_back("Formatting of single-sided disks is not recommended for PC drives.");
   } else {
     ExternalDriveSummary s;
     DriveSlot slot = locate_drive(p.drive);
@@ -246,8 +248,7 @@ void show_creating_directory() { show_at_progress(0, "Creating ZOR directory str
 
 namespace {
 
-const FormatDialogue kUiDialogue{format_abort_requested, show_at_progress,
-                                          show_creating_directory};
+const FormatDialogue kUiDialogue{format_abort_requested, show_at_progress, show_creating_directory};
 
 }  // namespace
 
@@ -277,15 +278,24 @@ std::string format_result_message(int result, int failing_track) {
     return std::string(what) + " " + std::to_string(failing_track) + ". " + kRetry;
   };
   switch (result) {
-    case FORMAT_OK: return "formatting completed.";
-    case FORMAT_TRACK_FAILED: return at_track("Formatting error at track");
-    case FORMAT_DIRECTORY_FAILED: return at_track("Error writing ZOR directory at track");
-    case FORMAT_ABORTED: return "User aborted formatting.";
-    case FORMAT_NO_DISK: return "No disk in drive or can't access disk, please retry.";
-    case FORMAT_BAD_PARAMETER: return "Invalid parameter";
-    case FORMAT_WRITE_PROTECTED: return "The disk is write-protected. Unprotect it and retry.";
-    case FORMAT_UNSUPPORTED: return "Parameter not supported for this disk medium";
-    case FORMAT_DEVICE_TIMEOUT: return "Device timeout. Please make sure the drive is on.";
+    case FORMAT_OK:
+      return "formatting completed.";
+    case FORMAT_TRACK_FAILED:
+      return at_track("Formatting error at track");
+    case FORMAT_DIRECTORY_FAILED:
+      return at_track("Error writing ZOR directory at track");
+    case FORMAT_ABORTED:
+      return "User aborted formatting.";
+    case FORMAT_NO_DISK:
+      return "No disk in drive or can't access disk, please retry.";
+    case FORMAT_BAD_PARAMETER:
+      return "Invalid parameter";
+    case FORMAT_WRITE_PROTECTED:
+      return "The disk is write-protected. Unprotect it and retry.";
+    case FORMAT_UNSUPPORTED:
+      return "Parameter not supported for this disk medium";
+    case FORMAT_DEVICE_TIMEOUT:
+      return "Device timeout. Please make sure the drive is on.";
     default:
       // An external drive's own error code, or anything else the formatter did not name.
       return result < 0 ? format_message(result, g_run.drive_text)

@@ -10,14 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include "volume/format_request.h"
 #include "core/args.h"
+#include "volume/format_request.h"
 
 struct InitParameters {
-  int drive = 0;              // drive index: PC drives, then external drives
-  int disk_type = 1;          // 1..4, the medium kinds
-  int size_code = 1;          // 1 = 256 bytes, 3 = 1024 bytes (2 has a name but is never chosen)
-  int sectors = 16;           // the sectors field
+  int drive = 0;      // drive index: PC drives, then external drives
+  int disk_type = 1;  // 1..4, the medium kinds
+  int size_code = 1;  // 1 = 256 bytes, 3 = 1024 bytes (2 has a name but is never chosen)
+  int sectors = 16;   // the sectors field
   int interleave = 2;
   int capacity_kb = 264;      // shown by the menu screen
   int directory_entries = 0;  // 0 on the command line until normalised; the menu starts at 112
@@ -82,5 +82,6 @@ void show_creating_directory();
 
 // ZORINIT on the command line, from the arguments after the drive (g_run holds the drive):
 // options, summary, then the format loop with its prompts. 0 when the last run succeeded (or
-// after the help), ERR_SHOWN (a run failed or an option was refused, its message shown), or -41 when the user pressed Esc before a run.
+// after the help), ERR_SHOWN (a run failed or an option was refused, its message shown), or -41
+// when the user pressed Esc before a run.
 int zorinit_command_line(Args options);

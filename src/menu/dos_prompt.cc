@@ -107,8 +107,8 @@ void dos_command_prompt() {
   for (std::size_t i = strnlen(g_dos_command, 79); i < 79; ++i) g_dos_command[i] = ' ';
   g_dos_command[79] = '\0';
   show_soft_keys(18);
-  EditField field{kPromptRow, kPromptCol, g_dos_command, kPromptLength, attr_popup(),
-                  FILTER_DOS_COMMAND, std::nullopt};
+  EditField field{kPromptRow,   kPromptCol,         g_dos_command, kPromptLength,
+                  attr_popup(), FILTER_DOS_COMMAND, std::nullopt};
   int key = edit_line(0, field);
   std::string line = trimmed(g_dos_command, kPromptLength);
   if (key == KEY_F5 && !line.empty()) {

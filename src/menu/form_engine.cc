@@ -28,7 +28,6 @@ void show_help(const char* help) {
   put_text(kHelpTop, 1, kHelpAttribute, help);
 }
 
-
 // Field 1 of the forms 0, 1, 2, 3 and 6 lists the disk (or the DOS directory) with F6.
 bool offers_list(const MenuSession& s, int field) {
   return field == 1 && s.form != 4 && s.form != 5;
@@ -47,8 +46,10 @@ void show_field_soft_keys(MenuSession& s, int field) {
   const FieldDef& def = field_def(s, field);
   g_soft_key_state.drive_search = def.role == ROLE_DRIVE && is_pc_drive(s.drive);
   g_soft_key_state.define_type = offers_user_type(s, field);
-  if (def.kind == FIELD_CHOICE) show_soft_keys(0);
-  else show_soft_keys(offers_list(s, field) ? 2 : 1);
+  if (def.kind == FIELD_CHOICE)
+    show_soft_keys(0);
+  else
+    show_soft_keys(offers_list(s, field) ? 2 : 1);
 }
 
 std::array<int, kMaxFormFields> g_field_widths;
@@ -73,10 +74,9 @@ void draw_form(MenuSession& s, int active) {
 
 // Edits a text buffer at (row, col) and returns the key that ended the edit; an emptied buffer
 // (F7) gets `default_text` back.
-int edit_text(int first_key, int row, int col, std::string& buffer, EditFilter filter,
-              uint8_t attr, const std::string& default_text, std::optional<int> own_code) {
-  EditField edit{row, col, buffer.data(), static_cast<int>(buffer.size()), attr,
-                 filter, own_code};
+int edit_text(int first_key, int row, int col, std::string& buffer, EditFilter filter, uint8_t attr,
+              const std::string& default_text, std::optional<int> own_code) {
+  EditField edit{row, col, buffer.data(), static_cast<int>(buffer.size()), attr, filter, own_code};
   int key = edit_line(first_key, edit);
   if (key == KEY_F7) buffer = default_text;
   return key;
@@ -96,8 +96,8 @@ int edit_field(MenuSession& s, int field, int first_key) {
     draw_field(s, copy_as, 0);
   }
   v.changed = true;
-  int key = edit_text(first_key, field_row(field), kValueColumn, v.text, def.filter,
-                      attr_normal(), def.default_text, -field);
+  int key = edit_text(first_key, field_row(field), kValueColumn, v.text, def.filter, attr_normal(),
+                      def.default_text, -field);
   set_field_text(s, field, v.text);
   keep_carried_values(s);
   return key;
@@ -149,8 +149,8 @@ int user_type_popup(MenuSession& s) {
       beep();
       continue;
     }
-    bool closes = forward || back || key == KEY_F5 || key == KEY_F8 || key == 0 ||
-                  (key > 0 && key < 0x100);
+    bool closes =
+        forward || back || key == KEY_F5 || key == KEY_F8 || key == 0 || (key > 0 && key < 0x100);
     if (!closes) continue;
     if (!user_type_values_valid(s.user_type, s.user_implementation)) {
       beep();
@@ -176,13 +176,14 @@ int output_file_popup(MenuSession& s) {
   draw_box(top, 6, 1, 68, attr_popup());
   put_text(top + 1, 7, attr_popup(), "Output file name:");
   put_text(top + 1, 25, reverse_attr(attr_popup()), s.output_file);
-  show_help("Enter the pathname of the file to redirect output to. If the named file exists\n"
-            "output will be appended to the end of the file.");
+  show_help(
+      "Enter the pathname of the file to redirect output to. If the named file exists\n"
+      "output will be appended to the end of the file.");
   bios_set_cursor(top + 1, 25);
   int key = 0;
   do {
-    key = edit_text(first_key(s.output_file, fallback), top + 1, 25, s.output_file,
-                    FILTER_DOS_DIR, attr_popup(), fallback, std::nullopt);
+    key = edit_text(first_key(s.output_file, fallback), top + 1, 25, s.output_file, FILTER_DOS_DIR,
+                    attr_popup(), fallback, std::nullopt);
   } while (key == KEY_F7 && !terminal_gone(key));
   restore_rect(top, 6, 3, 70, g_popup_cells);
   return key;
@@ -210,8 +211,10 @@ void search_external_drives(MenuSession& s) {
   int found = external.scan(external.self);
   s.drive_count = g_pc_drive_count + (found > 0 ? found : 0);
   char tail[40];
-  if (found > 0) std::snprintf(tail, sizeof tail, " %d drive units found.", found);
-  else std::snprintf(tail, sizeof tail, " no drive found.");
+  if (found > 0)
+    std::snprintf(tail, sizeof tail, " %d drive units found.", found);
+  else
+    std::snprintf(tail, sizeof tail, " no drive found.");
   put_text(20, 1 + static_cast<int>(std::string(kSearching).size()), attr, tail);
 }
 
@@ -229,8 +232,10 @@ void run_form(MenuSession& s, int form) {
     if (key == 0) {
       draw_field(s, active, 1);
       show_field_soft_keys(s, active);
-      if (text && value.changed) bios_set_cursor(field_row(active), kValueColumn);
-      else park_cursor();
+      if (text && value.changed)
+        bios_set_cursor(field_row(active), kValueColumn);
+      else
+        park_cursor();
       key = def.role == ROLE_DEVICE && value.choice == DEVICE_FILE ? output_file_popup(s)
                                                                    : read_key();
     }
@@ -239,18 +244,24 @@ void run_form(MenuSession& s, int form) {
     if (key <= 0) {
       int d = -key;
       if (d >= n) continue;
-      if (d != active || text) next = d;
-      else step_choice(s, active, g_mouse_button == 0 ? 1 : -1);
+      if (d != active || text)
+        next = d;
+      else
+        step_choice(s, active, g_mouse_button == 0 ? 1 : -1);
     } else if (key == KEY_F1 || key == KEY_F2) {
-      if (text) beep();
-      else step_choice(s, active, key == KEY_F1 ? 1 : -1);
+      if (text)
+        beep();
+      else
+        step_choice(s, active, key == KEY_F1 ? 1 : -1);
     } else if (key == KEY_F3 || key == KEY_DOWN || (key == KEY_ENTER && !text)) {
       next = (active + 1) % n;
     } else if (key == KEY_F4 || key == KEY_UP || key == KEY_LEFT) {
       next = (active + n - 1) % n;
     } else if (key == KEY_RIGHT) {
-      if (text && value.changed) pending = edit_field(s, active, 0);
-      else next = (active + 1) % n;
+      if (text && value.changed)
+        pending = edit_field(s, active, 0);
+      else
+        next = (active + 1) % n;
     } else if (key == KEY_F5) {
       start_command(s);
       draw_form(s, active);
@@ -280,8 +291,10 @@ void run_form(MenuSession& s, int form) {
       beep();
     } else if (text && (key < 0x100 || key == KEY_END || key == KEY_INSERT || key == KEY_DELETE)) {
       if (key < 0x100 && !filter_allows(def.filter, key)) {
-        if (key == KEY_ENTER) next = (active + 1) % n;
-        else beep();
+        if (key == KEY_ENTER)
+          next = (active + 1) % n;
+        else
+          beep();
       } else {
         pending = edit_field(s, active, key);
       }

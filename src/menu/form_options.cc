@@ -52,8 +52,7 @@ void user_defined_type(const MenuSession& s, RunOptions& run) {
 using FieldRule = void (*)(const MenuSession& s, int field, RunOptions& run);
 
 void zor_to_dos_conversion(const MenuSession& s, int field, RunOptions& run) {
-  apply_conversion(zor_to_dos_settings()[static_cast<std::size_t>(value_of(s, field).choice)],
-                   run);
+  apply_conversion(zor_to_dos_settings()[static_cast<std::size_t>(value_of(s, field).choice)], run);
   run.t90 = 1;
 }
 

@@ -77,8 +77,8 @@ bool at_default(const MenuSession& s, int field) {
 
 void start_session(MenuSession& s) {
   s = MenuSession{};
-  s.dos_dir = form_def(0).fields[static_cast<std::size_t>(form_field_index(0, ROLE_DOS_DIR))]
-                  .default_text;
+  s.dos_dir =
+      form_def(0).fields[static_cast<std::size_t>(form_field_index(0, ROLE_DOS_DIR))].default_text;
   s.output_file = padded(kOutputFileDefault, kOutputFileWidth);
 }
 

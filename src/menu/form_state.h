@@ -20,18 +20,18 @@ struct MenuSession {
   std::array<FieldValue, kMaxFormFields> field;
 
   // Carried from form to form.
-  int drive = 0;                 // drive index
-  std::string dos_dir;           // the DOS directory buffer (50 characters)
+  int drive = 0;        // drive index
+  std::string dos_dir;  // the DOS directory buffer (50 characters)
   int show_deleted = 0;
 
-  int drive_count = 1;           // the drive list: PC drives, then the external drives found
+  int drive_count = 1;  // the drive list: PC drives, then the external drives found
   bool device_available[DEVICE_COUNT] = {true, false, false, false, false, false, true};
-  std::string output_file;       // the output file name pop-up's buffer (50 characters)
-  std::string user_type = kUserTypeDefault;                       // stays until the menu ends
+  std::string output_file;                   // the output file name pop-up's buffer (50 characters)
+  std::string user_type = kUserTypeDefault;  // stays until the menu ends
   std::string user_implementation = kUserImplementationDefault;
-  int list_pick = 0;             // picked list index + 1, or 0
-  bool list_stale = true;        // the list picker reads the disk or directory again
-  std::string picked_name;       // the name that list pick took into the form
+  int list_pick = 0;        // picked list index + 1, or 0
+  bool list_stale = true;   // the list picker reads the disk or directory again
+  std::string picked_name;  // the name that list pick took into the form
 };
 
 const FieldDef& field_def(const MenuSession& s, int field);

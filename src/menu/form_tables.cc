@@ -3,7 +3,6 @@
 
 #include <array>
 
-
 const char* const kDeviceChoices[DEVICE_COUNT] = {" CRT  ", " PRN  ", " LPT1 ", " LPT2 ",
                                                   " COM1 ", " COM2 ", " File "};
 
@@ -181,15 +180,35 @@ constexpr ConversionSettings kNorixImage{
 constexpr std::array<ConversionSettings, 8> kDosToZorSettings{{
     kNorixImage,
     {.image = 1, .dfs = 1, .text_count = 0, .ascii_records = 0},
-    {.image = 0, .dfs = 0, .text_count = 1, .ascii_records = 0, .format_on = 1, .crlf = 1,
+    {.image = 0,
+     .dfs = 0,
+     .text_count = 1,
+     .ascii_records = 0,
+     .format_on = 1,
+     .crlf = 1,
      .dest_type = kNorix},
-    {.image = 0, .dfs = 0, .text_count = 1, .ascii_records = 0, .format_on = 1, .crlf = 0,
+    {.image = 0,
+     .dfs = 0,
+     .text_count = 1,
+     .ascii_records = 0,
+     .format_on = 1,
+     .crlf = 0,
      .dest_type = kNorix},
-    {.image = 0, .dfs = 0, .text_count = 1, .ascii_records = 0, .format_on = 0,
+    {.image = 0,
+     .dfs = 0,
+     .text_count = 1,
+     .ascii_records = 0,
+     .format_on = 0,
      .dest_type = kNorix},
     {.image = 0, .dfs = 0, .text_count = 0, .ascii_records = 1, .dest_type = 1},
-    {.image = 0, .dfs = 0, .text_count = 0, .ascii_records = 0, .bdat_format_on = 1,
-     .bdat_format = 0, .bdat_record_bytes = 256, .dest_type = 0xE961},
+    {.image = 0,
+     .dfs = 0,
+     .text_count = 0,
+     .ascii_records = 0,
+     .bdat_format_on = 1,
+     .bdat_format = 0,
+     .bdat_record_bytes = 256,
+     .dest_type = 0xE961},
     kNorixImage,  // then the user-defined type, if one was given
 }};
 

@@ -19,9 +19,9 @@ enum FieldKind : uint8_t { FIELD_CHOICE, FIELD_TEXT };
 // What a field stands for: the engine and the option transfer find fields by role.
 enum FieldRole : uint8_t {
   ROLE_DRIVE,
-  ROLE_ZOR_NAME,      // the ZOR file name (pattern or single name)
+  ROLE_ZOR_NAME,  // the ZOR file name (pattern or single name)
   ROLE_DOS_DIR,
-  ROLE_DOS_NAME,      // the DOS file name of the DOS-to-ZOR copy
+  ROLE_DOS_NAME,  // the DOS file name of the DOS-to-ZOR copy
   ROLE_COPY_AS,
   ROLE_NAME_CONVERSION,
   ROLE_DUPLICATES,
@@ -85,7 +85,7 @@ struct ConversionSettings {
 };
 std::span<const ConversionSettings> zor_to_dos_settings();  // form 0, field 6
 std::span<const ConversionSettings> dos_to_zor_settings();  // form 1, field 6
-inline constexpr int kUserTypeConversion = 7;              // form 1: the user-defined type
+inline constexpr int kUserTypeConversion = 7;               // form 1: the user-defined type
 
 // The user-defined type pop-up of the DOS-to-ZOR form.
 inline constexpr const char* kUserTypeHelp =

@@ -35,7 +35,8 @@ constexpr const char* kEditHint =
 constexpr const char* kAskWrite = "Are you sure you want to change this disk block?";
 constexpr const char* kAskLeave =
     "You have edited this block but have not updated the changes to the disk.";
-constexpr const char* kWriteProtected = "Destination disk is write-protected. Unprotect it and re-try.";
+constexpr const char* kWriteProtected =
+    "Destination disk is write-protected. Unprotect it and re-try.";
 constexpr const char* kWriteFailed = "Write error: can't update the block of data.";
 constexpr const char* kRestoreFailed = "Write error: can't restore the orignal block! Re-try.";
 
@@ -82,7 +83,9 @@ int hex_value(int c) {
   return (c | 0x20) - 'a' + 10;
 }
 
-char shown_char(uint8_t byte) { return byte < 0x20 || byte >= 0x80 ? '.' : static_cast<char>(byte); }
+char shown_char(uint8_t byte) {
+  return byte < 0x20 || byte >= 0x80 ? '.' : static_cast<char>(byte);
+}
 
 struct Editor {
   DumpBlock* b = nullptr;

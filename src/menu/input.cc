@@ -117,10 +117,14 @@ std::optional<int> map_click(const MouseScreen& screen, int soft_key_set, int co
   }
   if (soft_key_rows) return soft_key_at(col);
   switch (screen.kind) {
-    case MOUSE_BLOCK_EDITOR: return block_editor_cell(col, row, x, y);
-    case MOUSE_LIST_PICKER: return list_picker_cell(screen, col, row, x, y);
-    case MOUSE_FORM: return form_field(screen, col, row);
-    default: return std::nullopt;
+    case MOUSE_BLOCK_EDITOR:
+      return block_editor_cell(col, row, x, y);
+    case MOUSE_LIST_PICKER:
+      return list_picker_cell(screen, col, row, x, y);
+    case MOUSE_FORM:
+      return form_field(screen, col, row);
+    default:
+      return std::nullopt;
   }
 }
 

@@ -21,7 +21,8 @@ uint8_t edit_attr(const EditField& f) {
 }
 
 void draw(const EditField& f) {
-  put_text(f.row, f.col, edit_attr(f), std::string_view(f.buffer, static_cast<std::size_t>(f.length)));
+  put_text(f.row, f.col, edit_attr(f),
+           std::string_view(f.buffer, static_cast<std::size_t>(f.length)));
 }
 
 // An end that finds the buffer blank gives F7: the caller puts the default back.
@@ -32,10 +33,12 @@ int end_unless_blank(const EditField& f, int key) { return all_blank(f) ? KEY_F7
 bool filter_allows(EditFilter filter, int c) {
   if (c < 0x20 || c > 0x7F) return false;
   switch (filter) {
-    case FILTER_NUMERIC: return c >= '0' && c <= '9';
+    case FILTER_NUMERIC:
+      return c >= '0' && c <= '9';
     case FILTER_HEX:
       return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    case FILTER_NAME: return is_letter_or_digit(c) || c == '_';
+    case FILTER_NAME:
+      return is_letter_or_digit(c) || c == '_';
     case FILTER_ZOR_NAME:
       return is_letter_or_digit(c) || std::strchr("_*-?[]", c) != nullptr;
     case FILTER_DOS_DIR:
@@ -47,15 +50,16 @@ bool filter_allows(EditFilter filter, int c) {
     case FILTER_DOS_PATH:
       return is_letter_or_digit(c) || c == '_' || c == '.' ||
              dos_char(static_cast<uint8_t>(c)) != '_';
-    case FILTER_DOS_COMMAND: return true;
+    case FILTER_DOS_COMMAND:
+      return true;
   }
   return false;
 }
 
 int edit_line(int first_key, const EditField& f) {
   const bool command = f.filter == FILTER_DOS_COMMAND;
-  const bool dos_path = f.filter == FILTER_DOS_PATH || f.filter == FILTER_DOS_DIR ||
-                        f.filter == FILTER_DOS_WILDCARD;
+  const bool dos_path =
+      f.filter == FILTER_DOS_PATH || f.filter == FILTER_DOS_DIR || f.filter == FILTER_DOS_WILDCARD;
   char* buf = f.buffer;
   const int len = f.length;
   if (len <= 0) return first_key ? first_key : read_key();
@@ -67,10 +71,11 @@ int edit_line(int first_key, const EditField& f) {
   int key = first_key ? first_key : read_key();
   for (;;) {
     if (key >= 0x20 && key <= 0x7F) {
-      bool ok = (filter_allows(f.filter, key) && index < len) ||
-                (key == ':' && index == 1 && dos_path);
+      bool ok =
+          (filter_allows(f.filter, key) && index < len) || (key == ':' && index == 1 && dos_path);
       if (ok) {
-        if (insert) std::memmove(buf + index + 1, buf + index, static_cast<std::size_t>(len - index - 1));
+        if (insert)
+          std::memmove(buf + index + 1, buf + index, static_cast<std::size_t>(len - index - 1));
         buf[index] = static_cast<char>(key);
         ++index;
       } else {

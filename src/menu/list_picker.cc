@@ -61,8 +61,8 @@ void draw_entry(int index) {
   int col = 9 + (k / kListRows) * 16;
   std::string text(kShownChars, ' ');
   if (index < g_list.count) std::memcpy(text.data(), entry_at(index), kShownChars);
-  put_text(row, col, index == g_list.selected && index < g_list.count ? selected_attr() : attr_popup(),
-           text);
+  put_text(row, col,
+           index == g_list.selected && index < g_list.count ? selected_attr() : attr_popup(), text);
 }
 
 void draw_page() {

@@ -28,8 +28,8 @@ void mark_list_stale();
 
 // What to list.
 struct ListRequest {
-  bool dos = false;         // the DOS-to-ZOR form: the DOS directory's entries
-  int drive = 0;            // else the ZOR files of this drive
+  bool dos = false;           // the DOS-to-ZOR form: the DOS directory's entries
+  int drive = 0;              // else the ZOR files of this drive
   std::string dos_directory;  // the DOS directory field, without blanks
 };
 

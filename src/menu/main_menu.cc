@@ -81,8 +81,10 @@ void run_main_menu(MenuSession& s) {
     int key = read_key();
     int next = highlight;
     if (key <= 0 && -key < kMenuItems) {
-      if (-key == highlight) key = KEY_ENTER;
-      else next = -key;
+      if (-key == highlight)
+        key = KEY_ENTER;
+      else
+        next = -key;
     } else if (key == KEY_UP || key == KEY_LEFT) {
       next = (highlight + kMenuItems - 1) % kMenuItems;
     } else if (key == KEY_DOWN || key == KEY_RIGHT) {

@@ -54,8 +54,8 @@ bool ui_dump_heading(void* self, const std::string& text) {
 }
 int ui_dump_block(void* self, DumpBlock& block) { return g_menu_screens.dump_block(self, block); }
 
-Ui g_ui{nullptr,     ui_show_line,      ui_prompt,        ui_wait_key, ui_poll_keys, ui_ask,
-        ui_bell,     ui_start_progress, ui_show_progress, nullptr,     nullptr};
+Ui g_ui{nullptr, ui_show_line,      ui_prompt,        ui_wait_key, ui_poll_keys, ui_ask,
+        ui_bell, ui_start_progress, ui_show_progress, nullptr,     nullptr};
 
 constexpr CatalogScreen kCatalogScreen{catalog_screen_line, catalog_screen_clear,
                                        catalog_screen_more};
@@ -126,9 +126,7 @@ void close_report_output() {
   g_run.report_to_device = 0;
 }
 
-bool terminal_gone(int key) {
-  return (key == KEY_ESC || key == KEY_F7) && console_input_ended();
-}
+bool terminal_gone(int key) { return (key == KEY_ESC || key == KEY_F7) && console_input_ended(); }
 
 void wait_continue() {
   for (;;) {

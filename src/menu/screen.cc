@@ -1,7 +1,7 @@
 // Cells, attributes, rectangles, boxes and the BIOS video calls of the menu screen.
-#include <unistd.h>
-
 #include "menu/screen.h"
+
+#include <unistd.h>
 
 VideoCell g_popup_cells[kVideoRows * kVideoCols];
 

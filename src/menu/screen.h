@@ -13,13 +13,12 @@
 //   get_key, bios_key_waiting   the BIOS keyboard: an extended key is 0, then its scan code
 //   read_full_key                    both halves combined (scan * 256)
 //   read_key                         the key reader of every screen (clicks, Alt-D)
-//   read_key_or_click                a key, or a click mapped by the screen in front (g_mouse_screen)
-//   menu_poll_keys, menu_wait_key    the menu's side of poll_abort and wait_key (MenuConsole)
-//   place_pointer, pointer_on_item   the mouse pointer
-//   map_click                        a press at a cell to a code, by the screen in front
-//   show_soft_keys, clear_soft_keys, paint_soft_key_bar, soft_key_labels, g_soft_key_state
-//   menu_show_line, reset_messages   the message area (rows 5 to 22)
-//   edit_line                        the one-line editor of every entry field
+//   read_key_or_click                a key, or a click mapped by the screen in front
+//   (g_mouse_screen) menu_poll_keys, menu_wait_key    the menu's side of poll_abort and wait_key
+//   (MenuConsole) place_pointer, pointer_on_item   the mouse pointer map_click a press at a cell to
+//   a code, by the screen in front show_soft_keys, clear_soft_keys, paint_soft_key_bar,
+//   soft_key_labels, g_soft_key_state menu_show_line, reset_messages   the message area (rows 5 to
+//   22) edit_line                        the one-line editor of every entry field
 //
 // Key codes are those of platform/console.h: an ASCII key is its code, an extended key its scan
 // code * 256, and a mouse selection is 0 or negative (-i for item or field i; in the block editor
@@ -221,14 +220,14 @@ int message_row();
 // --- Line editor -----------------------------------------------------------------------------
 
 enum EditFilter : int {
-  FILTER_NUMERIC = 0,  // 0-9
-  FILTER_HEX,          // 0-9 a-f A-F
-  FILTER_NAME,         // letters, digits, _
-  FILTER_ZOR_NAME,     // and * - ? [ ]
-  FILTER_DOS_PATH,     // names, ., what DOS names keep, and : at index 1
-  FILTER_DOS_DIR,      // a DOS path with backslashes (and slashes: host paths)
-  FILTER_DOS_WILDCARD, // a DOS path name with the wildcards * and ?
-  FILTER_DOS_COMMAND,  // 0x20 to 0x7F; Enter runs it
+  FILTER_NUMERIC = 0,   // 0-9
+  FILTER_HEX,           // 0-9 a-f A-F
+  FILTER_NAME,          // letters, digits, _
+  FILTER_ZOR_NAME,      // and * - ? [ ]
+  FILTER_DOS_PATH,      // names, ., what DOS names keep, and : at index 1
+  FILTER_DOS_DIR,       // a DOS path with backslashes (and slashes: host paths)
+  FILTER_DOS_WILDCARD,  // a DOS path name with the wildcards * and ?
+  FILTER_DOS_COMMAND,   // 0x20 to 0x7F; Enter runs it
 };
 bool filter_allows(EditFilter filter, int key);
 

@@ -57,15 +57,22 @@ int interleave_limit(const InitParameters& p) {
 std::string value_text(const InitParameters& p, int field) {
   char text[64];
   switch (field) {
-    case 0: return drive_field_text(p.drive);
-    case 1: return disk_type_name(p.disk_type);
+    case 0:
+      return drive_field_text(p.drive);
+    case 1:
+      return disk_type_name(p.disk_type);
     case 2:
       std::snprintf(text, sizeof text, "%s  (disk capacity = %5d %s", sector_size_name(p.size_code),
                     p.capacity_kb, "KB)   ");
       return text;
-    case 3: std::snprintf(text, sizeof text, "%2d", p.interleave); return text;
-    case 4: std::snprintf(text, sizeof text, "%4d files", p.directory_entries); return text;
-    default: return std::string(p.label, sizeof p.label);
+    case 3:
+      std::snprintf(text, sizeof text, "%2d", p.interleave);
+      return text;
+    case 4:
+      std::snprintf(text, sizeof text, "%4d files", p.directory_entries);
+      return text;
+    default:
+      return std::string(p.label, sizeof p.label);
   }
 }
 
@@ -112,8 +119,8 @@ bool label_blank(const InitParameters& p) {
 int edit_label(InitParameters* p, int first_key) {
   if (first_key != 0 && std::memcmp(p->label, kDefaultLabel, sizeof p->label) == 0)
     std::memset(p->label, ' ', sizeof p->label);
-  EditField field{5 + kLabelField, kValueCol, p->label, static_cast<int>(sizeof p->label),
-                  attr_normal(), FILTER_NAME, -kLabelField};
+  EditField field{5 + kLabelField, kValueCol,   p->label,    static_cast<int>(sizeof p->label),
+                  attr_normal(),   FILTER_NAME, -kLabelField};
   int key = edit_line(first_key, field);
   if (key == KEY_F7 || label_blank(*p)) std::memcpy(p->label, kDefaultLabel, sizeof p->label);
   return key;
@@ -188,9 +195,9 @@ void format_once(const InitParameters& p) {
   int track = 0;
   int result = run_init_format(p, kMenuDialogue, &track);
   clear_from(kRunRow, 0);
-  put_text(kRunRow, 1, kHelpAttribute,
-           result == FORMAT_OK ? "    Formatting completed    "
-                               : format_result_message(result, track));
+  put_text(
+      kRunRow, 1, kHelpAttribute,
+      result == FORMAT_OK ? "    Formatting completed    " : format_result_message(result, track));
   g_abort = ABORT_NONE;  // F8 stopped this run only; the result says so
 }
 
@@ -252,7 +259,9 @@ void step_init_field(InitParameters* p, int field, int step, int drive_count) {
 
 void restore_init_default(InitParameters* p, int field) {
   switch (field) {
-    case 0: p->drive = 0; break;
+    case 0:
+      p->drive = 0;
+      break;
     case 1:
       p->disk_type = 1;
       p->size_code = 1;
@@ -264,9 +273,15 @@ void restore_init_default(InitParameters* p, int field) {
       p->size_code = 1;
       p->capacity_kb = init_capacity_kb(p->disk_type, 1);
       break;
-    case 3: p->interleave = is_pc_drive(p->drive) ? 2 : 1; break;
-    case 4: p->directory_entries = init_default_directory(p->disk_type); break;
-    default: std::memcpy(p->label, kDefaultLabel, sizeof p->label); break;
+    case 3:
+      p->interleave = is_pc_drive(p->drive) ? 2 : 1;
+      break;
+    case 4:
+      p->directory_entries = init_default_directory(p->disk_type);
+      break;
+    default:
+      std::memcpy(p->label, kDefaultLabel, sizeof p->label);
+      break;
   }
 }
 
@@ -294,18 +309,24 @@ void zorinit_screen(MenuSession& s) {
     if (key <= 0) {
       int d = -key;
       if (d >= kFields) continue;
-      if (d != active) next = d;
-      else if (!label) step_init_field(&p, active, g_mouse_button == 0 ? 1 : -1, s.drive_count);
+      if (d != active)
+        next = d;
+      else if (!label)
+        step_init_field(&p, active, g_mouse_button == 0 ? 1 : -1, s.drive_count);
     } else if (key == KEY_F1 || key == KEY_F2) {
-      if (label) beep();
-      else step_init_field(&p, active, key == KEY_F1 ? 1 : -1, s.drive_count);
+      if (label)
+        beep();
+      else
+        step_init_field(&p, active, key == KEY_F1 ? 1 : -1, s.drive_count);
     } else if (key == KEY_F3 || key == KEY_ENTER || key == KEY_DOWN) {
       next = (active + 1) % kFields;
     } else if (key == KEY_F4 || key == KEY_UP || key == KEY_LEFT) {
       next = (active + kFields - 1) % kFields;
     } else if (key == KEY_RIGHT) {
-      if (label) pending = edit_label(&p, 0);
-      else next = active + 1;
+      if (label)
+        pending = edit_label(&p, 0);
+      else
+        next = active + 1;
     } else if (key == KEY_F5) {
       if (!label_valid(p)) {
         beep();
@@ -330,8 +351,7 @@ void zorinit_screen(MenuSession& s) {
     } else if (key == KEY_F8 || terminal_gone(key)) {
       clear_screen(start_attribute());
       return;
-    } else if (label && key < 0x100 &&
-               (std::isalpha(key) || key == '_')) {
+    } else if (label && key < 0x100 && (std::isalpha(key) || key == '_')) {
       pending = edit_label(&p, key);
     } else {
       beep();

@@ -4,8 +4,6 @@
 // hook, runs, and is traced); start and shutdown.
 #include "platform/bios_disk.h"
 
-#include "platform/korbus_emulation.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +17,13 @@
 #include "platform/disk_medium.h"
 #include "platform/file_replace.h"
 #include "platform/image_lock.h"
+#include "platform/korbus_emulation.h"
 
 namespace {
 
 // The BIOS's own parameter table (1.44 MB drive): 512-byte sectors, 18 per track.
-const uint8_t kBiosDiskTable[11] = {0xDF, 0x02, 0x25, 0x02, 0x12, 0x1B, 0xFF, 0x6C, 0xF6, 0x0F, 0x08};
+const uint8_t kBiosDiskTable[11] = {0xDF, 0x02, 0x25, 0x02, 0x12, 0x1B,
+                                    0xFF, 0x6C, 0xF6, 0x0F, 0x08};
 const uint8_t* g_disk_table_vector = kBiosDiskTable;
 
 struct PcDrive {
@@ -43,7 +43,7 @@ bool g_exit_hook = false;
 bool g_save_failed = false;
 bool g_lock_exclusive = true;
 int g_lock_wait_ms = 3000;
-std::vector<ExternalMapping> g_external;            // the external drives' images
+std::vector<ExternalMapping> g_external;                   // the external drives' images
 std::vector<std::unique_ptr<ImageLock>> g_external_locks;  // held until shutdown
 
 void reset_drive(PcDrive& d, bool exists, const DriveMapping& mapping) {
@@ -67,11 +67,13 @@ struct DefaultDrives {
 } g_default_drives;
 
 PcDrive* drive_at(int drive) {
-  return drive >= 0 && drive < kServiceDrives && g_drives[drive].exists ? &g_drives[drive] : nullptr;
+  return drive >= 0 && drive < kServiceDrives && g_drives[drive].exists ? &g_drives[drive]
+                                                                        : nullptr;
 }
 
 void tell_user(const std::string& drive_name, const std::string& text) {
-  console_write(2, std::string(program_invocation_short_name) + ": " + drive_name + " " + text + "\n");
+  console_write(2,
+                std::string(program_invocation_short_name) + ": " + drive_name + " " + text + "\n");
 }
 
 void tell_user(int drive, const std::string& text) { tell_user(disk_drive_name(drive), text); }
@@ -82,16 +84,20 @@ void tell_user(int drive, const std::string& text) { tell_user(disk_drive_name(d
 bool lock_path(ImageLock& lock, const std::string& path, const std::string& drive_name,
                std::string* message) {
   if (path.empty() || lock.holds(path)) return true;
-  auto waiting = [&] { tell_user(drive_name, path + " is in use by another program; waiting for it"); };
+  auto waiting = [&] {
+    tell_user(drive_name, path + " is in use by another program; waiting for it");
+  };
   switch (lock.acquire(path, g_lock_exclusive, g_lock_wait_ms, waiting, message)) {
-    case ImageLock::kBusy: return false;
+    case ImageLock::kBusy:
+      return false;
     case ImageLock::kLocked:
       if (g_lock_exclusive) remove_stale_temps_beside(real_path_of(path), 0);
       return true;
     // Nothing to lock yet (a blank disk), or a file system without locks: the back end opens
     // or refuses the path as it stands.
     case ImageLock::kNoFile:
-    case ImageLock::kFailed: return true;
+    case ImageLock::kFailed:
+      return true;
   }
   return true;
 }
@@ -177,9 +183,12 @@ uint8_t run_transfer(DiskCall& c, uint8_t* into, const uint8_t* from) {
     r.id = {c.cylinder, c.head, number, c.size_code};
     r.rate_kbps = c.rate_kbps;
     std::size_t offset = static_cast<std::size_t>(i) * bytes;
-    if (c.function == DISK_READ) status = medium->read(r, into + offset, bytes);
-    else if (c.function == DISK_WRITE) status = medium->write(r, from + offset, bytes);
-    else status = medium->verify(r);
+    if (c.function == DISK_READ)
+      status = medium->read(r, into + offset, bytes);
+    else if (c.function == DISK_WRITE)
+      status = medium->write(r, from + offset, bytes);
+    else
+      status = medium->verify(r);
     if (status != DISK_OK) return status;
     ++c.done;
   }
@@ -222,7 +231,9 @@ uint32_t bios_physical_address(const void* buffer) {
 }
 
 const uint8_t* dos_get_disk_table_vector() { return g_disk_table_vector; }
-void dos_set_disk_table_vector(const uint8_t* table) { g_disk_table_vector = table ? table : kBiosDiskTable; }
+void dos_set_disk_table_vector(const uint8_t* table) {
+  g_disk_table_vector = table ? table : kBiosDiskTable;
+}
 const uint8_t* bios_own_disk_table() { return kBiosDiskTable; }
 
 void dos_flush_disk_buffers() { std::fflush(nullptr); }
@@ -263,7 +274,8 @@ int bios_disk_reset(int drive) {
 }
 
 int bios_disk_read(int drive, int cylinder, int head, int sector, int count, void* buffer) {
-  return transfer(DISK_READ, drive, cylinder, head, sector, count, static_cast<uint8_t*>(buffer), nullptr);
+  return transfer(DISK_READ, drive, cylinder, head, sector, count, static_cast<uint8_t*>(buffer),
+                  nullptr);
 }
 
 int bios_disk_write(int drive, int cylinder, int head, int sector, int count, const void* buffer) {
@@ -276,7 +288,8 @@ int bios_disk_verify(int drive, int cylinder, int head, int sector, int count) {
 }
 
 int bios_disk_format(int drive, int cylinder, int head, int count, const uint8_t* id_list) {
-  DiskCall c = make_call(DISK_FORMAT, drive, cylinder, head, count > 0 && id_list ? id_list[2] : 0, count);
+  DiskCall c =
+      make_call(DISK_FORMAT, drive, cylinder, head, count > 0 && id_list ? id_list[2] : 0, count);
   c.status = disk_fault_check(c);
   DiskMedium* medium = nullptr;
   if (c.status == 0) c.status = check_call(c, true, &medium);

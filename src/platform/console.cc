@@ -1,8 +1,6 @@
 // Console input and output of the virtual PC (see console.h for the contract).
 #include "platform/console.h"
 
-#include "platform/output_devices.h"
-
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -13,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "platform/output_devices.h"
 
 namespace {
 

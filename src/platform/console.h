@@ -4,8 +4,8 @@
 // into the PC's key codes (ASCII code, or scan code * 256 for an extended key). When standard
 // input is not a terminal, each key is the next byte of it (a line feed is Enter), the end of
 // input reads as Esc, and nothing is ever "waiting" (there is no keyboard to type ahead on).
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT never stop the program: they read as Esc at the next key or poll, so the
-// running command stops cleanly where it polls for Esc.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT never stop the program: they read as Esc at the next key or
+// poll, so the running command stops cleanly where it polls for Esc.
 #pragma once
 
 #include <cstddef>

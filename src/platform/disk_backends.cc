@@ -40,11 +40,12 @@ class BlankStore : public MediumStore {
   std::string path_;
 };
 
-OpenResult open_blank(const MediumSource& s, std::unique_ptr<DiskMedium>* medium, std::string* message) {
+OpenResult open_blank(const MediumSource& s, std::unique_ptr<DiskMedium>* medium,
+                      std::string* message) {
   if (s.exists) return OpenResult::kNotMine;
   const std::string& path = s.mapping->path;
   std::string folder = folder_of(path);
-  struct stat st{};
+  struct stat st {};
   if (path.rfind("/dev/", 0) == 0) {
     *message = path + ": no such device";
     return OpenResult::kFailed;
@@ -98,15 +99,18 @@ OpenResult open_flat(const MediumSource& s, bool by_name, std::unique_ptr<DiskMe
   return OpenResult::kOpened;
 }
 
-OpenResult open_flat_by_name(const MediumSource& s, std::unique_ptr<DiskMedium>* m, std::string* msg) {
+OpenResult open_flat_by_name(const MediumSource& s, std::unique_ptr<DiskMedium>* m,
+                             std::string* msg) {
   return open_flat(s, true, m, msg);
 }
 
-OpenResult open_flat_by_size(const MediumSource& s, std::unique_ptr<DiskMedium>* m, std::string* msg) {
+OpenResult open_flat_by_size(const MediumSource& s, std::unique_ptr<DiskMedium>* m,
+                             std::string* msg) {
   return open_flat(s, false, m, msg);
 }
 
-OpenResult open_libdsk(const MediumSource& s, std::unique_ptr<DiskMedium>* medium, std::string* message) {
+OpenResult open_libdsk(const MediumSource& s, std::unique_ptr<DiskMedium>* medium,
+                       std::string* message) {
   const std::string& path = s.mapping->path;
   TrackSet tracks;
   std::string type;
@@ -120,7 +124,8 @@ OpenResult open_libdsk(const MediumSource& s, std::unique_ptr<DiskMedium>* mediu
   // The image is replaced through a file beside it: a folder that cannot take one protects it.
   bool protect = s.mapping->readonly || !writable_type || access(path.c_str(), W_OK) != 0 ||
                  access(folder_of(real_path_of(path)).c_str(), W_OK) != 0;
-  *medium = std::make_unique<TrackMedium>(std::move(tracks), make_libdsk_store(path, type), protect);
+  *medium =
+      std::make_unique<TrackMedium>(std::move(tracks), make_libdsk_store(path, type), protect);
   return OpenResult::kOpened;
 }
 
@@ -131,9 +136,9 @@ OpenResult not_an_image(const MediumSource& s, std::unique_ptr<DiskMedium>*, std
 }
 
 const MediumBackend kBackends[] = {
-    {"blank disk", open_blank},         {"real drive", open_host_drive},
-    {"flat image", open_flat_by_name},  {"libdsk image", open_libdsk},
-    {"flat image", open_flat_by_size},  {"none", not_an_image},
+    {"blank disk", open_blank},        {"real drive", open_host_drive},
+    {"flat image", open_flat_by_name}, {"libdsk image", open_libdsk},
+    {"flat image", open_flat_by_size}, {"none", not_an_image},
 };
 
 }  // namespace
@@ -141,7 +146,7 @@ const MediumBackend kBackends[] = {
 std::unique_ptr<DiskMedium> open_medium(const DriveMapping& mapping, std::string* message) {
   message->clear();
   MediumSource source{&mapping, false, false, false, 0};
-  struct stat st{};
+  struct stat st {};
   if (stat(mapping.path.c_str(), &st) == 0) {
     source.exists = true;
     source.directory = S_ISDIR(st.st_mode);

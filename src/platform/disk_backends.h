@@ -13,10 +13,10 @@ enum class OpenResult { kNotMine, kOpened, kFailed };
 // The mapped path and what the host says about it.
 struct MediumSource {
   const DriveMapping* mapping;
-  bool exists;      // stat() found it
+  bool exists;  // stat() found it
   bool directory;
-  bool device;      // a block or character device: a real drive
-  uint64_t bytes;   // size of a regular file
+  bool device;     // a block or character device: a real drive
+  uint64_t bytes;  // size of a regular file
 };
 
 struct MediumBackend {

@@ -1,12 +1,12 @@
 // Trace and fault rules of the virtual diskette service.
 #include "platform/disk_hooks.h"
 
-#include "platform/fault_rules.h"
-
 #include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/fault_rules.h"
 
 namespace {
 
@@ -19,15 +19,24 @@ int g_saving_drive = -1;
 
 const char* function_name(uint8_t function) {
   switch (function) {
-    case DISK_RESET: return "reset";
-    case DISK_READ: return "read";
-    case DISK_WRITE: return "write";
-    case DISK_VERIFY: return "verify";
-    case DISK_FORMAT: return "format";
-    case DISK_GET_TYPE: return "type";
-    case DISK_SET_MEDIA_TYPE: return "media";
-    case DISK_SAVE: return "save";
-    default: return "any";
+    case DISK_RESET:
+      return "reset";
+    case DISK_READ:
+      return "read";
+    case DISK_WRITE:
+      return "write";
+    case DISK_VERIFY:
+      return "verify";
+    case DISK_FORMAT:
+      return "format";
+    case DISK_GET_TYPE:
+      return "type";
+    case DISK_SET_MEDIA_TYPE:
+      return "media";
+    case DISK_SAVE:
+      return "save";
+    default:
+      return "any";
   }
 }
 
@@ -94,9 +103,9 @@ std::string disk_call_text(const DiskCall& c) {
       std::snprintf(text, sizeof text, "media %s %d -> %02X", drive, c.count, c.status);
       break;
     case DISK_FORMAT:
-      std::snprintf(text, sizeof text, "format %s %d/%d x%d N=%d gap=%d fill=%02X %d -> %02X", drive,
-                    c.cylinder, c.head, c.count, c.size_code, c.format_gap, c.fill, c.rate_kbps,
-                    c.status);
+      std::snprintf(text, sizeof text, "format %s %d/%d x%d N=%d gap=%d fill=%02X %d -> %02X",
+                    drive, c.cylinder, c.head, c.count, c.size_code, c.format_gap, c.fill,
+                    c.rate_kbps, c.status);
       break;
     default: {
       char count[8] = "";
@@ -158,7 +167,7 @@ bool disk_fault_parse(const std::string& text, std::vector<DiskFault>* faults, s
   static const struct {
     const char* word;
     uint8_t function;
-  } kFunctions[] = {{"read", DISK_READ},     {"write", DISK_WRITE}, {"verify", DISK_VERIFY},
+  } kFunctions[] = {{"read", DISK_READ},     {"write", DISK_WRITE},      {"verify", DISK_VERIFY},
                     {"format", DISK_FORMAT}, {"any", DISK_ANY_TRANSFER}, {"save", DISK_SAVE}};
   std::vector<FaultRule> rules;
   if (!parse_fault_rules(text, &rules, error)) return false;

@@ -28,12 +28,12 @@ enum DiskFunction : uint8_t {
 // One call as the service received and answered it.
 struct DiskCall {
   uint8_t function = DISK_RESET;
-  uint8_t drive = 0;      // DL
-  uint8_t cylinder = 0;   // CH
-  uint8_t head = 0;       // DH
-  uint8_t sector = 0;     // CL
-  uint8_t count = 0;      // AL: sectors; the media type for function 17h
-  uint8_t size_code = 0;  // parameter table in force: byte 3 (N)
+  uint8_t drive = 0;        // DL
+  uint8_t cylinder = 0;     // CH
+  uint8_t head = 0;         // DH
+  uint8_t sector = 0;       // CL
+  uint8_t count = 0;        // AL: sectors; the media type for function 17h
+  uint8_t size_code = 0;    // parameter table in force: byte 3 (N)
   uint8_t last_sector = 0;  // byte 4 (end of track)
   uint8_t format_gap = 0;   // byte 7
   uint8_t fill = 0;         // byte 8
@@ -63,8 +63,8 @@ struct DiskFault {
   int nth = 0;                // 0: every matching call; n: the n-th matching call only
   bool from_then_on = false;  // with nth: that call and every later matching one
   uint8_t status = DISK_CONTROLLER_FAILURE;
-  bool kill = false;          // the program dies at the call (SIGKILL), as if the power failed
-  int seen = 0;               // matching calls so far
+  bool kill = false;  // the program dies at the call (SIGKILL), as if the power failed
+  int seen = 0;       // matching calls so far
 };
 
 void disk_fault_add(const DiskFault& fault);

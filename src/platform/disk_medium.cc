@@ -69,7 +69,8 @@ uint8_t TrackMedium::verify(const SectorRequest& request) {
   if (status != DISK_OK) return status;
   const Sector& sector = tracks_.find(request.cylinder, request.head)->sectors[i];
   if (sector.flaw != DISK_OK) return sector.flaw;
-  return sector.data.size() == sector_bytes_for_code(request.id.size_code) ? DISK_OK : DISK_CRC_ERROR;
+  return sector.data.size() == sector_bytes_for_code(request.id.size_code) ? DISK_OK
+                                                                           : DISK_CRC_ERROR;
 }
 
 uint8_t TrackMedium::write(const SectorRequest& request, const uint8_t* data, std::size_t bytes) {

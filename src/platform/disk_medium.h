@@ -70,7 +70,7 @@ class TrackSet {
 struct SectorRequest {
   int cylinder = 0;  // the track under the head
   int head = 0;
-  SectorId id;       // the ID to find; its size code is the parameter table's
+  SectorId id;  // the ID to find; its size code is the parameter table's
   int rate_kbps = 250;
 };
 
@@ -110,7 +110,8 @@ class MediumStore {
   virtual bool load_track(TrackSet&, int /*cylinder*/, int /*head*/) { return true; }
   // After a sector's data or a track's layout changed in memory. False when the host refused the
   // write; the medium then reports a controller failure.
-  virtual bool sector_written(const TrackSet&, int /*cylinder*/, int /*head*/, std::size_t /*index*/) {
+  virtual bool sector_written(const TrackSet&, int /*cylinder*/, int /*head*/,
+                              std::size_t /*index*/) {
     return true;
   }
   virtual bool track_formatted(const TrackSet&, int /*cylinder*/, int /*head*/) { return true; }
@@ -133,7 +134,9 @@ class TrackMedium : public DiskMedium {
   uint8_t format(int cylinder, int head, const TrackFormat& format) override;
   bool save(std::string* error) override;
   void begin_request() override { store_->begin_request(); }
-  uint8_t end_request() override { return store_->end_request() ? DISK_OK : DISK_CONTROLLER_FAILURE; }
+  uint8_t end_request() override {
+    return store_->end_request() ? DISK_OK : DISK_CONTROLLER_FAILURE;
+  }
   const TrackSet& tracks() const { return tracks_; }
 
  private:

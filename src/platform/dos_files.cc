@@ -55,20 +55,27 @@ int dos_make_directory(std::string_view dos_path) {
 
 DosFileError dos_error_from_errno(int host_errno) {
   switch (host_errno) {
-    case ENOENT: return DOS_ERROR_FILE_NOT_FOUND;
+    case ENOENT:
+      return DOS_ERROR_FILE_NOT_FOUND;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return DOS_ERROR_PATH_NOT_FOUND;
+    case ELOOP:
+      return DOS_ERROR_PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case ETXTBSY: return DOS_ERROR_ACCESS_DENIED;
-    case EBADF: return DOS_ERROR_BAD_HANDLE;
-    case EROFS: return DOS_ERROR_WRITE_PROTECT;
+    case ETXTBSY:
+      return DOS_ERROR_ACCESS_DENIED;
+    case EBADF:
+      return DOS_ERROR_BAD_HANDLE;
+    case EROFS:
+      return DOS_ERROR_WRITE_PROTECT;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return DOS_ERROR_DISK_FULL;
-    default: return DOS_ERROR_GENERAL;
+    case EFBIG:
+      return DOS_ERROR_DISK_FULL;
+    default:
+      return DOS_ERROR_GENERAL;
   }
 }
 
@@ -102,7 +109,8 @@ long DosFile::read(uint8_t* buffer, std::size_t bytes) {
 
 DosFileError DosFile::seek(int64_t offset) {
   if (fd_ < 0) return DOS_ERROR_BAD_HANDLE;
-  return lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? dos_error_from_errno(errno) : DOS_OK;
+  return lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? dos_error_from_errno(errno)
+                                                              : DOS_OK;
 }
 
 int64_t DosFile::size() const {
@@ -219,5 +227,6 @@ void DosFolderNames::add(std::string_view name) {
   added_[key] = std::string(name);
   if (!listed_) return;
   std::vector<std::string>& spellings = names_[key];
-  if (std::find(spellings.begin(), spellings.end(), name) == spellings.end()) spellings.emplace_back(name);
+  if (std::find(spellings.begin(), spellings.end(), name) == spellings.end())
+    spellings.emplace_back(name);
 }

@@ -99,8 +99,8 @@ class DosFile {
 
 // New files that are complete but not yet under their names: each waits under its temporary
 // name, still open, until flush puts the data of all of them on the disk, renames them in the
-// order they were added and syncs their folders. A file that replaces another is thus renamed over it
-// only after its own data is on the disk, and a killed program leaves the old files as they were
+// order they were added and syncs their folders. A file that replaces another is thus renamed over
+// it only after its own data is on the disk, and a killed program leaves the old files as they were
 // (and at most some temporary files). Destroying the set without a flush removes the temporary
 // files.
 class DosCommits {

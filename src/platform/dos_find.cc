@@ -1,14 +1,14 @@
 // DOS directory search and path rules on the host file system (see dos_find.h).
 #include "platform/dos_find.h"
 
-#include "platform/dos_files.h"
-
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+
+#include "platform/dos_files.h"
 
 namespace {
 
@@ -132,7 +132,8 @@ std::string dos_path_file_name(std::string_view path) {
 }
 
 bool dos_same_file(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -145,6 +146,7 @@ DosFileState dos_file_state(const std::string& path) {
   s.is_directory = S_ISDIR(st.st_mode);
   s.is_regular = S_ISREG(st.st_mode);
   s.size = static_cast<int64_t>(st.st_size);
-  s.read_only = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
+  s.read_only =
+      (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
   return s;
 }

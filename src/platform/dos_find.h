@@ -54,6 +54,6 @@ struct DosFileState {
   bool read_only = false;
   bool is_directory = false;
   bool is_regular = false;  // a plain file: not a folder, device or pipe
-  int64_t size = 0;  // bytes
+  int64_t size = 0;         // bytes
 };
 DosFileState dos_file_state(const std::string& path);

@@ -164,8 +164,9 @@ DosFileError DosCommits::flush(int* kept) {
   for (Pending& p : files_) {
     lock_holders.push_back(dup(p.fd));
     int flushed = whole_file_system
-                      ? sync_file_range(p.fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                                                        SYNC_FILE_RANGE_WAIT_AFTER)
+                      ? sync_file_range(p.fd, 0, 0,
+                                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                            SYNC_FILE_RANGE_WAIT_AFTER)
                       : fsync(p.fd);
     if (error == DOS_OK && flushed != 0) error = dos_error_from_errno(errno);
     if (::close(p.fd) != 0 && error == DOS_OK) error = dos_error_from_errno(errno);
@@ -186,7 +187,8 @@ DosFileError DosCommits::flush(int* kept) {
       break;
     }
     std::string folder = folder_of_path(p.host_path);
-    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
   }
   files_.erase(files_.begin(), files_.begin() + static_cast<std::ptrdiff_t>(done));
   discard();
@@ -318,7 +320,8 @@ DosFileError dos_fault_check(DosFileCall call, int fd) {
       off_t at = lseek(fd, 0, SEEK_CUR);
       if (at >= 0) (void)!truncate(("/proc/self/fd/" + std::to_string(fd)).c_str(), at);
     }
-    if (injected == DOS_OK && fault.host_errno != 0) injected = dos_error_from_errno(fault.host_errno);
+    if (injected == DOS_OK && fault.host_errno != 0)
+      injected = dos_error_from_errno(fault.host_errno);
   }
   return injected;
 }

@@ -26,7 +26,7 @@ std::string env(const char* name) {
 }
 
 bool file_exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return stat(path.c_str(), &st) == 0;
 }
 
@@ -43,8 +43,10 @@ bool split_words(std::string_view line, std::vector<std::string>* words, std::st
   bool quoted = false;
   for (char c : line) {
     if (quoted) {
-      if (c == '"') quoted = false;
-      else word += c;
+      if (c == '"')
+        quoted = false;
+      else
+        word += c;
       continue;
     }
     if (c == '#') break;
@@ -122,7 +124,8 @@ bool parse_external_word(const std::string& w, const std::string& folder, Extern
     }
     m->busy_ms = static_cast<int>(n);
   } else {
-    *problem = "\"" + w + "\" is not understood (file=PATH, readonly, fixed, removable, "
+    *problem = "\"" + w +
+               "\" is not understood (file=PATH, readonly, fixed, removable, "
                "blocksize=256|512|1024, nomedium, blocks=N or busy=MS)";
     return false;
   }
@@ -176,7 +179,8 @@ bool parse_device_line(const std::vector<std::string>& words, const std::string&
     return false;
   }
   if (words.size() != 3 || words[2].rfind("file=", 0) != 0 || words[2].size() == 5) {
-    *problem = std::string("device ") + kReportDeviceNames[d] + ": needs file=PATH and nothing else";
+    *problem =
+        std::string("device ") + kReportDeviceNames[d] + ": needs file=PATH and nothing else";
     return false;
   }
   if (!map->device[d].empty()) {
@@ -202,7 +206,8 @@ bool parse_line(const std::vector<std::string>& words, const std::string& folder
     return parse_external_line(words, folder, map, origin, problem);
   int d = disk_drive_from_name(words[1]);
   if (d < 0) {
-    *problem = "\"" + words[1] + "\" is not a drive (A:, B:, EXP1:, EXP2: or an address such as 700:)";
+    *problem =
+        "\"" + words[1] + "\" is not a drive (A:, B:, EXP1:, EXP2: or an address such as 700:)";
     return false;
   }
   if (!map->drive[d].path.empty()) {
@@ -223,7 +228,8 @@ bool parse_line(const std::vector<std::string>& words, const std::string& folder
     } else if (w == "heads=1" || w == "heads=2") {
       m.heads = w.back() - '0';
     } else {
-      *problem = "\"" + w + "\" is not understood (file=PATH, readonly, class=1, class=2, "
+      *problem = "\"" + w +
+                 "\" is not understood (file=PATH, readonly, class=1, class=2, "
                  "heads=1 or heads=2)";
       return false;
     }
@@ -283,10 +289,14 @@ bool parse_external_address(std::string_view text, ExternalMapping* m, std::stri
   }
   long select_code = part[0] / 100, bus_address = part[0] % 100;
   const char* bad = nullptr;
-  if (select_code < 1 || select_code > 10) bad = "the select code (the hundreds) is 1 to 10";
-  else if (bus_address > 7) bad = "the bus address (the last two digits) is 0 to 7";
-  else if (part[1] > 14) bad = "the unit is 0 to 14";
-  else if (part[2] > 7) bad = "the volume is 0 to 7";
+  if (select_code < 1 || select_code > 10)
+    bad = "the select code (the hundreds) is 1 to 10";
+  else if (bus_address > 7)
+    bad = "the bus address (the last two digits) is 0 to 7";
+  else if (part[1] > 14)
+    bad = "the unit is 0 to 14";
+  else if (part[2] > 7)
+    bad = "the volume is 0 to 7";
   if (bad) {
     *problem = "\"" + std::string(text) + "\": " + bad;
     return false;
@@ -308,8 +318,10 @@ bool check_external_mappings(const std::vector<ExternalMapping>& list, std::stri
   };
   for (const ExternalMapping& m : list) {
     const char* gap = nullptr;
-    if (m.volume > 0 && !mapped(m, m.unit, m.volume - 1)) gap = "volumes";
-    else if (m.unit > 0 && !mapped(m, m.unit - 1, 0)) gap = "units";
+    if (m.volume > 0 && !mapped(m, m.unit, m.volume - 1))
+      gap = "volumes";
+    else if (m.unit > 0 && !mapped(m, m.unit - 1, 0))
+      gap = "units";
     if (gap) {
       *error = m.origin + ": drive " + external_name(m) + " cannot be mapped: the " + gap +
                " of a drive are numbered from 0 without gaps";
@@ -360,10 +372,12 @@ bool load_drive_map(DriveMap* map, std::string* error) {
   *map = DriveMap{};
   std::string path = drive_config_path();
   if (!path.empty()) {
-    struct stat st{};
+    struct stat st {};
     std::string reason;
-    if (stat(path.c_str(), &st) != 0) reason = std::strerror(errno);
-    else if (S_ISDIR(st.st_mode)) reason = "it is a folder";
+    if (stat(path.c_str(), &st) != 0)
+      reason = std::strerror(errno);
+    else if (S_ISDIR(st.st_mode))
+      reason = "it is a folder";
     std::ifstream in;
     if (reason.empty()) {
       in.open(path, std::ios::binary);

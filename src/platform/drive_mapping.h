@@ -24,27 +24,27 @@
 inline constexpr int kServiceDrives = 4;  // A:, B:, EXP1:, EXP2: (BIOS units 0..3)
 
 struct DriveMapping {
-  std::string path;        // empty: not mapped
-  bool readonly = false;   // the write-protect tab
-  int drive_class = 2;     // 1 without change line, 2 with change line
-  int heads = 2;           // 1: a 270,336-byte flat image is single-sided
-  std::string origin;      // where the mapping comes from, for messages
+  std::string path;       // empty: not mapped
+  bool readonly = false;  // the write-protect tab
+  int drive_class = 2;    // 1 without change line, 2 with change line
+  int heads = 2;          // 1: a 270,336-byte flat image is single-sided
+  std::string origin;     // where the mapping comes from, for messages
 };
 
 // One unit and volume of an emulated external drive.
 struct ExternalMapping {
-  int select_code = 0;     // 1..10
-  int bus_address = 0;     // 0..7
-  int unit = 0;            // 0..14
-  int volume = 0;          // 0..7
+  int select_code = 0;  // 1..10
+  int bus_address = 0;  // 0..7
+  int unit = 0;         // 0..14
+  int volume = 0;       // 0..7
   std::string path;
-  bool readonly = false;   // writes fail as write-protected
-  int fixed = -1;          // 1 fixed disk, 0 removable, -1 by the image's size
-  int block_size = 256;    // the drive's bytes per block: 256, 512 or 1024
-  bool nomedium = false;   // an empty removable drive
-  uint32_t blocks = 0;     // size of a medium that does not exist yet (0: by the format option)
-  int busy_ms = 0;         // how long an initialise keeps the drive busy
-  std::string origin;      // where the mapping comes from, for messages
+  bool readonly = false;  // writes fail as write-protected
+  int fixed = -1;         // 1 fixed disk, 0 removable, -1 by the image's size
+  int block_size = 256;   // the drive's bytes per block: 256, 512 or 1024
+  bool nomedium = false;  // an empty removable drive
+  uint32_t blocks = 0;    // size of a medium that does not exist yet (0: by the format option)
+  int busy_ms = 0;        // how long an initialise keeps the drive busy
+  std::string origin;     // where the mapping comes from, for messages
 };
 
 inline constexpr int kReportDevices = 5;  // PRN, LPT1, LPT2, COM1, COM2

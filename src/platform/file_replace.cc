@@ -123,9 +123,10 @@ bool replace_with_temp(const std::string& temp, const std::string& path, std::st
     discard_temp(temp);
     return false;
   };
-  if (!fsync_path(temp, O_RDONLY)) return fail("cannot flush " + temp + ": " + std::strerror(errno));
+  if (!fsync_path(temp, O_RDONLY))
+    return fail("cannot flush " + temp + ": " + std::strerror(errno));
   const std::string target = real_path_of(path);
-  struct stat st{};
+  struct stat st {};
   bool exists = stat(target.c_str(), &st) == 0;
   mode_t mode;
   if (exists) {
@@ -135,12 +136,13 @@ bool replace_with_temp(const std::string& temp, const std::string& path, std::st
     umask(mask);
     mode = 0666 & ~mask;
   }
-  if (chmod(temp.c_str(), mode) != 0) return fail("cannot set the permissions of " + temp + ": " + std::strerror(errno));
+  if (chmod(temp.c_str(), mode) != 0)
+    return fail("cannot set the permissions of " + temp + ": " + std::strerror(errno));
   // A file with other names, or whose owner or group the new file cannot take, is rewritten in
   // place; else the new file takes its owner and group (and the mode again, which a change of
   // owner may have cut) and its place.
   bool in_place = exists && st.st_nlink > 1;
-  struct stat made{};
+  struct stat made {};
   if (exists && !in_place && stat(temp.c_str(), &made) == 0 &&
       (made.st_uid != st.st_uid || made.st_gid != st.st_gid)) {
     in_place = chown(temp.c_str(), st.st_uid, st.st_gid) != 0 || chmod(temp.c_str(), mode) != 0;
@@ -171,17 +173,19 @@ void remove_stale_temps_beside(const std::string& path, int min_age_seconds) {
         name[stem.size()] != '.')
       continue;
     bool letters = true;
-    for (std::size_t i = stem.size() + 1; i < name.size(); ++i) letters = letters && is_temp_letter(name[i]);
+    for (std::size_t i = stem.size() + 1; i < name.size(); ++i)
+      letters = letters && is_temp_letter(name[i]);
     if (!letters) continue;
     std::string candidate = folder + "/" + name;
     int fd = open(candidate.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) continue;
-    struct stat st{};
-    struct stat named{};
+    struct stat st {};
+    struct stat named {};
     // A program writing it holds it locked; one killed holds nothing.
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
-        (st.st_size > 0 || now - st.st_ctime >= min_age_seconds) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        lstat(candidate.c_str(), &named) == 0 && named.st_ino == st.st_ino && named.st_dev == st.st_dev)
+        (st.st_size > 0 || now - st.st_ctime >= min_age_seconds) &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(candidate.c_str(), &named) == 0 &&
+        named.st_ino == st.st_ino && named.st_dev == st.st_dev)
       unlink(candidate.c_str());
     close(fd);
   }

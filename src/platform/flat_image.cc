@@ -15,14 +15,11 @@ namespace {
 
 // The second size of each pair holds the cylinders that formatting adds beyond the data area.
 const std::vector<FlatLayout> kLayouts = {
-    {270336, 1, 2, 33, 16, 1, 0},   {286720, 1, 2, 35, 16, 1, 0},
-    {270336, 2, 1, 66, 16, 1, 0},
-    {630784, 3, 2, 77, 16, 1, 1},   {655360, 3, 2, 80, 16, 1, 1},
-    {709632, 3, 2, 77, 9, 2, 1},    {737280, 3, 2, 80, 9, 2, 1},
-    {788480, 3, 2, 77, 5, 3, 1},    {819200, 3, 2, 80, 5, 3, 1},
-    {1261568, 4, 2, 77, 32, 1, 1},  {1310720, 4, 2, 80, 32, 1, 1},
-    {1419264, 4, 2, 77, 18, 2, 1},  {1474560, 4, 2, 80, 18, 2, 1},
-    {1576960, 4, 2, 77, 10, 3, 1},  {1638400, 4, 2, 80, 10, 3, 1},
+    {270336, 1, 2, 33, 16, 1, 0},  {286720, 1, 2, 35, 16, 1, 0},  {270336, 2, 1, 66, 16, 1, 0},
+    {630784, 3, 2, 77, 16, 1, 1},  {655360, 3, 2, 80, 16, 1, 1},  {709632, 3, 2, 77, 9, 2, 1},
+    {737280, 3, 2, 80, 9, 2, 1},   {788480, 3, 2, 77, 5, 3, 1},   {819200, 3, 2, 80, 5, 3, 1},
+    {1261568, 4, 2, 77, 32, 1, 1}, {1310720, 4, 2, 80, 32, 1, 1}, {1419264, 4, 2, 77, 18, 2, 1},
+    {1474560, 4, 2, 80, 18, 2, 1}, {1576960, 4, 2, 77, 10, 3, 1}, {1638400, 4, 2, 80, 10, 3, 1},
 };
 
 std::string with_commas(uint64_t n) {
@@ -43,7 +40,8 @@ long long sector_offset(const FlatLayout& l, int c, int h, const SectorId& id) {
       id.sector >= l.first_sector + l.sectors) {
     return -1;
   }
-  long long index = (static_cast<long long>(c) * l.heads + h) * l.sectors + (id.sector - l.first_sector);
+  long long index =
+      (static_cast<long long>(c) * l.heads + h) * l.sectors + (id.sector - l.first_sector);
   return index * static_cast<long long>(l.sector_bytes());
 }
 
@@ -52,7 +50,8 @@ bool track_fits(const FlatLayout& l, const Track& t, int c, int h) {
   if (t.sectors.size() != l.sectors) return false;
   std::vector<bool> seen(l.sectors, false);
   for (const Sector& s : t.sectors) {
-    if (sector_offset(l, c, h, s.id) < 0 || s.flaw != DISK_OK || s.data.size() != l.sector_bytes()) {
+    if (sector_offset(l, c, h, s.id) < 0 || s.flaw != DISK_OK ||
+        s.data.size() != l.sector_bytes()) {
       return false;
     }
     if (seen[s.id.sector - l.first_sector]) return false;
@@ -104,8 +103,8 @@ bool read_track(const FlatLayout& l, int fd, int c, int h, Track* t) {
     errno = EINVAL;
     return false;
   }
-  const off_t offset =
-      static_cast<off_t>((static_cast<long long>(c) * l.heads + h) * static_cast<long long>(track_bytes));
+  const off_t offset = static_cast<off_t>((static_cast<long long>(c) * l.heads + h) *
+                                          static_cast<long long>(track_bytes));
   std::size_t got = 0;
   while (got < track_bytes) {
     ssize_t n = pread(fd, buffer + got, track_bytes - got, offset + static_cast<off_t>(got));
@@ -121,7 +120,9 @@ bool read_track(const FlatLayout& l, int fd, int c, int h, Track* t) {
 class FlatStore : public MediumStore {
  public:
   FlatStore(std::string path, int fd, const FlatLayout& layout)
-      : path_(std::move(path)), fd_(fd), layout_(layout),
+      : path_(std::move(path)),
+        fd_(fd),
+        layout_(layout),
         loaded_(static_cast<std::size_t>(kPhysicalCylinders * kHeads), false),
         fits_(loaded_.size(), false) {}
   ~FlatStore() override {
@@ -173,7 +174,8 @@ class FlatStore : public MediumStore {
     if (!fits_[slot(c, h)]) return true;
     written_in_place_ = true;
     for (const Sector& s : t.sectors) {
-      if (!write_all(fd_, s.data.data(), s.data.size(), sector_offset(layout_, c, h, s.id))) return false;
+      if (!write_all(fd_, s.data.data(), s.data.size(), sector_offset(layout_, c, h, s.id)))
+        return false;
     }
     return true;
   }
@@ -192,7 +194,8 @@ class FlatStore : public MediumStore {
       return true;
     }
     // Formatted to another geometry: the file takes the new layout as a whole.
-    TrackSet& all = const_cast<TrackSet&>(tracks);  // the medium's own tracks, filled as it would be
+    TrackSet& all =
+        const_cast<TrackSet&>(tracks);  // the medium's own tracks, filled as it would be
     for (int c = 0; c < layout_.cylinders; ++c) {
       for (int h = 0; h < layout_.heads; ++h) {
         if (!load_track(all, c, h)) {
@@ -204,9 +207,10 @@ class FlatStore : public MediumStore {
     const FlatLayout* layout = flat_layout_of_tracks(tracks);
     if (!layout) {
       // The tracks that kept the file's layout went into it as they were written.
-      *error = path_ + ": the disk's new layout cannot be kept in a flat image; " +
-               (written_in_place_ ? "the file holds what was written in its own layout, the rest is lost"
-                                  : "the file is left as it was");
+      *error =
+          path_ + ": the disk's new layout cannot be kept in a flat image; " +
+          (written_in_place_ ? "the file holds what was written in its own layout, the rest is lost"
+                             : "the file is left as it was");
       return false;
     }
     return write_flat_file(path_, *layout, tracks, error);
@@ -247,7 +251,7 @@ class FlatStore : public MediumStore {
   std::vector<bool> loaded_;
   std::vector<bool> fits_;
   bool in_request_ = false;
-  int run_failed_ = 0;  // errno of a run that could not be written
+  int run_failed_ = 0;             // errno of a run that could not be written
   bool written_in_place_ = false;  // a sector or track went into the file
   std::vector<uint8_t> run_;
   long long run_offset_ = 0;
@@ -338,6 +342,7 @@ bool write_flat_file(const std::string& path, const FlatLayout& l, const TrackSe
   return replace_with_temp(temp, path, error);
 }
 
-std::unique_ptr<MediumStore> make_flat_store(const std::string& path, int fd, const FlatLayout& layout) {
+std::unique_ptr<MediumStore> make_flat_store(const std::string& path, int fd,
+                                             const FlatLayout& layout) {
   return std::make_unique<FlatStore>(path, fd, layout);
 }

@@ -11,7 +11,7 @@
 
 struct FlatLayout {
   uint32_t bytes;
-  uint8_t kind;          // the medium kind the layout holds (1..4)
+  uint8_t kind;  // the medium kind the layout holds (1..4)
   uint8_t heads;
   uint8_t cylinders;
   uint8_t sectors;       // per track

@@ -27,7 +27,7 @@ void ImageLock::release() {
 }
 
 bool ImageLock::holds(const std::string& path) const {
-  struct stat now{};
+  struct stat now {};
   return fd_ >= 0 && stat(path.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_;
 }
 
@@ -45,7 +45,8 @@ ImageLock::Result ImageLock::acquire(const std::string& path, bool exclusive, in
       return kFailed;
     }
     int r;
-    while ((r = flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB)) != 0 && errno == EWOULDBLOCK) {
+    while ((r = flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB)) != 0 &&
+           errno == EWOULDBLOCK) {
       if (std::chrono::steady_clock::now() >= deadline) {
         close(fd);
         *message = path + " is in use by another program; try again when it has finished";
@@ -60,8 +61,8 @@ ImageLock::Result ImageLock::acquire(const std::string& path, bool exclusive, in
       close(fd);
       return kFailed;
     }
-    struct stat locked{};
-    struct stat named{};
+    struct stat locked {};
+    struct stat named {};
     if (fstat(fd, &locked) == 0 && stat(path.c_str(), &named) == 0 && same_file(locked, named)) {
       fd_ = fd;
       device_ = locked.st_dev;

@@ -4,9 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -49,7 +49,8 @@ constexpr std::size_t kLargestSector = 8192;
 // Calls `record` with the offset of each track record's mode byte, its cylinder and its head.
 // False when the records do not add up to the file, with what is wrong in *why.
 bool walk_records(const std::vector<uint8_t>& b,
-                  const std::function<void(std::size_t, int, int)>& record, std::string* why = nullptr) {
+                  const std::function<void(std::size_t, int, int)>& record,
+                  std::string* why = nullptr) {
   std::string ignored;
   std::string& reason = why ? *why : ignored;
   auto cut_short = [&](std::size_t at) {
@@ -69,9 +70,9 @@ bool walk_records(const std::vector<uint8_t>& b,
     if (p + 5 > b.size()) return cut_short(mode_at);
     int cylinder = b[p + 1], head_byte = b[p + 2], count = b[p + 3], size = b[p + 4];
     std::size_t n = static_cast<std::size_t>(count);
-    p += 5 + n;                        // sector numbering map
-    if (head_byte & 0x80) p += n;      // cylinder map
-    if (head_byte & 0x40) p += n;      // head map
+    p += 5 + n;                    // sector numbering map
+    if (head_byte & 0x80) p += n;  // cylinder map
+    if (head_byte & 0x40) p += n;  // head map
     std::vector<std::size_t> sizes(n, std::size_t{128} << (size & 7));
     if (size == 0xFF) {  // a table of sector sizes, 16 bits each, low byte first
       for (std::size_t i = 0; i < n; ++i, p += 2) {
@@ -84,20 +85,20 @@ bool walk_records(const std::vector<uint8_t>& b,
         }
       }
     } else if (size > 6) {
-      reason = "the track record at offset " + std::to_string(mode_at) + " has the sector size code " +
-               std::to_string(size) + ", which no drive can have";
+      reason = "the track record at offset " + std::to_string(mode_at) +
+               " has the sector size code " + std::to_string(size) + ", which no drive can have";
       return false;
     }
     for (std::size_t i = 0; i < n; ++i) {
       if (p >= b.size()) return cut_short(mode_at);
       int type = b[p++];
       if (type > 8) {
-        reason = "the track record at offset " + std::to_string(mode_at) + " has a sector of unknown kind " +
-                 std::to_string(type);
+        reason = "the track record at offset " + std::to_string(mode_at) +
+                 " has a sector of unknown kind " + std::to_string(type);
         return false;
       }
-      if (type == 0) continue;                    // no data
-      p += type % 2 == 1 ? sizes[i] : 1;          // odd: the data; even: one repeated byte
+      if (type == 0) continue;            // no data
+      p += type % 2 == 1 ? sizes[i] : 1;  // odd: the data; even: one repeated byte
     }
     if (p > b.size()) return cut_short(mode_at);
     record(mode_at, cylinder, head_byte & 0x3F);
@@ -122,9 +123,12 @@ bool imd_check_image(const std::string& path, std::string* error) {
     return false;
   }
   static const uint8_t kSignature[] = {'I', 'M', 'D', ' '};
-  if (b.size() < sizeof kSignature || !std::equal(kSignature, kSignature + 4, b.begin())) return true;
+  if (b.size() < sizeof kSignature || !std::equal(kSignature, kSignature + 4, b.begin()))
+    return true;
   std::string why;
-  if (walk_records(b, [](std::size_t, int, int) {}, &why)) return true;
+  if (walk_records(
+          b, [](std::size_t, int, int) {}, &why))
+    return true;
   *error = "a damaged IMD image: " + why;
   return false;
 }
@@ -138,7 +142,8 @@ bool imd_get_track_rates(const std::string& path, TrackSet* tracks, std::string*
   static const int kRates[] = {500, 300, 250};  // modes 3, 4, 5
   bool ok = walk_records(b, [&](std::size_t mode_at, int c, int h) {
     Track* track = tracks->find(c, h);
-    if (track && track->formatted() && is_mfm_mode(b[mode_at])) track->rate_kbps = kRates[b[mode_at] - 3];
+    if (track && track->formatted() && is_mfm_mode(b[mode_at]))
+      track->rate_kbps = kRates[b[mode_at] - 3];
   });
   if (!ok) *error = not_walkable(path);
   return ok;

@@ -18,9 +18,18 @@ struct FinalKey {
 
 // CSI and SS3 sequences without a number, by final byte.
 constexpr std::array<FinalKey, 12> kFinalKeys{{
-    {'A', KEY_UP}, {'B', KEY_DOWN}, {'C', KEY_RIGHT}, {'D', KEY_LEFT},
-    {'H', KEY_HOME}, {'F', KEY_END}, {'Z', KEY_SHIFT_TAB},
-    {'P', KEY_F1}, {'Q', KEY_F2}, {'R', KEY_F3}, {'S', KEY_F4}, {'E', 0},
+    {'A', KEY_UP},
+    {'B', KEY_DOWN},
+    {'C', KEY_RIGHT},
+    {'D', KEY_LEFT},
+    {'H', KEY_HOME},
+    {'F', KEY_END},
+    {'Z', KEY_SHIFT_TAB},
+    {'P', KEY_F1},
+    {'Q', KEY_F2},
+    {'R', KEY_F3},
+    {'S', KEY_F4},
+    {'E', 0},
 }};
 
 struct TildeKey {
@@ -30,9 +39,24 @@ struct TildeKey {
 
 // CSI n ~ sequences.
 constexpr std::array<TildeKey, 18> kTildeKeys{{
-    {1, KEY_HOME}, {2, KEY_INSERT}, {3, KEY_DELETE}, {4, KEY_END}, {5, KEY_PGUP}, {6, KEY_PGDN},
-    {7, KEY_HOME}, {8, KEY_END}, {11, KEY_F1}, {12, KEY_F2}, {13, KEY_F3}, {14, KEY_F4},
-    {15, KEY_F5}, {17, KEY_F6}, {18, KEY_F7}, {19, KEY_F8}, {20, KEY_F9}, {21, KEY_F10},
+    {1, KEY_HOME},
+    {2, KEY_INSERT},
+    {3, KEY_DELETE},
+    {4, KEY_END},
+    {5, KEY_PGUP},
+    {6, KEY_PGDN},
+    {7, KEY_HOME},
+    {8, KEY_END},
+    {11, KEY_F1},
+    {12, KEY_F2},
+    {13, KEY_F3},
+    {14, KEY_F4},
+    {15, KEY_F5},
+    {17, KEY_F6},
+    {18, KEY_F7},
+    {19, KEY_F8},
+    {20, KEY_F9},
+    {21, KEY_F10},
 }};
 
 // Alt+letter: the PC scan code of each letter key, a..z.

@@ -3,13 +3,13 @@
 //
 // Map: the chip model (registers, handshake as byte transfers, parallel poll), the memory
 // accessors, then the start and stop of the emulation.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 
 #include "platform/flat_image.h"
 #include "platform/korbus_emulation.h"
@@ -31,7 +31,7 @@ enum : uint16_t {
   REG_ADDRESS_STATUS = 0x3FFA,  // write: none
   REG_BUS_STATUS = 0x3FFB,      // write: auxiliary command
   REG_OWN_ADDRESS = 0x3FFC,
-  REG_PPOLL = 0x3FFE,           // read: command pass-through
+  REG_PPOLL = 0x3FFE,  // read: command pass-through
   REG_DATA = 0x3FFF,
 };
 
@@ -67,22 +67,30 @@ class Chip {
       return data_in_;
     }
     switch (offset) {
-      case REG_INT1: return 0;
+      case REG_INT1:
+        return 0;
       case REG_ADDRESS_STATUS:
         return static_cast<uint8_t>((atn_ ? 0x20 : 0) | (lon_ ? 0x04 : 0) | (ton_ ? 0x02 : 0));
       case REG_BUS_STATUS:
         // DAV is never left asserted: every byte is taken whole. NRFD is the chip's own hold.
         return holding_ && lon_ && !atn_ ? 0x10 : 0;
-      case REG_PPOLL: return ppoll_response_;
-      default: return 0xFF;
+      case REG_PPOLL:
+        return ppoll_response_;
+      default:
+        return 0xFF;
     }
   }
 
   void write(uint16_t offset, uint8_t v) {
     switch (offset) {
-      case REG_BUS_STATUS: aux(v); break;
-      case REG_DATA: data_out(v); break;
-      default: break;  // interrupt masks, own address, parallel-poll register: no effect here
+      case REG_BUS_STATUS:
+        aux(v);
+        break;
+      case REG_DATA:
+        data_out(v);
+        break;
+      default:
+        break;  // interrupt masks, own address, parallel-poll register: no effect here
     }
   }
 
@@ -187,17 +195,33 @@ class Chip {
       case 0x00:
         if (on) reset_bus_state();
         break;
-      case 0x02: holding_ = false; break;
-      case 0x03: hold_all_ = on; break;
-      case 0x04: hold_end_ = on; break;
-      case 0x08: send_eoi_ = true; break;
+      case 0x02:
+        holding_ = false;
+        break;
+      case 0x03:
+        hold_all_ = on;
+        break;
+      case 0x04:
+        hold_end_ = on;
+        break;
+      case 0x08:
+        send_eoi_ = true;
+        break;
       case 0x09:
         lon_ = on;
         if (!on) holding_ = false;
         break;
-      case 0x0A: ton_ = on; break;
-      case 0x0B: atn_ = false; bo_ = true; break;
-      case 0x0C: atn_ = true; bo_ = true; break;
+      case 0x0A:
+        ton_ = on;
+        break;
+      case 0x0B:
+        atn_ = false;
+        bo_ = true;
+        break;
+      case 0x0C:
+        atn_ = true;
+        bo_ = true;
+        break;
       case 0x0E:
         if (on) parallel_poll();
         break;
@@ -208,7 +232,8 @@ class Chip {
           talker_ = nullptr;
         }
         break;
-      default: break;  // REN, interrupt disable, settling time: nothing to model
+      default:
+        break;  // REN, interrupt disable, settling time: nothing to model
     }
   }
 
@@ -226,8 +251,10 @@ class Chip {
     for (auto& d : drive)
       if (d) r = static_cast<uint8_t>(r | d->ppoll_response());
     ppoll_response_ = r;
-    if (r) progressed();
-    else starved_polls_ = kStarvedPolls, g_idle = true;
+    if (r)
+      progressed();
+    else
+      starved_polls_ = kStarvedPolls, g_idle = true;
   }
 
   bool atn_ = false, lon_ = false, ton_ = false;
@@ -294,7 +321,7 @@ namespace {
 bool open_medium(const ExternalMapping& m, Td70Medium* out, std::string* error) {
   out->map = m;
   if (m.nomedium) return true;
-  struct stat st{};
+  struct stat st {};
   if (stat(m.path.c_str(), &st) != 0) {
     if (errno != ENOENT) {
       *error = m.origin + ": cannot use " + m.path + ": " + std::strerror(errno);
@@ -338,7 +365,8 @@ bool open_medium(const ExternalMapping& m, Td70Medium* out, std::string* error) 
   out->bytes = bytes;
   bool pc_size = false;
   for (const FlatLayout& l : flat_layouts())
-    if (l.bytes == bytes && (l.cylinders == 77 || l.cylinders == 33) && l.heads == 2) pc_size = true;
+    if (l.bytes == bytes && (l.cylinders == 77 || l.cylinders == 33) && l.heads == 2)
+      pc_size = true;
   out->removable = m.fixed == -1 ? pc_size : m.fixed == 0;
   return true;
 }

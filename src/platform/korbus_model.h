@@ -90,13 +90,14 @@ class Td70Drive {
   bool listen_ = false, talk_ = false;
   uint8_t last_primary_ = 0;  // 1 my listen address, 2 my talk address, 3 UNT, 0 other
   bool ppc_pending_ = false;
-  int ppoll_config_ = -1;    // -1: answers on the line of its bus address
-  bool engaged_ = false;     // a transaction waits for its next phase
+  int ppoll_config_ = -1;  // -1: answers on the line of its bus address
+  bool engaged_ = false;   // a transaction waits for its next phase
   Phase listen_phase_ = PH_NONE;
   Exec exec_ = EX_NONE;
   bool exec_failed_ = false;
   enum OutKind : uint8_t { OUT_IDENT, OUT_EXEC, OUT_REPORT };
-  // What the drive sends as talker: out_.cur up to out_.end within out_bytes_ (set by start_output).
+  // What the drive sends as talker: out_.cur up to out_.end within out_bytes_ (set by
+  // start_output).
   void start_output() {
     out_.cur = out_bytes_.data();
     out_.end = out_bytes_.data() + out_bytes_.size();

@@ -52,17 +52,27 @@ std::string libdsk_message(dsk_err_t e) { return dsk_strerror(e); }
 // A BIOS status for a libdsk error, as the controller would have reported it.
 uint8_t status_for(dsk_err_t e) {
   switch (e) {
-    case DSK_ERR_OK: return DISK_OK;
+    case DSK_ERR_OK:
+      return DISK_OK;
     case DSK_ERR_NOTRDY:
-    case DSK_ERR_TIMEOUT: return DISK_TIMEOUT;
-    case DSK_ERR_RDONLY: return DISK_WRITE_PROTECTED;
-    case DSK_ERR_NOADDR: return DISK_NO_ADDRESS_MARK;
-    case DSK_ERR_NODATA: return DISK_SECTOR_NOT_FOUND;
-    case DSK_ERR_DATAERR: return DISK_CRC_ERROR;
-    case DSK_ERR_SEEKFAIL: return DISK_SEEK_FAILURE;
-    case DSK_ERR_CHANGED: return DISK_MEDIA_CHANGED;
-    case DSK_ERR_BADMEDIA: return DISK_MEDIA_TYPE_NOT_FOUND;
-    default: return DISK_CONTROLLER_FAILURE;
+    case DSK_ERR_TIMEOUT:
+      return DISK_TIMEOUT;
+    case DSK_ERR_RDONLY:
+      return DISK_WRITE_PROTECTED;
+    case DSK_ERR_NOADDR:
+      return DISK_NO_ADDRESS_MARK;
+    case DSK_ERR_NODATA:
+      return DISK_SECTOR_NOT_FOUND;
+    case DSK_ERR_DATAERR:
+      return DISK_CRC_ERROR;
+    case DSK_ERR_SEEKFAIL:
+      return DISK_SEEK_FAILURE;
+    case DSK_ERR_CHANGED:
+      return DISK_MEDIA_CHANGED;
+    case DSK_ERR_BADMEDIA:
+      return DISK_MEDIA_TYPE_NOT_FOUND;
+    default:
+      return DISK_CONTROLLER_FAILURE;
   }
 }
 
@@ -80,7 +90,8 @@ bool load_track(DSK_PDRIVER d, int c, int h, Track* track) {
   DSK_GEOMETRY g = geometry(kPhysicalCylinders, kHeads, 1, 256, RATE_SD);
   dsk_psect_t count = 0;
   DSK_FORMAT* ids = nullptr;
-  dsk_err_t e = dsk_ptrackids(d, &g, static_cast<dsk_pcyl_t>(c), static_cast<dsk_phead_t>(h), &count, &ids);
+  dsk_err_t e =
+      dsk_ptrackids(d, &g, static_cast<dsk_pcyl_t>(c), static_cast<dsk_phead_t>(h), &count, &ids);
   if (e != DSK_ERR_OK || count == 0 || !ids) {
     std::free(ids);
     return false;
@@ -89,7 +100,8 @@ bool load_track(DSK_PDRIVER d, int c, int h, Track* track) {
   dsk_rate_t rate = RATE_HD;
   std::vector<uint8_t> buffer;
   auto read = [&](const DSK_FORMAT& id, dsk_rate_t r) {
-    DSK_GEOMETRY rg = geometry(kPhysicalCylinders, kHeads, static_cast<int>(count), id.fmt_secsize, r);
+    DSK_GEOMETRY rg =
+        geometry(kPhysicalCylinders, kHeads, static_cast<int>(count), id.fmt_secsize, r);
     buffer.assign(id.fmt_secsize, 0);
     int deleted = 0;
     return dsk_xread(d, &rg, buffer.data(), static_cast<dsk_pcyl_t>(c), static_cast<dsk_phead_t>(h),
@@ -122,7 +134,8 @@ bool copy_to_temp(const std::string& path, std::string* temp, std::string* error
   const char* tmpdir = std::getenv("TMPDIR");
   std::string suffix;
   std::string::size_type dot = path.rfind('.');
-  if (dot != std::string::npos && path.find('/', dot) == std::string::npos) suffix = path.substr(dot);
+  if (dot != std::string::npos && path.find('/', dot) == std::string::npos)
+    suffix = path.substr(dot);
   const std::string folder = tmpdir && *tmpdir ? tmpdir : "/tmp";
   std::string name = folder + "/zortool-XXXXXX" + suffix;
   std::vector<char> buffer(name.begin(), name.end());
@@ -150,8 +163,10 @@ bool copy_to_temp(const std::string& path, std::string* temp, std::string* error
       ssize_t w = ::write(out, chunk + done, static_cast<std::size_t>(n - done));
       if (w < 0 && errno == EINTR) continue;
       if (w == 0) errno = ENOSPC;
-      if (w <= 0) ok = failed("cannot copy the image to the temporary folder " + folder);
-      else done += w;
+      if (w <= 0)
+        ok = failed("cannot copy the image to the temporary folder " + folder);
+      else
+        done += w;
     }
   }
   if (in >= 0) close(in);
@@ -162,7 +177,8 @@ bool copy_to_temp(const std::string& path, std::string* temp, std::string* error
 
 class LibdskStore : public MediumStore {
  public:
-  LibdskStore(std::string path, std::string type) : path_(std::move(path)), type_(std::move(type)) {}
+  LibdskStore(std::string path, std::string type)
+      : path_(std::move(path)), type_(std::move(type)) {}
   bool save(const TrackSet& tracks, bool changed, std::string* error) override {
     return !changed || save_libdsk_image(path_, type_, tracks, error);
   }
@@ -291,13 +307,15 @@ bool save_libdsk_image(const std::string& path, const std::string& type, const T
       if (!t.formatted() && !every_track) continue;
       std::vector<DSK_FORMAT> ids;
       for (const Sector& s : t.sectors) {
-        ids.push_back({s.id.cylinder, s.id.head, s.id.sector, sector_bytes_for_code(s.id.size_code)});
+        ids.push_back(
+            {s.id.cylinder, s.id.head, s.id.sector, sector_bytes_for_code(s.id.size_code)});
       }
       std::size_t first_bytes = ids.empty() ? 512 : ids[0].fmt_secsize;
       DSK_GEOMETRY g = geometry(cylinders, heads, static_cast<int>(ids.size()), first_bytes,
                                 libdsk_rate(t.rate_kbps));
       g.dg_fmtgap = t.format_gap;
-      e = dsk_pformat(d, &g, static_cast<dsk_pcyl_t>(c), static_cast<dsk_phead_t>(h), ids.data(), t.fill);
+      e = dsk_pformat(d, &g, static_cast<dsk_pcyl_t>(c), static_cast<dsk_phead_t>(h), ids.data(),
+                      t.fill);
       for (std::size_t i = 0; i < t.sectors.size() && e == DSK_ERR_OK; ++i) {
         const Sector& s = t.sectors[i];
         std::size_t bytes = ids[i].fmt_secsize;

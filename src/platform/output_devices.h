@@ -6,9 +6,10 @@
 // instead. A device is available when it can be opened for writing.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 #include "platform/drive_mapping.h"
 

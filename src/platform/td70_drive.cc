@@ -1,8 +1,7 @@
 // The emulated TD70 drive: addressing, the command, execution, reporting and transparent
 // messages, the description and status report, initialise with its busy period.
-#include <sys/stat.h>
-
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/flat_image.h"
@@ -21,7 +20,12 @@ enum : int {
 };
 
 // Secondary addresses.
-enum : uint8_t { SEC_COMMAND = 0x65, SEC_EXECUTION = 0x6E, SEC_REPORTING = 0x70, SEC_TRANSPARENT = 0x72 };
+enum : uint8_t {
+  SEC_COMMAND = 0x65,
+  SEC_EXECUTION = 0x6E,
+  SEC_REPORTING = 0x70,
+  SEC_TRANSPARENT = 0x72
+};
 
 constexpr uint8_t kIdentity = 0x70;  // second identify byte
 constexpr uint64_t kOption0Bytes = 2464 * 256;
@@ -30,20 +34,25 @@ constexpr uint64_t kOption0Bytes = 2464 * 256;
 // capacities; option 4 half of option 0's).
 uint64_t option_bytes(int option) {
   switch (option) {
-    case 2: return 2772 * 256;
-    case 3: return 3080 * 256;
-    case 4: return kOption0Bytes / 2;
-    default: return kOption0Bytes;
+    case 2:
+      return 2772 * 256;
+    case 3:
+      return 3080 * 256;
+    case 4:
+      return kOption0Bytes / 2;
+    default:
+      return kOption0Bytes;
   }
 }
 
 bool removed(const Td70Medium& m) {
-  struct stat st{};
+  struct stat st {};
   return m.fd >= 0 && (fstat(m.fd, &st) != 0 || st.st_nlink == 0);
 }
 
 void put_be(std::vector<uint8_t>& out, std::size_t at, uint64_t v, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i, v >>= 8) out[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(v);
+  for (int i = bytes - 1; i >= 0; --i, v >>= 8)
+    out[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(v);
 }
 
 uint64_t get_be(const std::vector<uint8_t>& m, std::size_t at, int bytes) {
@@ -152,7 +161,8 @@ int Td70Drive::medium_check(Td70Medium* m, bool writing) {
   if (writing && m->map.readonly) return BIT_WRITE_PROTECTED;
   uint64_t bs = static_cast<uint64_t>(m->map.block_size);
   uint64_t blocks = (length_ + bs - 1) / bs;
-  if (block_ > highest_block(*m) || blocks > highest_block(*m) + 1 - block_) return BIT_ADDRESS_BOUNDS;
+  if (block_ > highest_block(*m) || blocks > highest_block(*m) + 1 - block_)
+    return BIT_ADDRESS_BOUNDS;
   return -1;
 }
 
@@ -214,7 +224,8 @@ void Td70Drive::prepare_output(uint8_t secondary) {
       off_t at = static_cast<off_t>(block_ * static_cast<uint64_t>(m->map.block_size));
       std::size_t done = 0;
       while (done < length_) {
-        ssize_t n = pread(m->fd, out_bytes_.data() + done, length_ - done, at + static_cast<off_t>(done));
+        ssize_t n =
+            pread(m->fd, out_bytes_.data() + done, length_ - done, at + static_cast<off_t>(done));
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
       }
@@ -224,14 +235,17 @@ void Td70Drive::prepare_output(uint8_t secondary) {
       }
       break;
     }
-    case EX_DESCRIBE: describe(&out_bytes_); break;
+    case EX_DESCRIBE:
+      describe(&out_bytes_);
+      break;
     case EX_STATUS:
       out_bytes_.assign(20, 0);
       put_be(out_bytes_, 2, errors_, 8);
       errors_ = 0;
       qstat_ = 0;
       break;
-    default: break;  // nothing to send: the controller's wait runs out
+    default:
+      break;  // nothing to send: the controller's wait runs out
   }
 }
 
@@ -239,10 +253,14 @@ void Td70Drive::prepare_listen(uint8_t secondary) {
   in_.clear();
   in_limit_ = 0;
   listen_phase_ = PH_NONE;
-  if (secondary == SEC_COMMAND) listen_phase_ = PH_COMMAND;
-  else if (secondary == SEC_TRANSPARENT) listen_phase_ = PH_TRANSPARENT;
-  else if (secondary == SEC_EXECUTION && exec_ == EX_WRITE) listen_phase_ = PH_EXEC_IN, in_limit_ = length_;
-  else if (secondary == SEC_EXECUTION && exec_ == EX_UTILITY) listen_phase_ = PH_UTILITY_IN;
+  if (secondary == SEC_COMMAND)
+    listen_phase_ = PH_COMMAND;
+  else if (secondary == SEC_TRANSPARENT)
+    listen_phase_ = PH_TRANSPARENT;
+  else if (secondary == SEC_EXECUTION && exec_ == EX_WRITE)
+    listen_phase_ = PH_EXEC_IN, in_limit_ = length_;
+  else if (secondary == SEC_EXECUTION && exec_ == EX_UTILITY)
+    listen_phase_ = PH_UTILITY_IN;
 }
 
 bool Td70Drive::open_sink(uint8_t** cur, uint8_t** stop) {
@@ -266,15 +284,20 @@ void Td70Drive::phase_sent() {
 
 void Td70Drive::message_received() {
   switch (listen_phase_) {
-    case PH_COMMAND: run_command(in_); break;
-    case PH_TRANSPARENT: run_transparent(in_); break;
+    case PH_COMMAND:
+      run_command(in_);
+      break;
+    case PH_TRANSPARENT:
+      run_transparent(in_);
+      break;
     case PH_EXEC_IN: {
       Td70Medium* m = medium(unit_, volume_);
       if (!exec_failed_) {
         off_t at = static_cast<off_t>(block_ * static_cast<uint64_t>(m->map.block_size));
         std::size_t done = 0;
         while (done < in_.size()) {
-          ssize_t n = pwrite(m->fd, in_.data() + done, in_.size() - done, at + static_cast<off_t>(done));
+          ssize_t n =
+              pwrite(m->fd, in_.data() + done, in_.size() - done, at + static_cast<off_t>(done));
           if (n <= 0) break;
           done += static_cast<std::size_t>(n);
         }
@@ -289,7 +312,8 @@ void Td70Drive::message_received() {
       exec_ = EX_NONE;
       engaged_ = true;
       break;
-    default: break;
+    default:
+      break;
   }
   in_.clear();
   listen_phase_ = PH_NONE;
@@ -304,18 +328,30 @@ void Td70Drive::run_command(const std::vector<uint8_t>& m) {
   while (i < n && bad < 0) {
     uint8_t b = m[i++];
     bool takes_parameters = b == 0x18 || b == 0x10 || b == 0x37 || b == 0x31;
-    if (b >= 0x20 && b <= 0x2F) unit_ = b & 0x0F;
-    else if (b >= 0x40 && b <= 0x47) volume_ = b & 7;
-    else if (b == 0x18 && i + 4 <= n) length_ = static_cast<uint32_t>(get_be(m, i, 4)), i += 4;
-    else if (b == 0x10 && i + 6 <= n) block_ = get_be(m, i, 6), i += 6;
-    else if (b == 0x34) continue;
-    else if (b == 0x00) op = EX_READ;
-    else if (b == 0x02) op = EX_WRITE;
-    else if (b == 0x35) op = EX_DESCRIBE;
-    else if (b == 0x0D) op = EX_STATUS;
-    else if (b == 0x37 && i + 2 <= n) init = true, init_interleave = m[i + 1], i += 2;
-    else if (b == 0x31 && i + 2 <= n) op = EX_UTILITY, i += 2;
-    else bad = takes_parameters ? BIT_PARAMETER_BOUNDS : BIT_ILLEGAL_OPCODE;
+    if (b >= 0x20 && b <= 0x2F)
+      unit_ = b & 0x0F;
+    else if (b >= 0x40 && b <= 0x47)
+      volume_ = b & 7;
+    else if (b == 0x18 && i + 4 <= n)
+      length_ = static_cast<uint32_t>(get_be(m, i, 4)), i += 4;
+    else if (b == 0x10 && i + 6 <= n)
+      block_ = get_be(m, i, 6), i += 6;
+    else if (b == 0x34)
+      continue;
+    else if (b == 0x00)
+      op = EX_READ;
+    else if (b == 0x02)
+      op = EX_WRITE;
+    else if (b == 0x35)
+      op = EX_DESCRIBE;
+    else if (b == 0x0D)
+      op = EX_STATUS;
+    else if (b == 0x37 && i + 2 <= n)
+      init = true, init_interleave = m[i + 1], i += 2;
+    else if (b == 0x31 && i + 2 <= n)
+      op = EX_UTILITY, i += 2;
+    else
+      bad = takes_parameters ? BIT_PARAMETER_BOUNDS : BIT_ILLEGAL_OPCODE;
   }
   if (op != EX_STATUS) {
     errors_ = 0;
@@ -326,13 +362,19 @@ void Td70Drive::run_command(const std::vector<uint8_t>& m) {
   engaged_ = true;
   Td70Medium* md = medium(unit_, volume_);
   int bit = -1;
-  if (bad >= 0) bit = bad;
-  else if (op == EX_STATUS) bit = -1;
-  else if (!md) bit = BIT_PARAMETER_BOUNDS;
-  else if (op == EX_READ || op == EX_WRITE) bit = medium_check(md, op == EX_WRITE);
+  if (bad >= 0)
+    bit = bad;
+  else if (op == EX_STATUS)
+    bit = -1;
+  else if (!md)
+    bit = BIT_PARAMETER_BOUNDS;
+  else if (op == EX_READ || op == EX_WRITE)
+    bit = medium_check(md, op == EX_WRITE);
   else if (init) {
-    if (md->map.nomedium || removed(*md)) bit = BIT_NOT_READY;
-    else if (md->map.readonly) bit = BIT_WRITE_PROTECTED;
+    if (md->map.nomedium || removed(*md))
+      bit = BIT_NOT_READY;
+    else if (md->map.readonly)
+      bit = BIT_WRITE_PROTECTED;
   }
   if (bit >= 0) {
     set_error(bit);
@@ -371,7 +413,9 @@ void Td70Drive::finish_initialise() {
   init_medium_ = nullptr;
   if (!m) return;
   uint64_t bs = static_cast<uint64_t>(m->map.block_size);
-  uint64_t bytes = m->exists ? m->bytes : m->map.blocks ? m->map.blocks * bs : option_bytes(format_option_);
+  uint64_t bytes = m->exists       ? m->bytes
+                   : m->map.blocks ? m->map.blocks * bs
+                                   : option_bytes(format_option_);
   bytes -= bytes % bs;
   if (!m->exists) {
     int fd = open(m->map.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);

@@ -134,7 +134,8 @@ void curses_cell(int row, int col, uint8_t ch, uint8_t attr) {
     return;
   }
   char acs = cp437_to_acs(ch);
-  chtype c = acs ? NCURSES_ACS(acs) : static_cast<chtype>(static_cast<unsigned char>(cp437_to_ascii(ch)));
+  chtype c =
+      acs ? NCURSES_ACS(acs) : static_cast<chtype>(static_cast<unsigned char>(cp437_to_ascii(ch)));
   mvaddch(row, col, c | a | static_cast<chtype>(COLOR_PAIR(pair)));
 }
 

@@ -52,8 +52,7 @@ void on_resize(int) { g_resized = 1; }
 
 bool terminal_size(int* rows, int* cols) {
   winsize ws{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0)
-    return false;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
   *rows = ws.ws_row;
   *cols = ws.ws_col;
   return true;

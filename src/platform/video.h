@@ -94,7 +94,7 @@ struct MouseReset {
   int buttons = 0;
 };
 MouseReset mouse_reset();  // also hides the pointer and drops the presses counted so far
-bool mouse_present();  // as the last reset found it
+bool mouse_present();      // as the last reset found it
 void mouse_show();
 void mouse_hide();
 bool mouse_shown();

@@ -10,7 +10,9 @@ void put_bytes(BarcodeOutput* out, const void* bytes, std::size_t n) {
   if (std::fwrite(bytes, 1, n, out->file) != n) out->failed = true;
 }
 
-void put_text(BarcodeOutput* out, std::string_view text) { put_bytes(out, text.data(), text.size()); }
+void put_text(BarcodeOutput* out, std::string_view text) {
+  put_bytes(out, text.data(), text.size());
+}
 
 void put_line(BarcodeOutput* out, std::string_view text) {
   put_text(out, text);
@@ -27,7 +29,9 @@ void put_format(BarcodeOutput* out, const char* format, ...) {
     out->failed = true;
     return;
   }
-  put_bytes(out, text, static_cast<std::size_t>(n) < sizeof text ? static_cast<std::size_t>(n) : sizeof text - 1);
+  put_bytes(
+      out, text,
+      static_cast<std::size_t>(n) < sizeof text ? static_cast<std::size_t>(n) : sizeof text - 1);
 }
 
 long output_position(BarcodeOutput* out) {
@@ -49,7 +53,8 @@ void overwrite_at(BarcodeOutput* out, long at, std::string_view text) {
 std::string row_label(const char* word, const BarcodeRow& row) {
   char text[64];
   if (row.first_line < row.last_line)
-    std::snprintf(text, sizeof text, "%s %ld (%ld - %ld)", word, row.number, row.first_line, row.last_line);
+    std::snprintf(text, sizeof text, "%s %ld (%ld - %ld)", word, row.number, row.first_line,
+                  row.last_line);
   else
     std::snprintf(text, sizeof text, "%s %ld ( %ld )", word, row.number, row.first_line);
   return text;

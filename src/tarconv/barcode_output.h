@@ -17,15 +17,15 @@ inline constexpr long POSTSCRIPT_MAX_PAGES = 1 + (BARCODE_MAX_ROWS - 16 + 16) / 
 
 struct BarcodeOutput {
   std::FILE* file = nullptr;
-  bool failed = false;      // a write failed; nothing more is written
-  std::string title;        // empty: no title
-  long registers_at = 0;    // file position of the registers text, filled in at the end
+  bool failed = false;    // a write failed; nothing more is written
+  std::string title;      // empty: no title
+  long registers_at = 0;  // file position of the registers text, filled in at the end
 
-  long rows_on_page = 0;    // VGX: rows written since the page began
-  long page_rows = 0;       // VGX: rows the current page holds
+  long rows_on_page = 0;  // VGX: rows written since the page began
+  long page_rows = 0;     // VGX: rows the current page holds
 
-  float y = 0;              // PostScript: the current height in points, a 32-bit float
-  long pages = 0;           // PostScript: pages begun
+  float y = 0;     // PostScript: the current height in points, a 32-bit float
+  long pages = 0;  // PostScript: pages begun
   long page_comment_at[POSTSCRIPT_MAX_PAGES] = {};  // where "Page: %d %d" goes on each
 };
 

@@ -157,7 +157,8 @@ void postscript_row(BarcodeOutput* out, const BarcodeRow& row) {
   std::size_t at = 0;
   bytes[at++] = ' ';
   for (int i = row.length - 1; i >= 0; --i) {
-    for (char c : {' ', '1', '6', '#', kHex[row.bytes[i] >> 4], kHex[row.bytes[i] & 0x0F]}) bytes[at++] = c;
+    for (char c : {' ', '1', '6', '#', kHex[row.bytes[i] >> 4], kHex[row.bytes[i] & 0x0F]})
+      bytes[at++] = c;
   }
   put_bytes(out, bytes, at);
   put_format(out, " %d ps_putrow\r\n", row.length);

@@ -28,9 +28,9 @@ inline constexpr long BARCODE_MAX_ROWS =
 
 struct BarcodeRow {
   uint8_t bytes[ROW_MAX_BYTES] = {};
-  int length = 0;        // head and program bytes
-  long number = 0;       // from 1
-  long first_line = 0;   // program lines it holds, counted as the de-compiler counts them
+  int length = 0;       // head and program bytes
+  long number = 0;      // from 1
+  long first_line = 0;  // program lines it holds, counted as the de-compiler counts them
   long last_line = 0;
 };
 
@@ -39,20 +39,20 @@ using RowOutput = void (*)(void* context, const BarcodeRow& row);
 
 struct RowCutter {
   InstructionWalk walk;
-  long line = 0;              // the line of the last instruction (or number) begun
-  bool number_open = false;   // the last byte was a number byte: the number may go on
+  long line = 0;             // the line of the last instruction (or number) begun
+  bool number_open = false;  // the last byte was a number byte: the number may go on
   uint8_t checksum = 0;
-  long rows = 0;              // rows begun
-  long program_bytes = 0;     // program bytes put into rows
-  bool done = false;          // END completed, or the largest program reached
+  long rows = 0;           // rows begun
+  long program_bytes = 0;  // program bytes put into rows
+  bool done = false;       // END completed, or the largest program reached
 
-  BarcodeRow row;             // the row being filled; length 0 before its first byte
-  bool continuing = false;    // the row began inside an instruction (or number) still going on
-  int leading = 0;            // bytes of that instruction in this row
-  int unit_bytes = 0;         // bytes in this row of the instruction (or number) in progress
-  bool first_known = false;   // row.first_line is settled
+  BarcodeRow row;            // the row being filled; length 0 before its first byte
+  bool continuing = false;   // the row began inside an instruction (or number) still going on
+  int leading = 0;           // bytes of that instruction in this row
+  int unit_bytes = 0;        // bytes in this row of the instruction (or number) in progress
+  bool first_known = false;  // row.first_line is settled
 
-  BarcodeRow held;            // a full row whose successor decides its trailing count
+  BarcodeRow held;  // a full row whose successor decides its trailing count
   bool holding = false;
   int held_trailing = 0;
 };

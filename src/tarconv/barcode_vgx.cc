@@ -18,7 +18,9 @@ struct Dots {
 
 void add_dots(Dots* d, int n, bool black) {
   for (int i = 0; i < n; ++i, ++d->count)
-    if (black) d->line[d->count / 8] = static_cast<uint8_t>(d->line[d->count / 8] | (0x80 >> (d->count % 8)));
+    if (black)
+      d->line[d->count / 8] =
+          static_cast<uint8_t>(d->line[d->count / 8] | (0x80 >> (d->count % 8)));
 }
 
 void add_bit(Dots* d, bool one) {

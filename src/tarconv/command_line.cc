@@ -8,7 +8,16 @@ namespace tarconv {
 namespace {
 
 // Options matched as whole arguments, without regard to case.
-enum OptionId { OPT_HELP, OPT_APPEND, OPT_GLOBAL, OPT_VGX, OPT_POSTSCRIPT, OPT_NUMBERS, OPT_KEEP, OPT_XROM };
+enum OptionId {
+  OPT_HELP,
+  OPT_APPEND,
+  OPT_GLOBAL,
+  OPT_VGX,
+  OPT_POSTSCRIPT,
+  OPT_NUMBERS,
+  OPT_KEEP,
+  OPT_XROM
+};
 
 struct WholeOption {
   const char* text;
@@ -25,7 +34,8 @@ constexpr WholeOption kWholeOptions[] = {
 bool same_text_folded(const std::string& a, const char* b) {
   if (a.size() != std::strlen(b)) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }
@@ -46,13 +56,29 @@ bool parse_command_line(const std::vector<std::string>& args, RunSettings* s) {
         case OPT_HELP:
           s->help_asked = true;
           return false;
-        case OPT_APPEND: s->append_style = true; break;
-        case OPT_GLOBAL: s->global_letters = true; break;
-        case OPT_VGX: s->barcode_kind = BARCODE_VGX; kind_option = true; break;
-        case OPT_POSTSCRIPT: s->barcode_kind = BARCODE_POSTSCRIPT; kind_option = true; break;
-        case OPT_NUMBERS: s->line_numbers = true; break;
-        case OPT_KEEP: s->raw_trailer = false; break;
-        case OPT_XROM: s->xrom_names = false; break;
+        case OPT_APPEND:
+          s->append_style = true;
+          break;
+        case OPT_GLOBAL:
+          s->global_letters = true;
+          break;
+        case OPT_VGX:
+          s->barcode_kind = BARCODE_VGX;
+          kind_option = true;
+          break;
+        case OPT_POSTSCRIPT:
+          s->barcode_kind = BARCODE_POSTSCRIPT;
+          kind_option = true;
+          break;
+        case OPT_NUMBERS:
+          s->line_numbers = true;
+          break;
+        case OPT_KEEP:
+          s->raw_trailer = false;
+          break;
+        case OPT_XROM:
+          s->xrom_names = false;
+          break;
       }
       continue;
     }

@@ -44,7 +44,8 @@ ListingResult compile_listing(const CompilerOptions& options, const ListingIo& i
     }
     std::size_t at = 0;
     for (;;) {
-      CompileStep step = compile(&c, chars + at, static_cast<std::size_t>(n) - at, area, sizeof area);
+      CompileStep step =
+          compile(&c, chars + at, static_cast<std::size_t>(n) - at, area, sizeof area);
       say_report(&c, io);
       at += step.consumed;
       status = step.status;
@@ -99,13 +100,16 @@ bool compile_program(ProgramInput* in, ProgramWriter* out, const std::string& na
   begin_program(out, name);
   ListingResult r = compile_listing(options, io);
   switch (r.outcome) {
-    case LISTING_COMPILED: end_program(out, r.size, true); return true;
+    case LISTING_COMPILED:
+      end_program(out, r.size, true);
+      return true;
     // A failed program is written without checksum and trailer, and its size is given as 0.
     case LISTING_FAILED:
       note_failure();
       end_program(out, 0, false);
       return false;
-    case LISTING_EMPTY: return true;
+    case LISTING_EMPTY:
+      return true;
   }
   return false;
 }

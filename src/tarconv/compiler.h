@@ -40,15 +40,15 @@ enum CompileStatus {
 
 struct Compiler {
   CompilerOptions options;
-  int state = 0;             // where the state machine is
-  int resume = 0;            // the state after the pending instruction is out
+  int state = 0;   // where the state machine is
+  int resume = 0;  // the state after the pending instruction is out
   CompileStatus status = COMPILE_NORMAL;
-  int line = 1;              // line counter (LF and form feed)
+  int line = 1;  // line counter (LF and form feed)
   bool last_was_number = false;
-  long chain = 0;            // bytes since the start of the last global label put out; 0 before one
+  long chain = 0;  // bytes since the start of the last global label put out; 0 before one
 
   // The instruction being read.
-  int token = 0;             // what kind of instruction it is
+  int token = 0;  // what kind of instruction it is
   NumberEntry number;
   char word[8] = {};
   int word_len = 0;
@@ -62,24 +62,24 @@ struct Compiler {
   bool append_text = false;  // a text directly after an append word
   char quoted[TEXT_CHARS_MAX] = {};
   int quoted_len = 0;
-  uint8_t quote = 0;         // the character that closes the quoted text
-  bool escaping = false;     // the last character was an unpaired backslash
+  uint8_t quote = 0;      // the character that closes the quoted text
+  bool escaping = false;  // the last character was an unpaired backslash
   KeyEntry key;
 
-  Instruction pending;       // a finished instruction that did not fit into the output area
-  uint8_t held = 0;          // bytes of a UTF-8 form read so far
-  int held_form = 0;         // ... and which form
+  Instruction pending;  // a finished instruction that did not fit into the output area
+  uint8_t held = 0;     // bytes of a UTF-8 form read so far
+  int held_form = 0;    // ... and which form
 
-  std::string report;        // message lines for the caller to print, each ending in '\n'
-  bool reason_given = false; // an error message has been said: the refusal needs no other
+  std::string report;         // message lines for the caller to print, each ending in '\n'
+  bool reason_given = false;  // an error message has been said: the refusal needs no other
 };
 
 struct CompileStep {
   std::size_t consumed = 0;  // characters taken
   std::size_t produced = 0;  // bytes written into the area
   CompileStatus status = COMPILE_NORMAL;
-  bool pending = false;      // an instruction waits for the next call
-  long chain_distance = 0;   // the END chain distance over the bytes produced so far
+  bool pending = false;     // an instruction waits for the next call
+  long chain_distance = 0;  // the END chain distance over the bytes produced so far
 };
 
 void start_compiler(Compiler* c, const CompilerOptions& options);

@@ -33,8 +33,10 @@ const char* number_digit(NumberEntry* e, char c) {
     if (e->exponent_digits == EXPONENT_DIGITS) return "Error: an exponent holds at most 2 digits.";
     ++e->exponent_digits;
   } else {
-    if (e->digits == MANTISSA_DIGITS) return "Error: the mantissa of a number holds at most 10 digits.";
-    if (e->bare_point) return "Error: a digit after a doubled point (.. is a point without digits).";
+    if (e->digits == MANTISSA_DIGITS)
+      return "Error: the mantissa of a number holds at most 10 digits.";
+    if (e->bare_point)
+      return "Error: a digit after a doubled point (.. is a point without digits).";
     ++e->digits;
     if (!e->point) ++e->digits_before_point;
   }
@@ -48,13 +50,15 @@ const char* number_point(NumberEntry* e, char c) {
   if (e->white) return "Error: a blank inside the number.";
   if (e->point) {
     // A second point right after a first one with no digit keeps that point as it is.
-    bool bare = c == '.' && e->digits == 0 && !e->bare_point && e->count > 0 && e->bytes[e->count - 1] == POINT;
+    bool bare = c == '.' && e->digits == 0 && !e->bare_point && e->count > 0 &&
+                e->bytes[e->count - 1] == POINT;
     if (!bare) return "Error: a second decimal point in the number.";
     e->bare_point = true;
     typed(e, c);
     return nullptr;
   }
-  if (e->digits_before_point > DIGITS_BEFORE_POINT) return "Error: at most 8 digits may stand before a decimal point.";
+  if (e->digits_before_point > DIGITS_BEFORE_POINT)
+    return "Error: at most 8 digits may stand before a decimal point.";
   e->point = true;
   typed(e, c);
   put(e, POINT);
@@ -91,7 +95,8 @@ const char* number_sign(NumberEntry* e, char c) {
 const char* number_blank(NumberEntry* e) {
   // A blank may stand before the E and after it, but not after the exponent's sign or digits.
   if (e->exponent_sign || e->exponent_digits > 0)
-    return "Error: no blank or tab may follow the exponent; write a comment or \", \" right after it.";
+    return "Error: no blank or tab may follow the exponent; write a comment or \", \" right after "
+           "it.";
   e->white = true;
   return nullptr;
 }

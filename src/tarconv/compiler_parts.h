@@ -1,5 +1,5 @@
-// The pieces the compiler's state machine (compiler_scanner.cc) calls once it knows what it has read:
-// the number being typed (compiler_number.cc), the escape rules of quoted texts
+// The pieces the compiler's state machine (compiler_scanner.cc) calls once it knows what it has
+// read: the number being typed (compiler_number.cc), the escape rules of quoted texts
 // (compiler_text.cc), the word lookups (compiler_words.cc), and global labels with their key
 // assignments, the END chain distance and the END itself (compiler_label.cc).
 #pragma once
@@ -24,18 +24,18 @@ struct Instruction {
 
 // A number as it is typed: the number-entry bytes so far and what the rules need to know.
 struct NumberEntry {
-  uint8_t bytes[16] = {};    // 0x10-0x19 digits, 0x1A point, 0x1B exponent, 0x1C minus
+  uint8_t bytes[16] = {};  // 0x10-0x19 digits, 0x1A point, 0x1B exponent, 0x1C minus
   int count = 0;
-  char typed[8] = {};        // the first characters as typed, for a number that turns into a word
-  int typed_count = 0;       // characters typed (blanks not counted)
-  int digits = 0;            // mantissa digits
+  char typed[8] = {};   // the first characters as typed, for a number that turns into a word
+  int typed_count = 0;  // characters typed (blanks not counted)
+  int digits = 0;       // mantissa digits
   int digits_before_point = 0;
   bool point = false;
-  bool bare_point = false;   // the point was doubled: it stays a point without digits
+  bool bare_point = false;  // the point was doubled: it stays a point without digits
   bool exponent = false;
   bool exponent_sign = false;
   int exponent_digits = 0;
-  bool white = false;        // a blank, tab or CR has been read: no more number characters
+  bool white = false;  // a blank, tab or CR has been read: no more number characters
 };
 
 void start_number(NumberEntry* e);
@@ -45,8 +45,8 @@ const char* number_digit(NumberEntry* e, char c);     // a mantissa or exponent 
 const char* number_point(NumberEntry* e, char c);     // "." (or a "," taken as the point)
 const char* number_exponent(NumberEntry* e, char c);  // E or e
 const char* number_sign(NumberEntry* e, char c);      // leading sign, or the exponent's sign
-const char* number_blank(NumberEntry* e);             // a blank or tab (refused after an exponent digit)
-void number_closed(NumberEntry* e);                   // a CR, or blanks after a lone sign
+const char* number_blank(NumberEntry* e);  // a blank or tab (refused after an exponent digit)
+void number_closed(NumberEntry* e);        // a CR, or blanks after a lone sign
 // The characters so far may start a word instead (so 1/X and ENTER are words).
 bool number_may_become_word(const NumberEntry& e);
 // The instruction: the function + or - for a lone sign, else the number-entry bytes, with a
@@ -83,16 +83,17 @@ bool is_text_word(std::string_view word);    // T, either case
 bool word_alone(std::string_view word, Instruction* out);
 // A word and a postfix (RCL 05, XROM 25,46, LBL a), and the three-word IND forms.
 bool word_with_postfix(std::string_view word, std::string_view postfix, Instruction* out);
-bool word_indirect(std::string_view word, std::string_view ind, std::string_view postfix, Instruction* out);
+bool word_indirect(std::string_view word, std::string_view ind, std::string_view postfix,
+                   Instruction* out);
 // The postfix byte a postfix word names, or -1.
 int postfix_byte(std::string_view postfix);
 
 enum OperandResult {
   OPERAND_OK,
-  OPERAND_TOO_LONG,      // a global label name or an append text over 14 bytes
-  OPERAND_TEXT_TOO_LONG, // any other operand over 15 bytes
-  OPERAND_UNKNOWN_NAME,  // XROM with a name no module function has
-  OPERAND_UNKNOWN_WORD,  // no instruction takes a quoted operand after this word
+  OPERAND_TOO_LONG,       // a global label name or an append text over 14 bytes
+  OPERAND_TEXT_TOO_LONG,  // any other operand over 15 bytes
+  OPERAND_UNKNOWN_NAME,   // XROM with a name no module function has
+  OPERAND_UNKNOWN_WORD,   // no instruction takes a quoted operand after this word
 };
 // A word and a quoted operand (already through the escape rules); `key` is the key assignment
 // byte of LBL "name" KEY rc, or -1 without one.
@@ -103,7 +104,7 @@ OperandResult word_with_operand(std::string_view word, const EncodedText& operan
 
 // A key assignment as it is read: the letters of KEY, the sign, row and column.
 struct KeyEntry {
-  int letters = 0;       // of "KEY" matched so far (0 after a colon alone)
+  int letters = 0;  // of "KEY" matched so far (0 after a colon alone)
   bool shifted = false;
   int row = 0;
   int column = 0;

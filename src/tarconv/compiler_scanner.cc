@@ -3,11 +3,11 @@
 // Map of this file: character classes; states; the actions the transitions run; the transition
 // table; the machine that walks it (with the UTF-8 forms and the pending instruction); the
 // entry points.
-#include "tarconv/compiler.h"
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+#include "tarconv/compiler.h"
 
 namespace tarconv {
 namespace {
@@ -15,23 +15,37 @@ namespace {
 // ---- Character classes ------------------------------------------------------------------------
 
 enum CharClass : int {
-  K_NUL, K_BLANK, K_CR, K_LINE_END, K_DIGIT, K_POINT, K_COMMA, K_SIGN, K_E, K_QUOTE, K_SEMICOLON,
-  K_HASH, K_COLON, K_EQUALS, K_OTHER, CLASS_COUNT
+  K_NUL,
+  K_BLANK,
+  K_CR,
+  K_LINE_END,
+  K_DIGIT,
+  K_POINT,
+  K_COMMA,
+  K_SIGN,
+  K_E,
+  K_QUOTE,
+  K_SEMICOLON,
+  K_HASH,
+  K_COLON,
+  K_EQUALS,
+  K_OTHER,
+  CLASS_COUNT
 };
 
 // Sets of classes, as the transitions name them.
 using Classes = uint16_t;
 constexpr Classes bit(CharClass k) { return static_cast<Classes>(1u << k); }
 constexpr Classes NUL = bit(K_NUL);
-constexpr Classes BLANK = bit(K_BLANK);          // blank, tab
+constexpr Classes BLANK = bit(K_BLANK);  // blank, tab
 constexpr Classes CR = bit(K_CR);
-constexpr Classes LINE_END = bit(K_LINE_END);    // LF, form feed, and the end-of-file byte 0x1A
+constexpr Classes LINE_END = bit(K_LINE_END);  // LF, form feed, and the end-of-file byte 0x1A
 constexpr Classes DIGIT = bit(K_DIGIT);
 constexpr Classes POINT = bit(K_POINT);
 constexpr Classes COMMA = bit(K_COMMA);
-constexpr Classes SIGN = bit(K_SIGN);            // + -
-constexpr Classes E = bit(K_E);                  // E e
-constexpr Classes QUOTE = bit(K_QUOTE);          // " '
+constexpr Classes SIGN = bit(K_SIGN);    // + -
+constexpr Classes E = bit(K_E);          // E e
+constexpr Classes QUOTE = bit(K_QUOTE);  // " '
 constexpr Classes SEMICOLON = bit(K_SEMICOLON);
 constexpr Classes HASH = bit(K_HASH);
 constexpr Classes COLON = bit(K_COLON);
@@ -44,27 +58,48 @@ constexpr Classes WORD_CHAR = DIGIT | POINT | SIGN | E | HASH | COLON | EQUALS |
 constexpr Classes WORD_START = COLON | EQUALS | OTHER;
 constexpr Classes NEXT_WORD = WORD_CHAR & ~HASH;
 constexpr Classes NUMBER_START = DIGIT | POINT | COMMA;
-constexpr Classes NOT_NUMBER = COLON | EQUALS | OTHER;  // characters that cannot go on with a number
+constexpr Classes NOT_NUMBER =
+    COLON | EQUALS | OTHER;  // characters that cannot go on with a number
 constexpr Classes TEXT_CHAR = ANY & ~(LINE_END | QUOTE);
 
 constexpr uint8_t END_OF_FILE = 0x1A;
 
 CharClass classify(uint8_t c) {
   switch (c) {
-    case 0x00: return K_NUL;
-    case ' ': case '\t': return K_BLANK;
-    case '\r': return K_CR;
-    case '\n': case '\f': case END_OF_FILE: return K_LINE_END;
-    case '.': return K_POINT;
-    case ',': return K_COMMA;
-    case '+': case '-': return K_SIGN;
-    case 'E': case 'e': return K_E;
-    case '"': case '\'': return K_QUOTE;
-    case ';': return K_SEMICOLON;
-    case '#': return K_HASH;
-    case ':': return K_COLON;
-    case '=': return K_EQUALS;
-    default: return c >= '0' && c <= '9' ? K_DIGIT : K_OTHER;
+    case 0x00:
+      return K_NUL;
+    case ' ':
+    case '\t':
+      return K_BLANK;
+    case '\r':
+      return K_CR;
+    case '\n':
+    case '\f':
+    case END_OF_FILE:
+      return K_LINE_END;
+    case '.':
+      return K_POINT;
+    case ',':
+      return K_COMMA;
+    case '+':
+    case '-':
+      return K_SIGN;
+    case 'E':
+    case 'e':
+      return K_E;
+    case '"':
+    case '\'':
+      return K_QUOTE;
+    case ';':
+      return K_SEMICOLON;
+    case '#':
+      return K_HASH;
+    case ':':
+      return K_COLON;
+    case '=':
+      return K_EQUALS;
+    default:
+      return c >= '0' && c <= '9' ? K_DIGIT : K_OTHER;
   }
 }
 
@@ -139,7 +174,9 @@ void say_line(Compiler* c, const char* format, ...) {
   if (std::strncmp(line, "Error", 5) == 0) c->reason_given = true;
 }
 
-std::string written(const char* chars, int n) { return std::string(chars, static_cast<std::size_t>(n)); }
+std::string written(const char* chars, int n) {
+  return std::string(chars, static_cast<std::size_t>(n));
+}
 
 // Fails with the rule's message when `refusal` names one.
 Result ok(Compiler* c, const char* refusal) {
@@ -160,7 +197,7 @@ void start_token(Compiler* c, Token token) {
 Result begin_number(Compiler* c, uint8_t ch) {
   start_token(c, TOKEN_NUMBER);
   return ok(c, ch == '.' || ch == ',' ? number_point(&c->number, static_cast<char>(ch))
-                                   : number_digit(&c->number, static_cast<char>(ch)));
+                                      : number_digit(&c->number, static_cast<char>(ch)));
 }
 Result begin_sign(Compiler* c, uint8_t ch) {
   start_token(c, TOKEN_NUMBER);
@@ -170,11 +207,19 @@ Result begin_exponent(Compiler* c, uint8_t ch) {
   start_token(c, TOKEN_NUMBER);
   return ok(c, number_exponent(&c->number, static_cast<char>(ch)));
 }
-Result digit(Compiler* c, uint8_t ch) { return ok(c, number_digit(&c->number, static_cast<char>(ch))); }
-Result point(Compiler* c, uint8_t ch) { return ok(c, number_point(&c->number, static_cast<char>(ch))); }
+Result digit(Compiler* c, uint8_t ch) {
+  return ok(c, number_digit(&c->number, static_cast<char>(ch)));
+}
+Result point(Compiler* c, uint8_t ch) {
+  return ok(c, number_point(&c->number, static_cast<char>(ch)));
+}
 Result comma_point(Compiler* c, uint8_t) { return ok(c, number_point(&c->number, ',')); }
-Result exponent(Compiler* c, uint8_t ch) { return ok(c, number_exponent(&c->number, static_cast<char>(ch))); }
-Result sign(Compiler* c, uint8_t ch) { return ok(c, number_sign(&c->number, static_cast<char>(ch))); }
+Result exponent(Compiler* c, uint8_t ch) {
+  return ok(c, number_exponent(&c->number, static_cast<char>(ch)));
+}
+Result sign(Compiler* c, uint8_t ch) {
+  return ok(c, number_sign(&c->number, static_cast<char>(ch)));
+}
 Result blank(Compiler* c, uint8_t) { return ok(c, number_blank(&c->number)); }
 Result closed(Compiler* c, uint8_t) {
   number_closed(&c->number);
@@ -200,7 +245,8 @@ Result number_to_word(Compiler* c, uint8_t ch) {
 
 // Texts and quoted operands.
 Result text_char(Compiler* c, uint8_t ch) {
-  if (c->quoted_len == TEXT_CHARS_MAX) return ok(c, "Error: at most 60 characters may stand between the quotes.");
+  if (c->quoted_len == TEXT_CHARS_MAX)
+    return ok(c, "Error: at most 60 characters may stand between the quotes.");
   c->quoted[c->quoted_len++] = static_cast<char>(ch);
   c->escaping = ch == '\\' && !c->escaping;
   return NEXT;
@@ -245,7 +291,8 @@ Result begin_word(Compiler* c, uint8_t ch) {
 }
 Result postfix_char(Compiler* c, uint8_t ch) {
   c->has_postfix = true;
-  if (c->postfix_len == static_cast<int>(sizeof c->postfix)) return ok(c, "Error: a postfix holds at most 5 characters.");
+  if (c->postfix_len == static_cast<int>(sizeof c->postfix))
+    return ok(c, "Error: a postfix holds at most 5 characters.");
   c->postfix[c->postfix_len++] = static_cast<char>(ch);
   return NEXT;
 }
@@ -259,7 +306,8 @@ Result xrom_comma(Compiler* c, uint8_t ch) {
 }
 Result third_char(Compiler* c, uint8_t ch) {
   c->has_third = true;
-  if (c->third_len == static_cast<int>(sizeof c->third)) return ok(c, "Error: the word after IND holds at most 3 characters.");
+  if (c->third_len == static_cast<int>(sizeof c->third))
+    return ok(c, "Error: the word after IND holds at most 3 characters.");
   c->third[c->third_len++] = static_cast<char>(ch);
   return NEXT;
 }
@@ -287,7 +335,9 @@ Result key_letter(Compiler* c, uint8_t ch) {
   ++c->key.letters;
   return NEXT;
 }
-Result key_word_done(Compiler* c, uint8_t ch) { return c->key.letters == 3 ? NEXT : key_syntax(c, ch); }
+Result key_word_done(Compiler* c, uint8_t ch) {
+  return c->key.letters == 3 ? NEXT : key_syntax(c, ch);
+}
 Result key_colon(Compiler* c, uint8_t ch) {
   if (!label_word(c)) return ok(c, kKeyOnlyAfterLabel);
   return key_word_complete(c->key) ? NEXT : key_syntax(c, ch);
@@ -316,20 +366,28 @@ Result key_column(Compiler* c, uint8_t ch) {
 // Emitting: the instruction that has been read, with the messages of its errors.
 bool operand_instruction(Compiler* c, std::string_view word, bool plain, Instruction* in) {
   EncodedText text;
-  if (!encode_text(std::string_view(c->quoted, static_cast<std::size_t>(c->quoted_len)), plain, &text)) {
+  if (!encode_text(std::string_view(c->quoted, static_cast<std::size_t>(c->quoted_len)), plain,
+                   &text)) {
     say_line(c, "Error: a text ends with a lone backslash (write \\\\ for a backslash).");
     return false;
   }
   int key = c->key.present ? key_encode(c->key.row, c->key.column, c->key.shifted) : -1;
   switch (word_with_operand(word, text, key, c->options.global_letters, in)) {
-    case OPERAND_OK: return true;
-    case OPERAND_TOO_LONG: say_line(c, "Error: alpha (global) postfix too long."); return false;
-    case OPERAND_TEXT_TOO_LONG: say_line(c, "Error: a text holds at most 15 bytes."); return false;
+    case OPERAND_OK:
+      return true;
+    case OPERAND_TOO_LONG:
+      say_line(c, "Error: alpha (global) postfix too long.");
+      return false;
+    case OPERAND_TEXT_TOO_LONG:
+      say_line(c, "Error: a text holds at most 15 bytes.");
+      return false;
     case OPERAND_UNKNOWN_NAME:
       say_line(c, "Error: unrecognized alpha-postfix[ \"%s\" ], use: [ XROM mm,ff ]",
                written(c->quoted, c->quoted_len).c_str());
       return false;
-    case OPERAND_UNKNOWN_WORD: say_line(c, "Error: unrecognized prefix[ %s ]", std::string(word).c_str()); return false;
+    case OPERAND_UNKNOWN_WORD:
+      say_line(c, "Error: unrecognized prefix[ %s ]", std::string(word).c_str());
+      return false;
   }
   return false;
 }
@@ -341,7 +399,8 @@ bool words_instruction(Compiler* c, Instruction* in) {
   if (c->has_operand) return operand_instruction(c, word, is_text_word(word), in);
   if (c->has_third) {
     if (word_indirect(word, postfix, third, in)) return true;
-    say_line(c, "Error: unrecognized instruction[ %s %s %s ]", word.c_str(), postfix.c_str(), third.c_str());
+    say_line(c, "Error: unrecognized instruction[ %s %s %s ]", word.c_str(), postfix.c_str(),
+             third.c_str());
     return false;
   }
   if (c->has_postfix) {
@@ -359,10 +418,16 @@ Result emit(Compiler* c, uint8_t) {
   Instruction in;
   bool built = true;
   switch (c->token) {
-    case TOKEN_NUMBER: encode_number(c->number, c->last_was_number, &in); break;
+    case TOKEN_NUMBER:
+      encode_number(c->number, c->last_was_number, &in);
+      break;
     // A text after T or an append word compiles as that word's quoted operand would.
-    case TOKEN_TEXT: built = operand_instruction(c, c->append_text ? ">" : "T", !c->append_text, &in); break;
-    default: built = words_instruction(c, &in); break;
+    case TOKEN_TEXT:
+      built = operand_instruction(c, c->append_text ? ">" : "T", !c->append_text, &in);
+      break;
+    default:
+      built = words_instruction(c, &in);
+      break;
   }
   if (!built) return FAIL;
   if (in.end) {
@@ -398,7 +463,8 @@ constexpr Transition kTransitions[] = {
     {S_LINE_START, BLANK | CR | NUL, ALWAYS, nullptr, S_LINE_START},
     {S_LINE_START, LINE_END, ALWAYS, nullptr, S_LINE_START},
     {S_LINE_START, DIGIT, NUMBERED, nullptr, S_LINE_NUMBER},
-    {S_LINE_START, COMMENT, ALWAYS, nullptr, S_COMMENT},  // a line of only a comment needs no number
+    {S_LINE_START, COMMENT, ALWAYS, nullptr,
+     S_COMMENT},  // a line of only a comment needs no number
     {S_LINE_START, NUMBER_START, UNNUMBERED, begin_number, S_MANTISSA},
     {S_LINE_START, SIGN, UNNUMBERED, begin_sign, S_SIGN},
     {S_LINE_START, E, UNNUMBERED, begin_exponent, S_LEADING_E},
@@ -489,7 +555,8 @@ constexpr Transition kTransitions[] = {
     // The separator, or a comma as the decimal point; before the line end or another comma, an
     // error.
     {S_NUMBER_COMMA, BLANK, ALWAYS, emit, S_LINE_START},
-    {S_NUMBER_COMMA, ANY & ~(LINE_END | COMMA | QUOTE | NUL), ALWAYS, comma_point, S_MANTISSA, true},
+    {S_NUMBER_COMMA, ANY & ~(LINE_END | COMMA | QUOTE | NUL), ALWAYS, comma_point, S_MANTISSA,
+     true},
 
     // The closing quote (text_quote stays in the text for a quote that belongs to it).
     {S_TEXT, QUOTE, ALWAYS, text_quote, S_AFTER_TEXT},
@@ -682,28 +749,59 @@ void say_syntax_reason(Compiler* c, uint8_t ch) {
   const char* place = nullptr;
   switch (c->state) {
     case S_LINE_START:
-      return say_line(c, "Error: line number missing (with /n every instruction starts with its number).");
-    case S_LINE_NUMBER: return say_line(c, "Error: a blank must follow the line number, not [ %s ].", shown(ch).c_str());
-    case S_SIGN_COMMA: case S_NUMBER_COMMA: case S_TEXT_COMMA: case S_WORD_COMMA: case S_POSTFIX_COMMA:
-    case S_THIRD_COMMA: case S_KEY_COMMA: case S_OPERAND_COMMA:
-      return say_line(c, "Error: a comma separates two instructions only with a blank or tab after it.");
-    case S_TEXT: case S_OPERAND:
+      return say_line(
+          c, "Error: line number missing (with /n every instruction starts with its number).");
+    case S_LINE_NUMBER:
+      return say_line(c, "Error: a blank must follow the line number, not [ %s ].",
+                      shown(ch).c_str());
+    case S_SIGN_COMMA:
+    case S_NUMBER_COMMA:
+    case S_TEXT_COMMA:
+    case S_WORD_COMMA:
+    case S_POSTFIX_COMMA:
+    case S_THIRD_COMMA:
+    case S_KEY_COMMA:
+    case S_OPERAND_COMMA:
+      return say_line(
+          c, "Error: a comma separates two instructions only with a blank or tab after it.");
+    case S_TEXT:
+    case S_OPERAND:
       return say_line(c, "Error: the text is not closed: a quote is missing before the line end.");
-    case S_AFTER_LINE_NUMBER_CR: case S_WORD_CR: case S_POSTFIX_CR:
-      return say_line(c, "Error: only blanks or a comment may follow a CR in the line, not [ %s ].", shown(ch).c_str());
+    case S_AFTER_LINE_NUMBER_CR:
+    case S_WORD_CR:
+    case S_POSTFIX_CR:
+      return say_line(c, "Error: only blanks or a comment may follow a CR in the line, not [ %s ].",
+                      shown(ch).c_str());
     case S_NUMBER_BLANKS:
       if (!c->options.line_numbers && digits_only(c->number) && classify(ch) == K_OTHER)
-        return say_line(c, "Error: [ %s ] cannot follow the number; a listing with line numbers is read with /n.",
-                        shown(ch).c_str());
+        return say_line(
+            c,
+            "Error: [ %s ] cannot follow the number; a listing with line numbers is read with /n.",
+            shown(ch).c_str());
       place = "the number";
       break;
-    case S_SIGN_BLANKS: place = "the sign"; break;
-    case S_SIGN: case S_MANTISSA: case S_LEADING_E: case S_EXPONENT: case S_NUMBER_TRAILING:
+    case S_SIGN_BLANKS:
+      place = "the sign";
+      break;
+    case S_SIGN:
+    case S_MANTISSA:
+    case S_LEADING_E:
+    case S_EXPONENT:
+    case S_NUMBER_TRAILING:
       place = "the number";
       break;
-    case S_AFTER_TEXT: case S_TEXT_BLANKS: place = "the text"; break;
-    case S_AFTER_OPERAND: case S_LABEL_BLANKS: case S_OPERAND_TRAILING: place = "the quoted operand"; break;
-    default: place = "the instruction"; break;
+    case S_AFTER_TEXT:
+    case S_TEXT_BLANKS:
+      place = "the text";
+      break;
+    case S_AFTER_OPERAND:
+    case S_LABEL_BLANKS:
+    case S_OPERAND_TRAILING:
+      place = "the quoted operand";
+      break;
+    default:
+      place = "the instruction";
+      break;
   }
   say_line(c, "Error: [ %s ] cannot follow %s here.", shown(ch).c_str(), place);
 }
@@ -753,7 +851,8 @@ struct Utf8Form {
   std::string_view bytes;
   uint8_t listing_char;
 };
-constexpr Utf8Form kUtf8Forms[] = {{"\xE2\x94\x9C", LISTING_APPEND_MARK}, {"\xCE\xA3", LISTING_SIGMA}};
+constexpr Utf8Form kUtf8Forms[] = {{"\xE2\x94\x9C", LISTING_APPEND_MARK},
+                                   {"\xCE\xA3", LISTING_SIGMA}};
 
 // Takes one byte of the listing, reading a UTF-8 ├ or Σ as the one character it stands for.
 void feed_byte(Compiler* c, uint8_t b) {
@@ -768,7 +867,8 @@ void feed_byte(Compiler* c, uint8_t b) {
     // finish an instruction, so none of them makes the machine wait for room.
     int held = c->held;
     c->held = 0;
-    for (int i = 0; i < held; ++i) step_char(c, static_cast<uint8_t>(form.bytes[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < held; ++i)
+      step_char(c, static_cast<uint8_t>(form.bytes[static_cast<std::size_t>(i)]));
   }
   for (int f = 0; f < static_cast<int>(sizeof kUtf8Forms / sizeof kUtf8Forms[0]); ++f) {
     if (b == static_cast<uint8_t>(kUtf8Forms[f].bytes[0])) {

@@ -49,7 +49,8 @@ bool encode_text(std::string_view chars, bool plain, EncodedText* out) {
     if (i == chars.size()) return false;  // a lone backslash at the end
     char next = chars[i];
     // \x and a hex digit reads as the hex digit alone would.
-    std::size_t digits_at = next == 'x' && i + 1 < chars.size() && hex_value(chars[i + 1]) >= 0 ? i + 1 : i;
+    std::size_t digits_at =
+        next == 'x' && i + 1 < chars.size() && hex_value(chars[i + 1]) >= 0 ? i + 1 : i;
     if (int high = hex_value(chars[digits_at]); high >= 0) {
       int value = high;
       i = digits_at + 1;

@@ -32,10 +32,28 @@ struct Alternative {
   uint8_t code;
 };
 constexpr Alternative kAlternatives[] = {
-    {"SIGMA+", 0x47}, {"SIGMA-", 0x48}, {"P->R", 0x4E},    {"R->P", 0x4F},    {"X**2", 0x51},
-    {"Y**X", 0x53},   {"E**X", 0x55},   {"10**X", 0x57},   {"E**X-1", 0x58},  {"X!=0?", 0x63},
-    {"X<>0?", 0x63},  {"X\x1D" "0?", 0x63}, {"D->R", 0x6A}, {"R->D", 0x6B},   {"CLSIGMA", 0x70},
-    {"RUP", 0x74},    {"X!=Y?", 0x79},  {"X<>Y?", 0x79},   {"X\x1DY?", 0x79}, {"ENTER^", 0x83},
+    {"SIGMA+", 0x47},
+    {"SIGMA-", 0x48},
+    {"P->R", 0x4E},
+    {"R->P", 0x4F},
+    {"X**2", 0x51},
+    {"Y**X", 0x53},
+    {"E**X", 0x55},
+    {"10**X", 0x57},
+    {"E**X-1", 0x58},
+    {"X!=0?", 0x63},
+    {"X<>0?", 0x63},
+    {"X\x1D"
+     "0?",
+     0x63},
+    {"D->R", 0x6A},
+    {"R->D", 0x6B},
+    {"CLSIGMA", 0x70},
+    {"RUP", 0x74},
+    {"X!=Y?", 0x79},
+    {"X<>Y?", 0x79},
+    {"X\x1DY?", 0x79},
+    {"ENTER^", 0x83},
 };
 
 // What a word alone compiles to: the one to two bytes of a module function or a one-byte
@@ -66,7 +84,8 @@ const std::unordered_map<std::string, AloneCode>& alone_names() {
     for (const Alternative& a : kAlternatives) m.emplace(folded(a.name), AloneCode{{a.code, 0}, 1});
     // + and - are numbers' business.
     for (int b = 0x42; b <= 0x8F; ++b)
-      m.emplace(folded(fixed_name(static_cast<uint8_t>(b))), AloneCode{{static_cast<uint8_t>(b), 0}, 1});
+      m.emplace(folded(fixed_name(static_cast<uint8_t>(b))),
+                AloneCode{{static_cast<uint8_t>(b), 0}, 1});
     return m;
   }();
   return names;
@@ -85,7 +104,8 @@ const std::vector<Prefix>& prefixes() {
     std::vector<Prefix> p;
     auto add_named = [&](int first) {
       std::string_view text = prefix_text(static_cast<uint8_t>(first));
-      p.push_back({std::string(text.substr(0, text.size() - 1)), static_cast<uint8_t>(first), PREFIX_TWO_BYTES});
+      p.push_back({std::string(text.substr(0, text.size() - 1)), static_cast<uint8_t>(first),
+                   PREFIX_TWO_BYTES});
     };
     for (int b = 0x90; b <= 0x9F; ++b) add_named(b);
     p.push_back({"SIGREG", 0x99, PREFIX_TWO_BYTES});
@@ -109,7 +129,8 @@ const Prefix* find_prefix(std::string_view word) {
 // The first word as words with a postfix read it: Σ as S, STO+ as ST+ (and -, *, /), GOTO as GTO.
 std::string prefix_word(std::string_view word) {
   std::string w = sigma_as_s(word);
-  if (w.size() == 4 && same_word(w.substr(0, 3), "STO") && std::string_view("+-*/").find(w[3]) != std::string_view::npos)
+  if (w.size() == 4 && same_word(w.substr(0, 3), "STO") &&
+      std::string_view("+-*/").find(w[3]) != std::string_view::npos)
     return std::string("ST") + w[3];
   if (same_word(w, "GOTO")) return "GTO";
   return w;
@@ -117,7 +138,8 @@ std::string prefix_word(std::string_view word) {
 
 // A postfix of one digit is read with a leading zero (RCL 5 is RCL 05).
 std::string padded_postfix(std::string_view postfix) {
-  if (postfix.size() == 1 && postfix[0] >= '0' && postfix[0] <= '9') return std::string("0") + postfix[0];
+  if (postfix.size() == 1 && postfix[0] >= '0' && postfix[0] <= '9')
+    return std::string("0") + postfix[0];
   return std::string(postfix);
 }
 
@@ -213,9 +235,11 @@ bool word_alone(std::string_view word, Instruction* out) {
 int postfix_byte(std::string_view p) {
   static constexpr std::string_view kLetters = "ABCDEFGHIJTZYXLMNOPQRabcde";  // 102..127
   // The names exactly as written: 00-99, 100, 101, the letters.
-  if (p.size() == 2 && p[0] >= '0' && p[0] <= '9' && p[1] >= '0' && p[1] <= '9') return (p[0] - '0') * 10 + p[1] - '0';
+  if (p.size() == 2 && p[0] >= '0' && p[0] <= '9' && p[1] >= '0' && p[1] <= '9')
+    return (p[0] - '0') * 10 + p[1] - '0';
   if (p == "100" || p == "101") return 100 + p[2] - '0';
-  if (p.size() == 1 && kLetters.find(p[0]) != std::string_view::npos) return 102 + static_cast<int>(kLetters.find(p[0]));
+  if (p.size() == 1 && kLetters.find(p[0]) != std::string_view::npos)
+    return 102 + static_cast<int>(kLetters.find(p[0]));
   // F-J, T, Z, Y, X, L and M-R in either case (a-e are labels of their own).
   if (p.size() == 1) {
     std::size_t at = kLetters.find(fold(p[0]));
@@ -228,7 +252,8 @@ int postfix_byte(std::string_view p) {
   }
   // The characters the calculator shows for M-R, and the append mark's forms for R.
   static constexpr std::string_view kShown = "[\\]^_`";  // 117..122
-  if (p.size() == 1 && kShown.find(p[0]) != std::string_view::npos) return 117 + static_cast<int>(kShown.find(p[0]));
+  if (p.size() == 1 && kShown.find(p[0]) != std::string_view::npos)
+    return 117 + static_cast<int>(kShown.find(p[0]));
   static constexpr std::string_view kAppend[] = {"\xC3", ">", "|-", "\\-", ">-", "->"};
   for (std::string_view a : kAppend)
     if (p == a) return 122;
@@ -261,22 +286,29 @@ bool word_with_postfix(std::string_view word, std::string_view postfix, Instruct
   return true;
 }
 
-bool word_indirect(std::string_view word, std::string_view ind, std::string_view postfix, Instruction* out) {
+bool word_indirect(std::string_view word, std::string_view ind, std::string_view postfix,
+                   Instruction* out) {
   if (!same_word(ind, "IND")) return false;
   const Prefix* prefix = find_prefix(prefix_word(word));
   int value = postfix_byte(padded_postfix(postfix));
   if (prefix == nullptr || value < 0) return false;
   uint8_t indirect = static_cast<uint8_t>(value | POSTFIX_INDIRECT);
   switch (prefix->kind) {
-    case PREFIX_TWO_BYTES: two_bytes(prefix->first, indirect, out); break;
-    case PREFIX_GTO: two_bytes(0xAE, static_cast<uint8_t>(value), out); break;
-    case PREFIX_XEQ: two_bytes(0xAE, indirect, out); break;
+    case PREFIX_TWO_BYTES:
+      two_bytes(prefix->first, indirect, out);
+      break;
+    case PREFIX_GTO:
+      two_bytes(0xAE, static_cast<uint8_t>(value), out);
+      break;
+    case PREFIX_XEQ:
+      two_bytes(0xAE, indirect, out);
+      break;
   }
   return true;
 }
 
-OperandResult word_with_operand(std::string_view word, const EncodedText& t, int key, bool global_letters,
-                                Instruction* out) {
+OperandResult word_with_operand(std::string_view word, const EncodedText& t, int key,
+                                bool global_letters, Instruction* out) {
   int local = global_letters || key >= 0 ? -1 : local_letter(t);
   if (same_word(word, "LBL")) {
     if (local >= 0) {
@@ -292,7 +324,8 @@ OperandResult word_with_operand(std::string_view word, const EncodedText& t, int
     uint8_t local_first;  // 0: no local-label form
     uint8_t text_first;
   };
-  static constexpr Jump kJumps[] = {{"GTO", 0xD0, 0x1D}, {"GOTO", 0xD0, 0x1D}, {"XEQ", 0xE0, 0x1E}, {"W", 0, 0x1F}};
+  static constexpr Jump kJumps[] = {
+      {"GTO", 0xD0, 0x1D}, {"GOTO", 0xD0, 0x1D}, {"XEQ", 0xE0, 0x1E}, {"W", 0, 0x1F}};
   for (const Jump& j : kJumps) {
     if (!same_word(word, j.name)) continue;
     if (local >= 0 && j.local_first != 0) {

@@ -19,7 +19,9 @@ bool printable(uint8_t c) { return c >= 0x20 && c <= 0x7E; }
 // append mark (">", "|-", "->") is written as its hex escape.
 void quoted_printable(std::string* out, const uint8_t* chars, int n, int i) {
   uint8_t c = chars[i];
-  bool append_form = i == 0 && (c == '>' || (n > 1 && ((c == '|' && chars[1] == '-') || (c == '-' && chars[1] == '>'))));
+  bool append_form =
+      i == 0 &&
+      (c == '>' || (n > 1 && ((c == '|' && chars[1] == '-') || (c == '-' && chars[1] == '>'))));
   if (append_form) {
     *out += '\\';
     *out += kHex[c >> 4];
@@ -60,8 +62,8 @@ std::string key_text(uint8_t key, bool* readable) {
   KeyAssignment k = key_decode(key);
   *readable = key_allowed(k.row, k.column) && key_encode(k.row, k.column, k.shifted) == key;
   char text[24];
-  std::snprintf(text, sizeof text, *readable ? " KEY %s%d%d" : " Key: %s%d%d", k.shifted ? "-" : "", k.row,
-                k.column);
+  std::snprintf(text, sizeof text, *readable ? " KEY %s%d%d" : " Key: %s%d%d", k.shifted ? "-" : "",
+                k.row, k.column);
   return text;
 }
 
@@ -72,8 +74,8 @@ std::string postfix_text(uint8_t postfix) {
 
 // Text, GTO/XEQ/W with text, global label: the quoted characters, then the key assignment of a
 // label. An empty one gets the comment of all its bytes.
-std::string quoted_line(std::string head, const uint8_t* chars, int n, const uint8_t* all, int all_n,
-                        uint8_t key = 0) {
+std::string quoted_line(std::string head, const uint8_t* chars, int n, const uint8_t* all,
+                        int all_n, uint8_t key = 0) {
   std::string line = std::move(head);
   quote_into(&line, chars, n);
   line += '"';
@@ -93,7 +95,8 @@ std::string text_instruction(const uint8_t* b, int n, const DecompilerOptions& o
   const uint8_t* chars = b + 1;
   int count = n - 1;
   if (count > 0 && chars[0] == APPEND_MARK) {
-    std::string head = o.append_style ? std::string("\"") + LISTING_APPEND_MARK : std::string(">\"");
+    std::string head =
+        o.append_style ? std::string("\"") + LISTING_APPEND_MARK : std::string(">\"");
     return quoted_line(head, chars + 1, count - 1, b, 0);
   }
   return quoted_line("\"", chars, count, b, n);
@@ -132,26 +135,40 @@ std::string line_number(int line) {
 
 std::string instruction_text(const uint8_t* b, int n, const DecompilerOptions& o) {
   switch (instruction_class(b[0])) {
-    case CLASS_LABEL_SHORT: case CLASS_RECALL_SHORT: case CLASS_STORE_SHORT: case CLASS_FUNCTION:
+    case CLASS_LABEL_SHORT:
+    case CLASS_RECALL_SHORT:
+    case CLASS_STORE_SHORT:
+    case CLASS_FUNCTION:
     case CLASS_JUMP_SHORT:
       return std::string(fixed_name(b[0]));
-    case CLASS_REGISTER: case CLASS_FLAG: case CLASS_EXCHANGE: case CLASS_LABEL:
+    case CLASS_REGISTER:
+    case CLASS_FLAG:
+    case CLASS_EXCHANGE:
+    case CLASS_LABEL:
       return std::string(prefix_text(b[0])) + postfix_text(b[1]);
     case CLASS_INDIRECT_JUMP:
-      return std::string(b[1] & POSTFIX_INDIRECT ? "XEQ IND " : "GTO IND ").append(postfix_name(b[1]));
-    case CLASS_JUMP_LONG: return std::string("GTO ").append(postfix_name(b[2]));
-    case CLASS_CALL_LONG: return std::string("XEQ ").append(postfix_name(b[2]));
-    case CLASS_XROM: return xrom_instruction(b, o);
+      return std::string(b[1] & POSTFIX_INDIRECT ? "XEQ IND " : "GTO IND ")
+          .append(postfix_name(b[1]));
+    case CLASS_JUMP_LONG:
+      return std::string("GTO ").append(postfix_name(b[2]));
+    case CLASS_CALL_LONG:
+      return std::string("XEQ ").append(postfix_name(b[2]));
+    case CLASS_XROM:
+      return xrom_instruction(b, o);
     case CLASS_SPARE: {
-      const char* text = b[0] == 0xB0 ? ";GTO __ (SPARE)"
+      const char* text = b[0] == 0xB0    ? ";GTO __ (SPARE)"
                          : (b[1] & 0x80) ? ";XEQ IND __ (SPARE)"
                                          : ";GTO IND __ (SPARE)";
       return std::string(text) + "  ;" + hex_bytes(b, n);
     }
-    case CLASS_GLOBAL: return global_instruction(b, n);
-    case CLASS_TEXT: return text_instruction(b, n, o);
-    case CLASS_TEXT_JUMP: return text_jump(b, n);
-    default: return {};
+    case CLASS_GLOBAL:
+      return global_instruction(b, n);
+    case CLASS_TEXT:
+      return text_instruction(b, n, o);
+    case CLASS_TEXT_JUMP:
+      return text_jump(b, n);
+    default:
+      return {};
   }
 }
 
@@ -193,7 +210,8 @@ void finish_instruction(Decompiler* d, bool is_end, bool complete) {
   d->held_count = 0;
 }
 
-constexpr const char* kNumberChars[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", " E", "-"};
+constexpr const char* kNumberChars[] = {"0", "1", "2", "3", "4",  "5", "6",
+                                        "7", "8", "9", ".", " E", "-"};
 constexpr uint8_t NUMBER_POINT = 0x1A;
 constexpr uint8_t NUMBER_EXPONENT = 0x1B;
 
@@ -210,16 +228,19 @@ const char* bare_point_mark(const NumberShape& shape) {
   return shape.point && !shape.mantissa_digits && !shape.exponent ? "." : "";
 }
 
-std::string close_number(const Decompiler* d) { return std::string(bare_point_mark(d->number)) + "\r\n"; }
+std::string close_number(const Decompiler* d) {
+  return std::string(bare_point_mark(d->number)) + "\r\n";
+}
 
 }  // namespace
 
-DecompileStep decompile(Decompiler* d, const uint8_t* bytes, std::size_t n, bool input_ended, char* out,
-                        std::size_t room, std::size_t* out_len) {
+DecompileStep decompile(Decompiler* d, const uint8_t* bytes, std::size_t n, bool input_ended,
+                        char* out, std::size_t room, std::size_t* out_len) {
   DecompileStep step;
   auto result = [&]() {
     step.end_written = d->end_written;
-    step.line_open = !d->end_written && (!d->pending.empty() || (input_ended && (d->number_open || d->held_count > 0)));
+    step.line_open = !d->end_written && (!d->pending.empty() ||
+                                         (input_ended && (d->number_open || d->held_count > 0)));
     return step;
   };
   if (!flush_pending(d, out, room, out_len) || d->end_written) return result();
@@ -228,7 +249,8 @@ DecompileStep decompile(Decompiler* d, const uint8_t* bytes, std::size_t n, bool
     if (!walk_in_instruction(d->walk)) {
       InstructionClass c = instruction_class(b);
       if (c == CLASS_NUMBER) {
-        std::string item = d->number_open ? "" : (d->options.line_numbers ? line_number(d->line) : "");
+        std::string item =
+            d->number_open ? "" : (d->options.line_numbers ? line_number(d->line) : "");
         if (!d->number_open) d->number = NumberShape{};
         if (b == NUMBER_EXPONENT) item += bare_point_mark(d->number);
         item += kNumberChars[b - 0x10];

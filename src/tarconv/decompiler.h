@@ -33,14 +33,14 @@ struct NumberShape {
 
 struct Decompiler {
   DecompilerOptions options;
-  int line = 1;                 // number of the next line (1..1999, then 1 again)
-  bool number_open = false;     // a number line is open
-  NumberShape number;           // ... and its shape
-  InstructionWalk walk;         // the instruction in progress ...
+  int line = 1;              // number of the next line (1..1999, then 1 again)
+  bool number_open = false;  // a number line is open
+  NumberShape number;        // ... and its shape
+  InstructionWalk walk;      // the instruction in progress ...
   uint8_t held[MAX_INSTRUCTION_BYTES] = {};
-  int held_count = 0;           // ... and its bytes so far
-  std::string pending;          // a finished line that did not fit into the last buffer
-  bool pending_end = false;     // the pending line is the END
+  int held_count = 0;        // ... and its bytes so far
+  std::string pending;       // a finished line that did not fit into the last buffer
+  bool pending_end = false;  // the pending line is the END
   bool end_written = false;
 };
 
@@ -56,8 +56,8 @@ void start_decompiler(Decompiler* d, const DecompilerOptions& options);
 // `input_ended`, the end of the program closes an open number line, and an instruction cut
 // short by the end of the input is written as a comment line holding its bytes. `room` must be
 // at least LISTING_LINE_MAX.
-DecompileStep decompile(Decompiler* d, const uint8_t* bytes, std::size_t n, bool input_ended, char* out,
-                        std::size_t room, std::size_t* out_len);
+DecompileStep decompile(Decompiler* d, const uint8_t* bytes, std::size_t n, bool input_ended,
+                        char* out, std::size_t room, std::size_t* out_len);
 
 // The listing text of one whole instruction (not a number or a null byte), without line number
 // and line end.

@@ -38,19 +38,20 @@ struct ActionRow {
 };
 
 constexpr ActionRow kActions[] = {
-    {'B', "LP", ACTION_CONVERT, NAME_ENTRY},    {'B', "DRT", ACTION_CONVERT, NAME_NONE},
-    {'D', "LP", ACTION_CONVERT, NAME_ENTRY},    {'D', "BRT", ACTION_CONVERT, NAME_NONE},
-    {'L', "", ACTION_LIST, NAME_FILTER},        {'L', "BDPRT", ACTION_CONVERT, NAME_SEARCH},
-    {'P', "", ACTION_HEADER, NAME_NONE},        {'P', "BDLRT", ACTION_CONVERT, NAME_NONE},
-    {'R', "LP", ACTION_CONVERT, NAME_ENTRY},    {'R', "W", ACTION_BARCODE, NAME_TITLE},
-    {'R', "BDT", ACTION_CONVERT, NAME_NONE},    {'T', "LP", ACTION_COMPILE, NAME_ENTRY},
+    {'B', "LP", ACTION_CONVERT, NAME_ENTRY}, {'B', "DRT", ACTION_CONVERT, NAME_NONE},
+    {'D', "LP", ACTION_CONVERT, NAME_ENTRY}, {'D', "BRT", ACTION_CONVERT, NAME_NONE},
+    {'L', "", ACTION_LIST, NAME_FILTER},     {'L', "BDPRT", ACTION_CONVERT, NAME_SEARCH},
+    {'P', "", ACTION_HEADER, NAME_NONE},     {'P', "BDLRT", ACTION_CONVERT, NAME_NONE},
+    {'R', "LP", ACTION_CONVERT, NAME_ENTRY}, {'R', "W", ACTION_BARCODE, NAME_TITLE},
+    {'R', "BDT", ACTION_CONVERT, NAME_NONE}, {'T', "LP", ACTION_COMPILE, NAME_ENTRY},
     {'T', "BDR", ACTION_COMPILE, NAME_NONE},
 };
 
 const ActionRow* find_action(char input, char output) {
   for (const ActionRow& row : kActions) {
     if (row.input != input) continue;
-    if (output == 0 ? row.outputs[0] == 0 : std::strchr(row.outputs, output) != nullptr) return &row;
+    if (output == 0 ? row.outputs[0] == 0 : std::strchr(row.outputs, output) != nullptr)
+      return &row;
   }
   return nullptr;
 }
@@ -130,9 +131,8 @@ void run_conversion(const RunSettings& s, const ActionRow& row) {
   // select_inputs refuses several files for any output but an image.
   long files = sel.found < MAX_IMAGE_PROGRAMS ? sel.found : MAX_IMAGE_PROGRAMS;
   // Several programs into one image are each named after their own file.
-  const std::string* given = row.name != NAME_NONE && s.has_name && !s.name.empty() && files == 1
-                                 ? &s.name
-                                 : nullptr;
+  const std::string* given =
+      row.name != NAME_NONE && s.has_name && !s.name.empty() && files == 1 ? &s.name : nullptr;
   ProgramWriter writer;
   bool output_open = false;
   for (long i = 0; i < files; ++i) {
@@ -209,7 +209,8 @@ bool select_inputs(const RunSettings& s, const char* default_extension, long max
     return false;
   }
   if (max_files == 1 && sel->found > 1) {
-    fail("Error: invalid input path, found[ %ld ] files searching: %s", sel->found, sel->pattern.c_str());
+    fail("Error: invalid input path, found[ %ld ] files searching: %s", sel->found,
+         sel->pattern.c_str());
     return false;
   }
   sel->output_path.clear();
@@ -221,10 +222,11 @@ bool select_inputs(const RunSettings& s, const char* default_extension, long max
     }
   } else if (image_output && sel->found > 1) {
     fail("Error: output path not specified, found[ %ld ] files searching: %s", sel->found,
-        sel->pattern.c_str());
+         sel->pattern.c_str());
     return false;
   } else {
-    std::string name = default_output_name(dos_path_file_name(sel->paths.front()), output_extension);
+    std::string name =
+        default_output_name(dos_path_file_name(sel->paths.front()), output_extension);
     if (!dos_full_path(name, &sel->output_path)) {
       fail("Error: invalid output path: %s", name.c_str());
       return false;
@@ -278,7 +280,8 @@ std::string program_name(const std::string* given, const std::string& input_path
   if (given == nullptr || given->empty()) return fallback;
   if (given->size() > 10) return fallback;
   if (!all_letters_and_digits(*given)) {
-    say("Warning: specified name[ %s ] ignored, using[ %s ] instead", given->c_str(), fallback.c_str());
+    say("Warning: specified name[ %s ] ignored, using[ %s ] instead", given->c_str(),
+        fallback.c_str());
     return fallback;
   }
   return *given;

@@ -18,10 +18,11 @@ int tarconv_main(const std::vector<std::string>& args);
 
 // The input files of a run and its output path.
 struct InputSelection {
-  std::vector<std::string> paths;  // the files to process, in order (directory of the pattern + name)
-  std::string pattern;             // the full-path pattern that found them
-  long found = 0;                  // how many files it matched
-  std::string output_path;         // full path; empty when the action writes no file
+  std::vector<std::string>
+      paths;                // the files to process, in order (directory of the pattern + name)
+  std::string pattern;      // the full-path pattern that found them
+  long found = 0;           // how many files it matched
+  std::string output_path;  // full path; empty when the action writes no file
 };
 
 // Selects the files of `s.input_path` (trying `default_extension`, then the path as a folder),

@@ -59,7 +59,8 @@ constexpr const char* kGeneralBody[] = {
 
 constexpr const char* kDecompilerOptions[] = {
     "  De-compiler Options:",
-    "   /a - append text using: [ \"\xC3" "text\" ], instead of: [ >\"text\" ]",
+    "   /a - append text using: [ \"\xC3"
+    "text\" ], instead of: [ >\"text\" ]",
     "   /n - generate line numbers",
     "   /x - use [ XROM mm,ff ] for Ext/Time functions: [ X<>F ] => [ XROM 25,46 ]",
 };
@@ -196,7 +197,8 @@ constexpr const char* kTxtScreen[] = {
     "Compiler Rules:",
     "1) Prefixes are case-insensitive: [ rcl 00 ] same as [ RCL 00 ]",
     "2) Postfixes are case-sensitive: [ lbl a ] different from [ lbl A ]",
-    "3) Append text is allowed with: [ >\"text\" ], [ \"\\-text\" ], or [ \"\xC3" "text\" ]",
+    "3) Append text is allowed with: [ >\"text\" ], [ \"\\-text\" ], or [ \"\xC3"
+    "text\" ]",
     "4) Synthetic instructions are allowed: [ rcl M ], [ sto R ]",
     "5) Synthetic NOP (TEXT0) is allowed using an empty text line: [ \"\" ]",
     "6) Synthetic text is allowed with C-style esc-sequences: [ \"\\0D\\0A\\n\" ]",
@@ -221,7 +223,8 @@ constexpr const char* kTxtScreen[] = {
 void help_line(const char* text) {
   std::string line = text;
   if (console_shows_utf8()) {
-    for (std::size_t at = line.find('\xC3'); at != std::string::npos; at = line.find('\xC3', at + 3))
+    for (std::size_t at = line.find('\xC3'); at != std::string::npos;
+         at = line.find('\xC3', at + 3))
       line.replace(at, 1, "\u251C");
   }
   say("%s", line.c_str());
@@ -260,7 +263,9 @@ void show_help(char letter, int barcode_kind) {
       help_lines(kRawScreen);
       help_lines(kDecompilerOptions);
       break;
-    case 'T': help_lines(kTxtScreen); break;
+    case 'T':
+      help_lines(kTxtScreen);
+      break;
     case 'W':
       help_lines(kBarcodeHead);
       if (barcode_kind == BARCODE_VGX) {

@@ -14,25 +14,25 @@ namespace tarconv {
 
 // What an instruction is, by its first byte.
 enum InstructionClass : uint8_t {
-  CLASS_NULL,            // 0x00: shows nothing, separates two numbers
-  CLASS_LABEL_SHORT,     // 0x01-0x0F: LBL 00..LBL 14
-  CLASS_NUMBER,          // 0x10-0x1C: one character of number entry
-  CLASS_TEXT_JUMP,       // 0x1D-0x1F: GTO, XEQ, W with a text header 0xF0+n and n characters
-  CLASS_RECALL_SHORT,    // 0x20-0x2F: RCL 00..RCL 15
-  CLASS_STORE_SHORT,     // 0x30-0x3F: STO 00..STO 15
-  CLASS_FUNCTION,        // 0x40-0x8F: one-byte functions
-  CLASS_REGISTER,        // 0x90-0x9F: register prefix + postfix
-  CLASS_XROM,            // 0xA0-0xA7: module function, two bytes
-  CLASS_FLAG,            // 0xA8-0xAD: flag prefix + postfix
-  CLASS_INDIRECT_JUMP,   // 0xAE: GTO IND / XEQ IND (postfix bit 7)
-  CLASS_SPARE,           // 0xAF, 0xB0: spare two-byte codes
-  CLASS_JUMP_SHORT,      // 0xB1-0xBF: GTO 00..GTO 14 + distance byte
-  CLASS_GLOBAL,          // 0xC0-0xCD: END (3 bytes) or global label (3 + n bytes)
-  CLASS_EXCHANGE,        // 0xCE: X<> + postfix
-  CLASS_LABEL,           // 0xCF: LBL + postfix
-  CLASS_JUMP_LONG,       // 0xD0-0xDF: GTO, label postfix in the third byte
-  CLASS_CALL_LONG,       // 0xE0-0xEF: XEQ, laid out as GTO
-  CLASS_TEXT,            // 0xF0-0xFF: text of (byte AND 0x0F) characters
+  CLASS_NULL,           // 0x00: shows nothing, separates two numbers
+  CLASS_LABEL_SHORT,    // 0x01-0x0F: LBL 00..LBL 14
+  CLASS_NUMBER,         // 0x10-0x1C: one character of number entry
+  CLASS_TEXT_JUMP,      // 0x1D-0x1F: GTO, XEQ, W with a text header 0xF0+n and n characters
+  CLASS_RECALL_SHORT,   // 0x20-0x2F: RCL 00..RCL 15
+  CLASS_STORE_SHORT,    // 0x30-0x3F: STO 00..STO 15
+  CLASS_FUNCTION,       // 0x40-0x8F: one-byte functions
+  CLASS_REGISTER,       // 0x90-0x9F: register prefix + postfix
+  CLASS_XROM,           // 0xA0-0xA7: module function, two bytes
+  CLASS_FLAG,           // 0xA8-0xAD: flag prefix + postfix
+  CLASS_INDIRECT_JUMP,  // 0xAE: GTO IND / XEQ IND (postfix bit 7)
+  CLASS_SPARE,          // 0xAF, 0xB0: spare two-byte codes
+  CLASS_JUMP_SHORT,     // 0xB1-0xBF: GTO 00..GTO 14 + distance byte
+  CLASS_GLOBAL,         // 0xC0-0xCD: END (3 bytes) or global label (3 + n bytes)
+  CLASS_EXCHANGE,       // 0xCE: X<> + postfix
+  CLASS_LABEL,          // 0xCF: LBL + postfix
+  CLASS_JUMP_LONG,      // 0xD0-0xDF: GTO, label postfix in the third byte
+  CLASS_CALL_LONG,      // 0xE0-0xEF: XEQ, laid out as GTO
+  CLASS_TEXT,           // 0xF0-0xFF: text of (byte AND 0x0F) characters
 };
 
 InstructionClass instruction_class(uint8_t first);

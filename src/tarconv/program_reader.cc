@@ -58,7 +58,7 @@ bool take_p41(ProgramInput* in) {
   for (int i = 0; i < 10 && e[i] != ' '; ++i) in->entry_name += static_cast<char>(e[i]);
   if (e[10] != 0xE0 || e[11] != 0x80) {
     fail("Error: invalid file type in 32-byte header: expected[ E080 ], found[ %02X%02X ]", e[10],
-        e[11]);
+         e[11]);
     return false;
   }
   in->code_size = choose_code_size(e[28] << 8 | e[29], in->length - 32);
@@ -112,10 +112,14 @@ void close_program_input(ProgramInput* in) {
 bool take_program_out(ProgramInput* in, const std::string& search_name) {
   in->delivered = 0;
   switch (in->kind) {
-    case FORMAT_BIN: return take_bin(in);
-    case FORMAT_DAT: return take_dat(in);
-    case FORMAT_P41: return take_p41(in);
-    case FORMAT_ZOR: return take_zor(in, search_name);
+    case FORMAT_BIN:
+      return take_bin(in);
+    case FORMAT_DAT:
+      return take_dat(in);
+    case FORMAT_P41:
+      return take_p41(in);
+    case FORMAT_ZOR:
+      return take_zor(in, search_name);
     case FORMAT_RAW:  // the whole file, as far as a program reaches
       in->code_size = choose_code_size(0, in->length);
       in->offset = 0;
@@ -124,7 +128,8 @@ bool take_program_out(ProgramInput* in, const std::string& search_name) {
       in->code_size = in->length;
       in->offset = 0;
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 

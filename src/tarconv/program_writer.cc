@@ -17,7 +17,8 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 bool write_at(ProgramWriter* w, long offset, const void* bytes, long n) {
   if (w->failed) return false;
   if (n > 0 && (std::fseek(w->file, offset, SEEK_SET) != 0 ||
-                std::fwrite(bytes, 1, static_cast<std::size_t>(n), w->file) != static_cast<std::size_t>(n))) {
+                std::fwrite(bytes, 1, static_cast<std::size_t>(n), w->file) !=
+                    static_cast<std::size_t>(n))) {
     fail("Error writing to: %s", w->path.c_str());
     w->failed = true;
     return false;
@@ -102,9 +103,15 @@ void begin_program(ProgramWriter* w, const std::string& name) {
   w->sum = 0;
   w->failed = false;
   switch (w->kind) {
-    case FORMAT_BIN: w->start = 2; break;
-    case FORMAT_DAT: w->start = 4; break;
-    case FORMAT_P41: w->start = 32; break;
+    case FORMAT_BIN:
+      w->start = 2;
+      break;
+    case FORMAT_DAT:
+      w->start = 4;
+      break;
+    case FORMAT_P41:
+      w->start = 32;
+      break;
     case FORMAT_ZOR:
       if (!w->image_started) start_image(w);
       w->start = w->next_block * BLOCK_BYTES;
@@ -118,7 +125,9 @@ void begin_program(ProgramWriter* w, const std::string& name) {
       w->start = 0;
       break;
     }
-    default: w->start = 0; break;
+    default:
+      w->start = 0;
+      break;
   }
 }
 
@@ -149,7 +158,9 @@ void end_program(ProgramWriter* w, long size, bool whole) {
   uint8_t header[32];
   switch (w->kind) {
     case FORMAT_BIN:
-      if (whole) whole = write_trailer(w, w->start + w->count, 2 + w->count, 128, bin_checksum(w->sum, size));
+      if (whole)
+        whole =
+            write_trailer(w, w->start + w->count, 2 + w->count, 128, bin_checksum(w->sum, size));
       header[0] = static_cast<uint8_t>(size >> 8);
       header[1] = static_cast<uint8_t>(size);
       write_header(w, 0, header, 2);
@@ -191,7 +202,8 @@ void end_program(ProgramWriter* w, long size, bool whole) {
     case FORMAT_TXT:
       if (whole) put_listing(w, nullptr, 0, true);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

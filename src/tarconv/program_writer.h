@@ -15,22 +15,22 @@ namespace tarconv {
 struct ProgramWriter {
   std::FILE* file = nullptr;
   std::string path;
-  int kind = 0;                       // FORMAT_* of the output
+  int kind = 0;  // FORMAT_* of the output
   const RunSettings* settings = nullptr;
-  long total = 0;                     // bytes in the output file so far (its length)
+  long total = 0;  // bytes in the output file so far (its length)
 
   // The ZOR image, for the whole run.
-  long image_files = 1;               // F: the input files the run selected
+  long image_files = 1;  // F: the input files the run selected
   bool image_started = false;
   long next_block = 0;
   long next_entry = 0;
 
   // The program being written.
-  std::string name;                   // entry name (P41, ZOR image)
-  long start = 0;                     // file position of its first byte
-  long count = 0;                     // program bytes written
-  uint8_t sum = 0;                    // code sum
-  bool failed = false;                // a write failed: the rest of the program is dropped
+  std::string name;     // entry name (P41, ZOR image)
+  long start = 0;       // file position of its first byte
+  long count = 0;       // program bytes written
+  uint8_t sum = 0;      // code sum
+  bool failed = false;  // a write failed: the rest of the program is dropped
 
   // A listing (TXT output): the de-compiler and its output buffer.
   Decompiler decompiler;

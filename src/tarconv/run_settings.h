@@ -12,8 +12,8 @@ struct RunSettings {
   std::string input_path;  // may be empty
   char output_letter = 0;  // B, D, L, P, R, T, or W for a barcode; 0 for none
   std::string output_path;
-  bool help_asked = false; // "?" ended the command line: the help is the answer, not an error
-  bool has_name = false;   // the first plain word: entry name, search name, filter or title
+  bool help_asked = false;  // "?" ended the command line: the help is the answer, not an error
+  bool has_name = false;    // the first plain word: entry name, search name, filter or title
   std::string name;
   bool append_style = false;    // /a
   bool global_letters = false;  // /g

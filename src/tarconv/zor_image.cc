@@ -25,12 +25,18 @@ struct ByteCheck {
 };
 
 constexpr ByteCheck kLabelChecks[] = {
-    {0, 0x80, "invalid ZOR identifier"},        {1, 0x00, "invalid ZOR identifier"},
-    {8, 0x00, "invalid directory start block"}, {9, 0x00, "invalid directory start block"},
-    {10, 0x00, "invalid directory start block"}, {11, 0x02, "invalid directory start block"},
-    {12, 0x10, "invalid machine identifier"},   {13, 0x00, "invalid machine identifier"},
-    {14, 0x00, "invalid filler"},               {15, 0x00, "invalid filler"},
-    {22, 0x00, "invalid filler"},               {23, 0x00, "invalid filler"},
+    {0, 0x80, "invalid ZOR identifier"},
+    {1, 0x00, "invalid ZOR identifier"},
+    {8, 0x00, "invalid directory start block"},
+    {9, 0x00, "invalid directory start block"},
+    {10, 0x00, "invalid directory start block"},
+    {11, 0x02, "invalid directory start block"},
+    {12, 0x10, "invalid machine identifier"},
+    {13, 0x00, "invalid machine identifier"},
+    {14, 0x00, "invalid filler"},
+    {15, 0x00, "invalid filler"},
+    {22, 0x00, "invalid filler"},
+    {23, 0x00, "invalid filler"},
 };
 
 // The name bytes go out as they are, a zero byte among them too: the line is written whole,
@@ -43,8 +49,8 @@ void say_listing_line(const uint8_t* e) {
     std::snprintf(rest, sizeof rest, "  %02X%02X  %02X%02X  %02X%02X%02X%02X", e[10], e[11], e[28],
                   e[29], e[28], e[29], e[30], e[31]);
   else
-    std::snprintf(rest, sizeof rest, "  %02X%02X  xxxx  %02X%02X%02X%02X", e[10], e[11], e[28], e[29],
-                  e[30], e[31]);
+    std::snprintf(rest, sizeof rest, "  %02X%02X  xxxx  %02X%02X%02X%02X", e[10], e[11], e[28],
+                  e[29], e[30], e[31]);
   line += rest;
   say_text(line + "\n");
 }
@@ -71,7 +77,7 @@ bool check_zor_label(std::FILE* f, const std::string& path, long length, long* d
   for (const ByteCheck& c : kLabelChecks) {
     if (b[c.offset] != c.expected) {
       fail("Error: %s at offset[ %d ]: expected[ %02X ], found[ %02X ]", c.prefix, c.offset,
-          c.expected, b[c.offset]);
+           c.expected, b[c.offset]);
       return false;
     }
   }
@@ -188,8 +194,8 @@ void make_program_entry(const std::string& name, long start_block, long size, ui
 }
 
 void make_image_label(long directory_blocks, uint8_t b[256]) {
-  static constexpr uint8_t kLabel[32] = {0x80, 0, 0, 0, 0x02, 0x10, 0, 0x80, 0, 0, 0,
-                                         0x02, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  static constexpr uint8_t kLabel[32] = {0x80, 0,    0, 0, 0x02, 0x10, 0, 0x80, 0, 0, 0,
+                                         0x02, 0x10, 0, 0, 0,    0,    0, 0,    0, 0, 0};
   std::memset(b, 0, 256);
   std::memcpy(b, kLabel, sizeof kLabel);
   b[19] = static_cast<uint8_t>(directory_blocks);

@@ -34,7 +34,8 @@ bool find_zor_program(std::FILE* f, const std::string& path, long length, long d
                       const std::string& name, ZorProgram* found);
 
 // Lists the directory of the image at `path`, optionally only the entries named `filter`.
-void list_zor_directory(std::FILE* f, const std::string& path, long length, const std::string* filter);
+void list_zor_directory(std::FILE* f, const std::string& path, long length,
+                        const std::string* filter);
 
 // Shows the 32-byte entry at the start of a P41 file as a one-entry listing.
 void show_p41_header(std::FILE* f, const std::string& path);

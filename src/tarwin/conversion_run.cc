@@ -7,7 +7,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
-
 #include <utility>
 
 #include "tarwin/tarwin_tables.h"
@@ -113,8 +112,8 @@ void ConversionRun::collect_output() {
   if (!result.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) ||
       out.write(result.readAll()) != result.size() || !out.commit()) {
     QString why = result.error() != QFileDevice::NoError ? result.errorString() : out.errorString();
-    fail(QStringLiteral("was converted, but ") + target + QStringLiteral(" could not be written: ") +
-         why);
+    fail(QStringLiteral("was converted, but ") + target +
+         QStringLiteral(" could not be written: ") + why);
     return;
   }
   done_ = true;

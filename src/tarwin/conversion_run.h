@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
-
 #include <memory>
 
 #include "tarwin/form_dialogs.h"
@@ -16,10 +15,10 @@
 namespace tarwin {
 
 struct RunRequest {
-  QString input_path;        // the file chosen in the dialog
-  QString input_extension;   // of the staged copy: "zor", "txt", ...
-  QString output_extension;  // of tarconv's output: "bin", "ps", ...
-  QString command;           // tarconv command line, for example "tarconv /l=infile /b"
+  QString input_path;                    // the file chosen in the dialog
+  QString input_extension;               // of the staged copy: "zor", "txt", ...
+  QString output_extension;              // of tarconv's output: "bin", "ps", ...
+  QString command;                       // tarconv command line, for example "tarconv /l=infile /b"
   bool numbered_listing_adds_n = false;  // compiler: add " /n" when the listing is numbered
 };
 

@@ -13,7 +13,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
 #include <utility>
 
 #include "tarwin/tarwin_tables.h"
@@ -90,9 +89,9 @@ Form1::Form1(FormDialogs dialogs, QWidget* parent)
   auto* label1 = new QLabel(QStringLiteral("Output is TXT file"));
   label1->setObjectName(QStringLiteral("Label1"));
   QPushButton* command5 = button("Command5", "Open  file type");
-  tabs->addTab(page({frame4}, {picture("Image4", ":/tarwin/decompiler.png"), check1_, label1,
-                               command5}),
-               QStringLiteral("De-compiler"));
+  tabs->addTab(
+      page({frame4}, {picture("Image4", ":/tarwin/decompiler.png"), check1_, label1, command5}),
+      QStringLiteral("De-compiler"));
 
   std::array<const char*, 5> barcode_labels{};
   for (std::size_t i = 0; i < kBarcodeKinds.size(); ++i) barcode_labels[i] = kBarcodeKinds[i].label;
@@ -187,24 +186,30 @@ void Form1::Command1_Click() {
 }
 
 void Form1::Command2_Click() {
-  const ContainerFormat& out = kOutputFormats[static_cast<std::size_t>(frame_group_[3]->checkedId())];
-  run(dialog_filter(QLatin1String(kListingExtension)),
-      {{}, QLatin1String(kListingExtension), QLatin1String(out.extension), compiler_command(out),
-       true});
+  const ContainerFormat& out =
+      kOutputFormats[static_cast<std::size_t>(frame_group_[3]->checkedId())];
+  run(dialog_filter(QLatin1String(kListingExtension)), {{},
+                                                        QLatin1String(kListingExtension),
+                                                        QLatin1String(out.extension),
+                                                        compiler_command(out),
+                                                        true});
 }
 
 void Form1::Command5_Click() {
-  const ContainerFormat& in = kOutputFormats[static_cast<std::size_t>(frame_group_[4]->checkedId())];
-  run(dialog_filter(QLatin1String(in.extension)),
-      {{}, QLatin1String(in.extension), QLatin1String(kListingExtension),
-       decompiler_command(in, check1_->isChecked())});
+  const ContainerFormat& in =
+      kOutputFormats[static_cast<std::size_t>(frame_group_[4]->checkedId())];
+  run(dialog_filter(QLatin1String(in.extension)), {{},
+                                                   QLatin1String(in.extension),
+                                                   QLatin1String(kListingExtension),
+                                                   decompiler_command(in, check1_->isChecked())});
 }
 
 void Form1::Command3_Click() {
   const BarcodeKind& kind = kBarcodeKinds[static_cast<std::size_t>(frame_group_[5]->checkedId())];
-  run(dialog_filter(QLatin1String(kBarcodeInputExtension)),
-      {{}, QLatin1String(kBarcodeInputExtension), QLatin1String(kind.extension),
-       QLatin1String(kind.command)});
+  run(dialog_filter(QLatin1String(kBarcodeInputExtension)), {{},
+                                                             QLatin1String(kBarcodeInputExtension),
+                                                             QLatin1String(kind.extension),
+                                                             QLatin1String(kind.command)});
 }
 
 void Form1::Author_Click() {

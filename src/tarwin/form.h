@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QMainWindow>
-
 #include <array>
 
 #include "tarwin/conversion_run.h"
@@ -42,7 +41,7 @@ class Form1 : public QMainWindow {
   void run(const QString& filter, RunRequest request);
 
   FormDialogs dialogs_;
-  std::array<QRadioButton*, 24> option_{};    // [1] .. [23]
+  std::array<QRadioButton*, 24> option_{};      // [1] .. [23]
   std::array<QButtonGroup*, 6> frame_group_{};  // [1] .. [5]; button ids are table indexes
   QCheckBox* check1_ = nullptr;
 };

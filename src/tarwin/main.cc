@@ -1,7 +1,6 @@
 // tarwin, the desktop front end of tarconv: one window whose tabs run tarconv's conversions,
 // compiles, de-compiles and barcodes on a file chosen in a dialog.
 #include <QApplication>
-
 #include <cstdio>
 #include <cstring>
 

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <array>
 
 namespace tarwin {
@@ -29,7 +28,11 @@ inline constexpr std::array<ContainerFormat, 5> kInputFormats{{
 // Output order of the converter and the compiler, and the de-compiler's input order
 // (Option6 ... Option10, Option11 ... Option15, Option16 ... Option20).
 inline constexpr std::array<ContainerFormat, 5> kOutputFormats{{
-    kInputFormats[4], kInputFormats[3], kInputFormats[2], kInputFormats[1], kInputFormats[0],
+    kInputFormats[4],
+    kInputFormats[3],
+    kInputFormats[2],
+    kInputFormats[1],
+    kInputFormats[0],
 }};
 
 // Barcode outputs (Option21 ... Option23): the whole tarconv command and the output extension.

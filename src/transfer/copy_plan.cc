@@ -42,12 +42,8 @@ constexpr SelectionRule kZortoolRules[] = {
 
 // zor2dos: without options every file goes (text files as text, the others with a DFS header).
 constexpr SelectionRule kZor2dosRules[] = {
-    {no_options, any_type},
-    {t90, t90_data},
-    {dfs, any_type},
-    {bdat_format, bdat},
-    {image, any_type},
-    {always, has_text_form},
+    {no_options, any_type}, {t90, t90_data},   {dfs, any_type},
+    {bdat_format, bdat},    {image, any_type}, {always, has_text_form},
 };
 
 std::span<const SelectionRule> rules_of(CopyProgram program) {

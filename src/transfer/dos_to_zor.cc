@@ -55,7 +55,8 @@ class ZorFileWriter : public BlockSink {
                 LINE_MESSAGE);
       return ERR_SHOWN;
     }
-    if (!in_hole_ && static_cast<uint64_t>(next_) + count > g_volume.total_blocks) return ERR_DISK_FULL;
+    if (!in_hole_ && static_cast<uint64_t>(next_) + count > g_volume.total_blocks)
+      return ERR_DISK_FULL;
     int r = write_blocks(g_run.drive, next_, count, blocks);
     if (r < 0) return r;
     next_ += count;
@@ -85,10 +86,10 @@ enum class ImportMode {
 struct Import {
   ImportMode mode = ImportMode::kText;
   uint16_t type = TYPE_NORIX;
-  bool bdat_header = false;  // a BDAT header block goes in front of the data (BFORMAT options)
-  DirEntry dfs_entry;        // the entry a DFS header carries
-  uint64_t data_bytes = 0;   // the bytes to take: the file's size, less a DFS header
-  uint32_t limit_blocks = 0; // a DFS import of BDAT, ASCII or SYSTM takes no more blocks; 0: all
+  bool bdat_header = false;   // a BDAT header block goes in front of the data (BFORMAT options)
+  DirEntry dfs_entry;         // the entry a DFS header carries
+  uint64_t data_bytes = 0;    // the bytes to take: the file's size, less a DFS header
+  uint32_t limit_blocks = 0;  // a DFS import of BDAT, ASCII or SYSTM takes no more blocks; 0: all
 };
 
 ImportMode choose_mode(bool dfs_header, bool executable) {
@@ -126,8 +127,8 @@ Import plan_import(const uint8_t* header, int64_t size, bool executable) {
 // Naming
 
 struct ZorName {
-  std::string name10;       // blank-padded to 10
-  bool replaces = false;    // OVERWRITE found a file of that name
+  std::string name10;     // blank-padded to 10
+  bool replaces = false;  // OVERWRITE found a file of that name
 };
 
 // The ZOR name by the uniqueness walk, and what to do about a name that is taken: OVERWRITE
@@ -189,7 +190,8 @@ int purge_replaced(const ZorName& name, const Allocation& where) {
 // for a DFS import of a BDAT file, 0xFF after the bytes its BDAT header counts in its last block).
 int copy_image(DosFile& file, const Import& im, ZorFileWriter* out, uint64_t* byte_count) {
   uint64_t left = im.data_bytes;
-  if (im.limit_blocks != 0) left = std::min<uint64_t>(left, uint64_t{im.limit_blocks} * kBlockBytes);
+  if (im.limit_blocks != 0)
+    left = std::min<uint64_t>(left, uint64_t{im.limit_blocks} * kBlockBytes);
   const bool bdat_import = im.mode == ImportMode::kDfsImport && im.type == TYPE_BDAT;
   uint32_t bdat_last_bytes = 0;
   bool first = true;
@@ -263,9 +265,8 @@ DirEntry make_entry(const Import& im, const ZorName& name, uint32_t start, uint3
     e = im.dfs_entry;  // type, volume word and implementation field as the header carried them
   } else {
     e.volume = kVolumeWord;
-    e.implementation = default_implementation(im.type, count,
-                                              static_cast<uint32_t>(g_run.bdat_record_bytes),
-                                              g_run.systm_value);
+    e.implementation = default_implementation(
+        im.type, count, static_cast<uint32_t>(g_run.bdat_record_bytes), g_run.systm_value);
   }
   e.type = im.type;
   if (e.type == TYPE_NORIX) e.implementation = count;
@@ -275,7 +276,8 @@ DirEntry make_entry(const Import& im, const ZorName& name, uint32_t start, uint3
   e.start = start;
   e.length = blocks + (im.bdat_header ? 1 : 0);
   DosFileTime time;
-  e.date = get_dos_file_time(file.fd(), &time) == 0 ? dos_to_bcd_date(time.date, time.time) : BcdDate{};
+  e.date =
+      get_dos_file_time(file.fd(), &time) == 0 ? dos_to_bcd_date(time.date, time.time) : BcdDate{};
   return e;
 }
 
@@ -313,8 +315,9 @@ int transfer(DosFile& file, const std::string& dos_name, int64_t source_bytes, c
   // A file cut short while it was read would be stored short: it is not added, and the command
   // fails (the blocks written stay free).
   if (file.size() < source_bytes) {
-    show_line("DOS file " + dos_name + " became shorter while it was being copied; it was not copied.",
-              LINE_MESSAGE);
+    show_line(
+        "DOS file " + dos_name + " became shorter while it was being copied; it was not copied.",
+        LINE_MESSAGE);
     return ERR_SHOWN;
   }
   if (poll_abort()) return ERR_ABORTED;

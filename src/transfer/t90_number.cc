@@ -3,7 +3,7 @@
 
 namespace {
 
-constexpr const char* kLargestMantissa = "1.797693134862315";  // DBL_MAX = 1.797693134862315e+308
+constexpr const char* kLargestMantissa = "1.797693134862315";   // DBL_MAX = 1.797693134862315e+308
 constexpr const char* kSmallestMantissa = "2.225073858507202";  // DBL_MIN = 2.225073858507202e-308
 constexpr int kExponentLimit = 308;
 
@@ -36,8 +36,7 @@ std::string t90_number_text(const uint8_t* b) {
   std::string sign = negative ? "-" : "";
   if (exponent > kExponentLimit || (exponent == kExponentLimit && mantissa >= kLargestMantissa))
     return sign + kLargestMantissa + "e+308";
-  if (exponent < -kExponentLimit ||
-      (exponent == -kExponentLimit && mantissa <= kSmallestMantissa))
+  if (exponent < -kExponentLimit || (exponent == -kExponentLimit && mantissa <= kSmallestMantissa))
     return sign + kSmallestMantissa + "e-308";
   if (exponent == 0) return sign + mantissa;
   return sign + mantissa + "e" + std::to_string(exponent);

@@ -68,9 +68,12 @@ void TextOutput::flush() { write_out(); }
 
 std::size_t text_flush_threshold(TextKind kind) {
   switch (kind) {
-    case TextKind::kText: return 768;
-    case TextKind::kT90Data: return 992;
-    default: return 1020;
+    case TextKind::kText:
+      return 768;
+    case TextKind::kT90Data:
+      return 992;
+    default:
+      return 1020;
   }
 }
 
@@ -87,10 +90,18 @@ TextConverter::TextConverter(TextKind kind, uint64_t norix_bytes, uint32_t recor
 int TextConverter::feed(const uint8_t* data, std::size_t size, TextOutput& out) {
   for (std::size_t i = 0; i < size && !stopped_; ++i) {
     switch (kind_) {
-      case TextKind::kAscii: feed_ascii(data[i], out); break;
-      case TextKind::kNorix: feed_norix(data[i], out); break;
-      case TextKind::kText: feed_text(data[i], out); break;
-      case TextKind::kT90Data: feed_t90(data[i], out); break;
+      case TextKind::kAscii:
+        feed_ascii(data[i], out);
+        break;
+      case TextKind::kNorix:
+        feed_norix(data[i], out);
+        break;
+      case TextKind::kText:
+        feed_text(data[i], out);
+        break;
+      case TextKind::kT90Data:
+        feed_t90(data[i], out);
+        break;
     }
   }
   if (out.error()) return out.error();
@@ -173,10 +184,17 @@ void TextConverter::feed_text(uint8_t byte, TextOutput& out) {
     return;
   }
   switch (byte) {
-    case kNul: return;
-    case kDle: text_indent_next_ = true; return;
-    case kCr: out.line_end(); return;
-    default: out.put(byte); return;
+    case kNul:
+      return;
+    case kDle:
+      text_indent_next_ = true;
+      return;
+    case kCr:
+      out.line_end();
+      return;
+    default:
+      out.put(byte);
+      return;
   }
 }
 

@@ -77,8 +77,8 @@ class TextConverter {
   void t90_to_record_end(T90State state);
 
   TextKind kind_;
-  bool stopped_ = false;      // no more input is text
-  bool end_marked_ = false;   // the data ended with its own end mark (ASCII 0xFF.., T90 0xFF)
+  bool stopped_ = false;     // no more input is text
+  bool end_marked_ = false;  // the data ended with its own end mark (ASCII 0xFF.., T90 0xFF)
 
   // ASCII records: 0 first length byte, 1 second, 2 data, 3 pad byte.
   int ascii_state_ = 0;

@@ -22,7 +22,8 @@ TextImportRules text_import_rules(const RunOptions& run) {
   return rules;
 }
 
-TextImport::TextImport(const TextImportRules& rules, BlockSink* sink) : rules_(rules), sink_(sink) {}
+TextImport::TextImport(const TextImportRules& rules, BlockSink* sink)
+    : rules_(rules), sink_(sink) {}
 
 void TextImport::put(uint8_t c) {
   buffer_[fill_++] = c;

@@ -197,10 +197,14 @@ int choose_destination(const std::string& zor_name, Destination* dest) {
 
 TextKind text_kind(uint16_t type) {
   switch (type) {
-    case TYPE_ASCII: return TextKind::kAscii;
-    case TYPE_NORIX: return TextKind::kNorix;
-    case TYPE_TEXT: return TextKind::kText;
-    default: return TextKind::kT90Data;
+    case TYPE_ASCII:
+      return TextKind::kAscii;
+    case TYPE_NORIX:
+      return TextKind::kNorix;
+    case TYPE_TEXT:
+      return TextKind::kText;
+    default:
+      return TextKind::kT90Data;
   }
 }
 
@@ -208,7 +212,8 @@ TextKind text_kind(uint16_t type) {
 // big-endian value of bytes 30-31 times 2.
 uint32_t record_length(const DirEntry& entry) {
   uint16_t low = entry.implementation_low();
-  if ((entry.type & 0xFF00) == 0xE000) return static_cast<uint32_t>((low >> 8) | ((low & 0xFF) << 8));
+  if ((entry.type & 0xFF00) == 0xE000)
+    return static_cast<uint32_t>((low >> 8) | ((low & 0xFF) << 8));
   return static_cast<uint32_t>(low) * 2;
 }
 
@@ -243,8 +248,9 @@ int transfer_bytes(const Extent& extent, DosNewFile* file) {
 
 int transfer_text(const DirEntry& entry, const Extent& extent, DosNewFile* file) {
   TextKind kind = text_kind(entry.type);
-  TextOutput out([file](const uint8_t* data, std::size_t size) { return write_bytes(file, data, size); },
-                 g_run.format_on != 0);
+  TextOutput out(
+      [file](const uint8_t* data, std::size_t size) { return write_bytes(file, data, size); },
+      g_run.format_on != 0);
   out.set_threshold(text_flush_threshold(kind));
   TextConverter converter(kind, extent.bytes, record_length(entry));
   int r = read_chunks(extent, [&](uint32_t blocks) {
@@ -303,8 +309,7 @@ int copy_one_zor_file(const uint8_t* raw) {
 
   if (poll_abort()) return ERR_ABORTED;
   Destination dest;
-  if (int r = choose_destination(name, &dest); r != kCopied)
-    return r;
+  if (int r = choose_destination(name, &dest); r != kCopied) return r;
 
   DosNewFile file;
   if (DosFileError r = file.create(dest.target, g_names.may_hold_temps_of(dest.name)); r != DOS_OK)
@@ -337,7 +342,8 @@ int zor2dos_command() {
   while ((step = walk.next()) > 0) {
     const DirEntry& entry = walk.entry();
     if (entry.type == TYPE_NULL) continue;
-    if (g_run.zor_name_given && !match_name_pattern(pattern_subject(entry, g_run.wstn != 0), g_run.zor_pattern))
+    if (g_run.zor_name_given &&
+        !match_name_pattern(pattern_subject(entry, g_run.wstn != 0), g_run.zor_pattern))
       continue;
     result = copy_one_zor_file(walk.raw());
     if (result < 0) break;

@@ -34,7 +34,6 @@ DirGroup g_write_buffer;
 uint8_t g_label_block[kBlockBytes];
 uint8_t g_hfs_block[kBlockBytes];
 
-
 uint32_t blocks_per_sector() {
   uint32_t k = g_volume.sector_bytes / kBlockBytes;
   return k == 0 ? 1 : k;
@@ -150,7 +149,7 @@ namespace {
 struct SectorSplit {
   uint32_t lead_sector = 0, lead_skip = 0, lead_blocks = 0;  // blocks [skip, skip + n) of it
   uint32_t whole_sector = 0, whole_blocks = 0;
-  uint32_t tail_sector = 0, tail_blocks = 0;                 // its first n blocks
+  uint32_t tail_sector = 0, tail_blocks = 0;  // its first n blocks
 };
 
 SectorSplit split_transfer(uint32_t block, uint32_t count, uint32_t k) {
@@ -282,6 +281,7 @@ int write_dir_block(const uint8_t* buffer, int i) {
     r = write_volume_blocks(g_volume.drive, g, group_blocks(g), g_write_buffer.data);
   }
   if (r < 0) return r;
-  if (g_read_cache.tag == g) std::memcpy(g_read_cache.data + (b - g) * kBlockBytes, buffer, kBlockBytes);
+  if (g_read_cache.tag == g)
+    std::memcpy(g_read_cache.data + (b - g) * kBlockBytes, buffer, kBlockBytes);
   return 0;
 }

@@ -18,15 +18,19 @@ namespace {
 
 bool ends_walk(const DirEntry& e, WalkRule rule) {
   switch (rule) {
-    case WALK_LISTING: return ends_listing_walk(e);
-    case WALK_STATUS: return is_end_marker(e) || e.name[0] == 0;
-    case WALK_SEARCH: return is_end_marker(e);
+    case WALK_LISTING:
+      return ends_listing_walk(e);
+    case WALK_STATUS:
+      return is_end_marker(e) || e.name[0] == 0;
+    case WALK_SEARCH:
+      return is_end_marker(e);
   }
   return true;
 }
 
 DirPosition after(DirPosition p) {
-  return p.slot == kEntriesPerBlock - 1 ? DirPosition{p.block + 1, 0} : DirPosition{p.block, p.slot + 1};
+  return p.slot == kEntriesPerBlock - 1 ? DirPosition{p.block + 1, 0}
+                                        : DirPosition{p.block, p.slot + 1};
 }
 
 // Sets the type of slot 0 of directory block `block` to the end marker, keeping the rest of
@@ -156,7 +160,8 @@ int find_space(uint32_t need, SpaceRules rules, Allocation* out) {
         a.hole_size = size;
         a.hole_start = static_cast<uint32_t>(hole_start);
       }
-    } else if (a.hole_found && live && e_start < a.hole_start + a.hole_size && e_end > a.hole_start) {
+    } else if (a.hole_found && live && e_start < a.hole_start + a.hole_size &&
+               e_end > a.hole_start) {
       // A file listed later lies in the hole: the hole ends where that file starts, and one that
       // no longer holds the new file is not used.
       a.hole_size = std::max<int64_t>(0, e_start - a.hole_start);
@@ -190,7 +195,9 @@ int find_space(uint32_t need, SpaceRules rules, Allocation* out) {
   return 0;
 }
 
-bool allocation_past_directory(const Allocation& a) { return a.position.block >= g_volume.dir_blocks; }
+bool allocation_past_directory(const Allocation& a) {
+  return a.position.block >= g_volume.dir_blocks;
+}
 
 int add_entry(Allocation* allocation, const uint8_t* entry) {
   Allocation& a = *allocation;

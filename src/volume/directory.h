@@ -55,7 +55,7 @@ class DirWalk {
 
 // The result of find_name.
 struct FoundEntry {
-  DirEntry entry;                    // name as stored, type, start block, length, ...
+  DirEntry entry;  // name as stored, type, start block, length, ...
   DirPosition position;
   uint8_t raw[kDirEntryBytes] = {};  // the entry's 32 bytes as stored
 };
@@ -70,14 +70,14 @@ int find_all_named(const char* name10, std::vector<DirPosition>* positions);
 
 // The result of find_space, kept by the caller until the entry is written by add_entry.
 struct Allocation {
-  DirPosition position;       // where the new entry goes
-  uint32_t start = 0;         // its first block
-  int64_t trailing_space = 0; // total blocks - the end of the used area (may be < 0)
-  bool hole_found = false;    // a run of purged entries whose gap holds the file
+  DirPosition position;        // where the new entry goes
+  uint32_t start = 0;          // its first block
+  int64_t trailing_space = 0;  // total blocks - the end of the used area (may be < 0)
+  bool hole_found = false;     // a run of purged entries whose gap holds the file
   DirPosition hole_position;
   uint32_t hole_start = 0;
   int64_t hole_size = 0;
-  bool in_hole = false;       // the new entry goes into that hole (USEHOLE)
+  bool in_hole = false;  // the new entry goes into that hole (USEHOLE)
 };
 
 // How find_space chooses: the USEHOLE and ZERO options of the command.

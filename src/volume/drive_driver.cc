@@ -17,7 +17,7 @@ int no_find(void*, int32_t, int) { return -1; }
 int no_probe(void*, const DriveAddress&, int) { return 0; }
 int no_scan(void*) { return 0; }
 bool no_summary(void*, int, ExternalDriveSummary*) { return false; }
-constexpr DriveDriver kNoDriver{nullptr,  no_open,      nullptr, no_read,  no_write, no_format,
+constexpr DriveDriver kNoDriver{nullptr,      no_open, nullptr,  no_read, no_write,  no_format,
                                 no_directory, no_find, no_probe, no_scan, no_summary};
 
 const DriveDriver* g_drivers[kDriveFamilyCount] = {nullptr, nullptr};

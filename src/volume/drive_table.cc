@@ -20,8 +20,8 @@ struct PcDriveName {
   const char* prefix;  // compared on its whole length
   int index;
 };
-constexpr std::array<PcDriveName, 4> kPcDriveNames{{
-    {"A:", 0}, {"B:", 1}, {"EXP1", 2}, {"EXP2", 3}}};
+constexpr std::array<PcDriveName, 4> kPcDriveNames{
+    {{"A:", 0}, {"B:", 1}, {"EXP1", 2}, {"EXP2", 3}}};
 constexpr std::array<const char*, kMaxPcDrives> kPcDisplayNames{"A:", "B:", "EXP1:", "EXP2:"};
 
 constexpr std::size_t kDisplayNameMax = 15;
@@ -108,9 +108,8 @@ void reset_drive_table() {
   }
   // The indexes past the PC drives belong to external slots, named when they are recorded.
   for (int index = 0; index < kMaxDrives; ++index)
-    set_drive_display_name(index, index < g_pc_drive_count
-                                      ? kPcDisplayNames[static_cast<std::size_t>(index)]
-                                      : "");
+    set_drive_display_name(
+        index, index < g_pc_drive_count ? kPcDisplayNames[static_cast<std::size_t>(index)] : "");
 }
 
 const char* drive_display_name(int index) {

@@ -17,15 +17,15 @@ enum FormatResult : int {
   FORMAT_BAD_PARAMETER = 5,
   FORMAT_WRITE_PROTECTED = 6,
   FORMAT_OTHER_ERROR = 7,
-  FORMAT_UNSUPPORTED = 8,       // the medium does not take the parameters
+  FORMAT_UNSUPPORTED = 8,  // the medium does not take the parameters
   FORMAT_DEVICE_TIMEOUT = 9,
 };
 
 struct FormatRequest {
-  int unit = 0;               // PC drive 0..3, or the external drive slot
-  int kind = 1;               // 1 5 1/4", 2 3 1/2" SS, 3 3 1/2" DS, 4 3 1/2" HD
-  int size_code = 1;          // 1 = 256, 2 = 512, 3 = 1024 bytes
-  int interleave = 2;         // 1 up to sectors per track - 1
+  int unit = 0;                 // PC drive 0..3, or the external drive slot
+  int kind = 1;                 // 1 5 1/4", 2 3 1/2" SS, 3 3 1/2" DS, 4 3 1/2" HD
+  int size_code = 1;            // 1 = 256, 2 = 512, 3 = 1024 bytes
+  int interleave = 2;           // 1 up to sectors per track - 1
   int directory_entries = 112;  // a multiple of 8, 8..1024
   char label[6] = {'Q', 'V', 'Z', 'O', 'R', ' '};
 };

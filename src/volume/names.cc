@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-
 namespace {
 
 constexpr std::array<char, 128> make_dos_table() {

@@ -6,14 +6,19 @@
 
 #include "volume/zor_format.h"
 
-int directory_blocks_per_sector(int size_code) { return size_code >= 3 ? 4 : size_code == 2 ? 2 : 1; }
+int directory_blocks_per_sector(int size_code) {
+  return size_code >= 3 ? 4 : size_code == 2 ? 2 : 1;
+}
 
 int directory_sector_count(int entries, int size_code) {
   int d = entries / kEntriesPerBlock;
   switch (directory_blocks_per_sector(size_code)) {
-    case 4: return (d + 5) / 4;
-    case 2: return (d + 3) / 2;
-    default: return d + 2;
+    case 4:
+      return (d + 5) / 4;
+    case 2:
+      return (d + 3) / 2;
+    default:
+      return d + 2;
   }
 }
 
@@ -24,9 +29,8 @@ void directory_sector(int i, int entries, int size_code, const char label[6], ui
     int block = i * f + k;
     uint8_t* at = out + k * kBlockBytes;
     if (block == 0) {
-      encode_label_block(make_volume_label(std::string_view(label, kLabelBytes),
-                                           static_cast<uint32_t>(d)),
-                         at);
+      encode_label_block(
+          make_volume_label(std::string_view(label, kLabelBytes), static_cast<uint32_t>(d)), at);
     } else if (block == 1) {
       std::memset(at, 0x00, kBlockBytes);
     } else {

@@ -12,14 +12,14 @@ inline constexpr int kMaxExtDrives = 8;
 inline constexpr int kMaxDrives = kMaxPcDrives + kMaxExtDrives;
 
 struct VolumeInfo {
-  uint8_t medium_kind = 0;       // 1 5.25", 2 3.5" SS, 3 3.5" DS, 4 3.5" HD / large removable, 5 fixed
-  uint8_t sector_code = 0;       // 1 = 256, 2 = 512, 3 = 1024, 4 = 2048 bytes
-  int16_t drive = 0;             // drive index
-  uint16_t sector_bytes = 0;     // 256 << (sector_code - 1)
+  uint8_t medium_kind = 0;    // 1 5.25", 2 3.5" SS, 3 3.5" DS, 4 3.5" HD / large removable, 5 fixed
+  uint8_t sector_code = 0;    // 1 = 256, 2 = 512, 3 = 1024, 4 = 2048 bytes
+  int16_t drive = 0;          // drive index
+  uint16_t sector_bytes = 0;  // 256 << (sector_code - 1)
   uint16_t sectors_per_track = 0;
-  uint32_t total_blocks = 0;     // 256-byte blocks on the volume; bounds every transfer
-  int16_t interleave = -1;       // -1 when the medium does not record it
-  uint16_t dir_start = 0;        // from the label block
+  uint32_t total_blocks = 0;  // 256-byte blocks on the volume; bounds every transfer
+  int16_t interleave = -1;    // -1 when the medium does not record it
+  uint16_t dir_start = 0;     // from the label block
   uint16_t dir_blocks = 0;
   uint16_t bios_drive_type = 0;  // PC drives: 1 no change line, 2 change line
 

@@ -8,15 +8,24 @@ std::string workstation_name(const char* name10) {
   int run = n;  // where the final run of underscores starts
   while (run > 0 && name[run - 1] == '_') --run;
   int suffix = -1;
-  if (n == kNameBytes && run == n) suffix = n - 1;
-  else if (run < n && run > 0) suffix = run - 1;
+  if (n == kNameBytes && run == n)
+    suffix = n - 1;
+  else if (run < n && run > 0)
+    suffix = run - 1;
   if (suffix < 0) return name;
   const char* extension = nullptr;
   switch (name[suffix]) {
-    case 'A': extension = ".ASC"; break;
-    case 'T': extension = ".TEXT"; break;
-    case 'C': extension = ".CODE"; break;
-    default: return name;
+    case 'A':
+      extension = ".ASC";
+      break;
+    case 'T':
+      extension = ".TEXT";
+      break;
+    case 'C':
+      extension = ".CODE";
+      break;
+    default:
+      return name;
   }
   return name.substr(0, static_cast<std::size_t>(suffix)) + extension;
 }

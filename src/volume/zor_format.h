@@ -72,9 +72,9 @@ uint8_t to_bcd(int value);
 // A date counts only when its month byte is a BCD 1..12.
 bool bcd_date_valid(const BcdDate& date);
 // The DOS date and time words for a ZOR date: years 80..99 give 1980..1999, 00..79 give
-// 2000..2079, a year byte that is not two digits gives 1980; the two-second count is second / 2. False (words untouched) when the date does not
-// count. Each field is cut to its width in the word, so a damaged byte never spills into the
-// neighbouring field.
+// 2000..2079, a year byte that is not two digits gives 1980; the two-second count is second / 2.
+// False (words untouched) when the date does not count. Each field is cut to its width in the word,
+// so a damaged byte never spills into the neighbouring field.
 bool bcd_date_to_dos(const BcdDate& date, uint16_t* dos_date, uint16_t* dos_time);
 // The ZOR date for DOS date and time words: year mod 100, second = 2 * the two-second count.
 BcdDate dos_to_bcd_date(uint16_t dos_date, uint16_t dos_time);

@@ -9,14 +9,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "floppy/break_handlers.h"
-#include "floppy/pc_drive.h"
-#include "front/command_args.h"
 #include "core/error_codes.h"
 #include "core/messages.h"
 #include "core/program_profile.h"
 #include "core/run_options.h"
 #include "core/ui.h"
+#include "floppy/break_handlers.h"
+#include "floppy/pc_drive.h"
+#include "front/command_args.h"
 #include "platform/bios_disk.h"
 #include "transfer/zor_to_dos.h"
 #include "volume/block_device.h"

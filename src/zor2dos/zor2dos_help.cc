@@ -72,7 +72,7 @@ constexpr const char* kPage5[] = {
 };
 
 constexpr std::array<std::span<const char* const>, 5> kPages{kPage1, kPage2, kPage3, kPage4,
-                                                              kPage5};
+                                                             kPage5};
 
 }  // namespace
 

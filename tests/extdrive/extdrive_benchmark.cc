@@ -41,7 +41,8 @@ Measured run(const TempDir& dir, const std::vector<std::string>& args) {
         !freopen("/dev/null", "r", stdin))
       _exit(126);
     setenv("ZORTOOLRC", dir.file("rc").c_str(), 1);
-    for (const char* name : {"ZOR_A", "ZOR_B", "ZOR_EXP1", "ZOR_EXP2", "ZOR_KORBUS", "ZOR_BUS_TRACE"})
+    for (const char* name :
+         {"ZOR_A", "ZOR_B", "ZOR_EXP1", "ZOR_EXP2", "ZOR_KORBUS", "ZOR_BUS_TRACE"})
       unsetenv(name);
     std::vector<char*> argv;
     for (const auto& a : full) argv.push_back(const_cast<char*>(a.c_str()));
@@ -51,7 +52,8 @@ Measured run(const TempDir& dir, const std::vector<std::string>& args) {
   }
   Measured m;
   waitpid(pid, &m.status, 0);
-  m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  m.ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   std::ifstream in(memory);
   in >> m.peak_kb;
   return m;
@@ -124,7 +126,8 @@ int main(int argc, char** argv) {
     }
     std::sort(times.begin(), times.end());
     best[c] = times.front();
-    std::printf("%-26s %10.1f %10.1f %12ld\n", copies[c].what, times.front(), times[times.size() / 2], peak);
+    std::printf("%-26s %10.1f %10.1f %12ld\n", copies[c].what, times.front(),
+                times[times.size() / 2], peak);
   }
   std::printf("ratio (best zortool / best cp): %.1f; goal: within 10x, peak under 8192 kB\n",
               best[0] / best[1]);
@@ -132,7 +135,7 @@ int main(int argc, char** argv) {
     std::string profile = dir.file("callgrind.out");
     std::remove(dir.file(copies[0].result).c_str());
     std::vector<std::string> args = {"/usr/bin/valgrind", "--tool=callgrind",
-                                      "--callgrind-out-file=" + profile};
+                                     "--callgrind-out-file=" + profile};
     args.insert(args.end(), copies[0].args.begin(), copies[0].args.end());
     Measured m = run(dir, args);
     long long total = callgrind_total(profile);
@@ -142,8 +145,9 @@ int main(int argc, char** argv) {
     }
     std::printf("zortool ZOR2DOS under callgrind: %lld instructions, %.1f per byte copied\n", total,
                 static_cast<double>(total) / kFileBytes);
-    if (!keep_profile.empty()) std::filesystem::copy_file(profile, keep_profile,
-                                                          std::filesystem::copy_options::overwrite_existing);
+    if (!keep_profile.empty())
+      std::filesystem::copy_file(profile, keep_profile,
+                                 std::filesystem::copy_options::overwrite_existing);
   }
   return 0;
 }

@@ -33,9 +33,9 @@ TEST_F(KorbusTest, AddressesDecodeToCardDeviceAndSecondary) {
     int32_t value;
     int result, select_code, primary, secondary;
   } cases[] = {
-      {7, 0, 7, -1, -1},        {700, 0, 7, 0, -1},     {70105, 0, 7, 1, 5},
-      {70132, 2, 0, 0, 0},      {0, 2, 0, 0, 0},        {100000000, 2, 0, 0, 0},
-      {-7, 2, 0, 0, 0},         {17, 2, 0, 0, 0},       {1631, 0, 16, 31, -1},
+      {7, 0, 7, -1, -1},   {700, 0, 7, 0, -1}, {70105, 0, 7, 1, 5},
+      {70132, 2, 0, 0, 0}, {0, 2, 0, 0, 0},    {100000000, 2, 0, 0, 0},
+      {-7, 2, 0, 0, 0},    {17, 2, 0, 0, 0},   {1631, 0, 16, 31, -1},
   };
   for (const Case& c : cases) {
     BusAddress a;
@@ -235,34 +235,43 @@ TEST_F(KorbusTest, TraceOfDescribeReadWriteAndInitialiseHasTheDriversByteSequenc
   request.interleave = 2;
   ASSERT_EQ(ext_initialize(request, quiet, nullptr), FORMAT_OK);
 
-  const std::string description("\x80\x01\0\0\0\x01\0\0\0\x01\0\0\0\0\0\0\0\0\0\0\0\0\x01\0\0\0\x4C"
-                                "\x01\0\x0F\0\0\0\0\x09\x9F",
-                                36);
+  const std::string description(
+      "\x80\x01\0\0\0\x01\0\0\0\x01\0\0\0\0\0\0\0\0\0\0\0\0\x01\0\0\0\x4C"
+      "\x01\0\x0F\0\0\0\0\x09\x9F",
+      36);
   auto describe = [&](const std::string& interleave, const std::string& poll) {
     return std::vector<std::string>{
-        "7: ATN 3E 5F 60", "7: IN 02 70 EOI",
-        "7: ATN 5E 20 72", "7: OUT 20 08 EOI", "7: PPOLL " + poll, "7: ATN 5F",
-        "7: ATN 3E 40 70", "7: IN 00 EOI", "7: ATN 5F",
-        "7: ATN 5E 20 65", "7: OUT 20 40 34 35 EOI", "7: PPOLL " + poll, "7: ATN 3F",
-        "7: ATN 3E 40 6E", hex_line("7: IN", description + interleave), "7: ATN 5F",
-        "7: ATN 3E 40 70", "7: IN 00 EOI", "7: ATN 5F"};
+        "7: ATN 3E 5F 60",  "7: IN 02 70 EOI",        "7: ATN 5E 20 72",
+        "7: OUT 20 08 EOI", "7: PPOLL " + poll,       "7: ATN 5F",
+        "7: ATN 3E 40 70",  "7: IN 00 EOI",           "7: ATN 5F",
+        "7: ATN 5E 20 65",  "7: OUT 20 40 34 35 EOI", "7: PPOLL " + poll,
+        "7: ATN 3F",        "7: ATN 3E 40 6E",        hex_line("7: IN", description + interleave),
+        "7: ATN 5F",        "7: ATN 3E 40 70",        "7: IN 00 EOI",
+        "7: ATN 5F"};
   };
   auto set_option = [](const std::string& option) {
-    return std::vector<std::string>{
-        "7: ATN 5E 20 65", "7: OUT 20 40 31 F3 5F EOI", "7: PPOLL 80", "7: ATN 3F",
-        "7: ATN 5E 20 6E", "7: OUT " + option + " EOI", "7: PPOLL 80", "7: ATN 3F",
-        "7: ATN 3E 40 70", "7: IN 00 EOI", "7: ATN 5F"};
+    return std::vector<std::string>{"7: ATN 5E 20 65", "7: OUT 20 40 31 F3 5F EOI",
+                                    "7: PPOLL 80",     "7: ATN 3F",
+                                    "7: ATN 5E 20 6E", "7: OUT " + option + " EOI",
+                                    "7: PPOLL 80",     "7: ATN 3F",
+                                    "7: ATN 3E 40 70", "7: IN 00 EOI",
+                                    "7: ATN 5F"};
   };
   std::vector<std::string> expected = describe(std::string(1, '\x01'), "80");
   for (const std::string& line : std::vector<std::string>{
            "7: ATN 5E 20 65", "7: OUT 20 40 18 00 00 01 00 34 10 00 00 00 00 00 05 00 EOI",
-           "7: PPOLL 80", "7: ATN 3F", "7: ATN 3E 40 6E", hex_line("7: IN", content.substr(1280, 256)),
-           "7: ATN 5F", "7: ATN 3E 40 70", "7: IN 00 EOI", "7: ATN 5F",
+           "7: PPOLL 80",     "7: ATN 3F",
+           "7: ATN 3E 40 6E", hex_line("7: IN", content.substr(1280, 256)),
+           "7: ATN 5F",       "7: ATN 3E 40 70",
+           "7: IN 00 EOI",    "7: ATN 5F",
            "7: ATN 5E 20 65", "7: OUT 20 40 18 00 00 01 00 34 10 00 00 00 00 00 05 02 EOI",
-           "7: PPOLL 80", "7: ATN 3F", "7: ATN 5E 20 6E", hex_line("7: OUT", content.substr(1280, 256)),
-           "7: ATN 5F", "7: ATN 3E 40 70", "7: IN 00 EOI", "7: ATN 5F"})
+           "7: PPOLL 80",     "7: ATN 3F",
+           "7: ATN 5E 20 6E", hex_line("7: OUT", content.substr(1280, 256)),
+           "7: ATN 5F",       "7: ATN 3E 40 70",
+           "7: IN 00 EOI",    "7: ATN 5F"})
     expected.push_back(line);
-  for (const auto& part : {describe(std::string(1, '\x01'), "80"), set_option("FF"), set_option("00")})
+  for (const auto& part :
+       {describe(std::string(1, '\x01'), "80"), set_option("FF"), set_option("00")})
     expected.insert(expected.end(), part.begin(), part.end());
   for (const std::string& line : std::vector<std::string>{
            "7: ATN 5E 20 65", "7: OUT 20 40 37 00 02 EOI", "7: PPC 68", "7: PPOLL 01", "7: ATN 3F",

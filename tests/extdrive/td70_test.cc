@@ -23,9 +23,10 @@ TEST_F(Td70Test, ScanFindsUnitsAndVolumesInOrderWithTheirNames) {
   image("u0v0.img", 630784);
   image("u0v1.img", 20 * 1024 * 1024);
   image("u1v0.img", 630784);
-  start("drive 700: file=u0v0.img\n"
-        "drive 700,0,1: file=u0v1.img\n"
-        "drive 700,1: file=u1v0.img\n");
+  start(
+      "drive 700: file=u0v0.img\n"
+      "drive 700,0,1: file=u0v1.img\n"
+      "drive 700,1: file=u1v0.img\n");
   auto t0 = std::chrono::steady_clock::now();
   ext_scan();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -67,10 +68,11 @@ TEST_F(Td70Test, ReadAndWriteMoveTheImageBytes) {
 TEST_F(Td70Test, ReadAndWriteErrorsGiveTheSystemCodes) {
   image("disk.img", 630784);
   image("ro.img", 630784);
-  start("drive 700: file=disk.img\n"
-        "drive 701: file=ro.img readonly\n"
-        "drive 702: file=empty.img nomedium\n"
-        "drive 703: file=new.img\n");
+  start(
+      "drive 700: file=disk.img\n"
+      "drive 701: file=ro.img readonly\n"
+      "drive 702: file=empty.img nomedium\n"
+      "drive 703: file=new.img\n");
   uint8_t buffer[512] = {};
   // Before any other access each drive reports its power-on once: QSTAT 2, no error bit.
   EXPECT_EQ(ext_read(700, 0, 0, 0, 256, buffer), -18);
@@ -82,10 +84,10 @@ TEST_F(Td70Test, ReadAndWriteErrorsGiveTheSystemCodes) {
     uint32_t block;
     int expected;
   } cases[] = {
-      {701, true, 0, -13},     // bit 36, write-protected
-      {701, false, 0, 256},    // reading a protected medium is fine
-      {702, false, 0, -10},    // bit 35, no medium
-      {703, false, 0, -17},    // bit 33, not initialised
+      {701, true, 0, -13},      // bit 36, write-protected
+      {701, false, 0, 256},     // reading a protected medium is fine
+      {702, false, 0, -10},     // bit 35, no medium
+      {703, false, 0, -17},     // bit 33, not initialised
       {700, false, 2463, 256},  // the last block
       {700, false, 2464, -11},  // bit 7, beyond it
   };
@@ -213,9 +215,10 @@ int g_stop_after = 0;
 bool stop_later() { return --g_stop_after <= 0; }
 
 TEST_F(Td70Test, InitialiseCreatesTheMediumAndWritesTheDirectory) {
-  start("drive 700: file=new.img\n"
-        "drive 701: file=none.img nomedium\n"
-        "drive 702: file=blocks.img blocks=800 blocksize=512\n");
+  start(
+      "drive 700: file=new.img\n"
+      "drive 701: file=none.img nomedium\n"
+      "drive 702: file=blocks.img blocks=800 blocksize=512\n");
   ext_scan();
   ASSERT_EQ(g_ext_drive_count, 3);
   FormatDialogue dialogue{never, note_progress, nullptr};
@@ -239,8 +242,9 @@ TEST_F(Td70Test, InitialiseCreatesTheMediumAndWritesTheDirectory) {
 TEST_F(Td70Test, EscStopsTheInitialiseOfABusyDriveAndAProtectedOneIsRefused) {
   image("disk.img", 630784);
   image("ro.img", 630784);
-  start("drive 700: file=disk.img busy=300000\n"
-        "drive 701: file=ro.img readonly\n");
+  start(
+      "drive 700: file=disk.img busy=300000\n"
+      "drive 701: file=ro.img readonly\n");
   ext_scan();
   g_stop_after = 2000;
   FormatDialogue dialogue{stop_later, note_progress, nullptr};

@@ -20,9 +20,10 @@ class ZortoolExternal : public ::testing::Test {
   void SetUp() override {
     write_file(dir_.file("fixed.img"), std::string(20 * 1024 * 1024, '\0'));
     write_file(dir_.file("a.img"), std::string(630784, '\0'));
-    config("drive A: file=a.img\n"
-           "drive 700: file=removable.img\n"
-           "drive 701: file=fixed.img\n");
+    config(
+        "drive A: file=a.img\n"
+        "drive 700: file=removable.img\n"
+        "drive 701: file=fixed.img\n");
     std::filesystem::create_directories(dir_.file("in"));
     write_file(dir_.file("in/notes.txt"), "first line\nsecond line\n");
     std::string bytes;
@@ -51,7 +52,8 @@ class ZortoolExternal : public ::testing::Test {
     Lines out;
     for (std::size_t i = 3; i < lines.size(); ++i) {
       std::string line = lines[i];
-      for (std::size_t at; (at = line.find(drive)) != std::string::npos;) line.replace(at, drive.size(), "D:");
+      for (std::size_t at; (at = line.find(drive)) != std::string::npos;)
+        line.replace(at, drive.size(), "D:");
       out.push_back(line);
     }
     return out;
@@ -148,19 +150,37 @@ TEST_F(ZortoolExternal, BadSetupsAndFailingDrivesGiveClearMessages) {
     int status;
     const char* message;  // found in standard error
   } cases[] = {
-      {"drive 700: file=ro.img readonly\n", {"DOS2ZOR", "in/notes.txt", "700:"}, "", 255,
+      {"drive 700: file=ro.img readonly\n",
+       {"DOS2ZOR", "in/notes.txt", "700:"},
+       "",
+       255,
        "Destination ZOR disk is write-protected."},
-      {"drive 700: file=none.img nomedium\n", {"ZORCAT", "700:"}, "", 255,
+      {"drive 700: file=none.img nomedium\n",
+       {"ZORCAT", "700:"},
+       "",
+       255,
        "There is no disk in drive 700:"},
       {"drive 700: file=new.img\n", {"ZORCAT", "700:"}, "", 255, "Unformatted disk."},
-      {"drive 700: file=ro.img\n", {"ZORCAT", "705:"}, "", 255,
+      {"drive 700: file=ro.img\n",
+       {"ZORCAT", "705:"},
+       "",
+       255,
        "Non-existent drive address or drive not powered-on."},
-      {"drive 700: file=odd.img\n", {"ZORCAT", "700:"}, "", 255,
+      {"drive 700: file=odd.img\n",
+       {"ZORCAT", "700:"},
+       "",
+       255,
        "is not a whole number of 256-byte blocks"},
-      {"drive 700: file=ro.img\ndrive 700,2: file=ro.img\n", {"ZORCAT", "700:"}, "", 255,
+      {"drive 700: file=ro.img\ndrive 700,2: file=ro.img\n",
+       {"ZORCAT", "700:"},
+       "",
+       255,
        "numbered from 0 without gaps"},
       {"drive 1200: file=ro.img\n", {"ZORCAT", "700:"}, "", 255, "the select code"},
-      {"drive 700: file=nodir/new.img\n", {"ZORINIT", "700:", "/M3"}, "\nn\n", 255,
+      {"drive 700: file=nodir/new.img\n",
+       {"ZORINIT", "700:", "/M3"},
+       "\nn\n",
+       255,
        "nodir/ does not exist"},
   };
   write_file(dir_.file("odd.img"), std::string(1000, '\0'));
@@ -193,7 +213,8 @@ TEST_F(ZortoolExternal, InitialiseShowsTheElapsedTimeAndStopsOnTheUsersInterrupt
   EXPECT_FALSE(r.timed_out);
   EXPECT_NE(r.out.find("time elapsed 00:05"), std::string::npos) << r.out;
   EXPECT_NE((r.out + r.err).find("User aborted formatting."), std::string::npos) << r.out << r.err;
-  EXPECT_FALSE(std::filesystem::exists(dir_.file("slow.img"))) << "a cancelled initialise creates nothing";
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("slow.img")))
+      << "a cancelled initialise creates nothing";
 }
 
 TEST_F(ZortoolExternal, TheBusTraceShowsTheDriversSequences) {

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "floppy_fixture.h"
 #include "core/error_codes.h"
+#include "floppy_fixture.h"
 
 namespace {
 
@@ -15,7 +15,8 @@ class Transfer : public FloppyTest {
   void insert_numbered(const DiskLayout& layout, bool readonly = false) {
     TestDisk disk = make_disk(layout);
     int blocks = layout.cylinders * layout.heads * layout.sectors * layout.blocks_per_sector();
-    for (int b = 0; b < blocks; ++b) put_blocks(disk, layout, static_cast<uint32_t>(b), std::string(1, static_cast<char>(b)));
+    for (int b = 0; b < blocks; ++b)
+      put_blocks(disk, layout, static_cast<uint32_t>(b), std::string(1, static_cast<char>(b)));
     insert(&disk);
     if (readonly) {
       DriveMap map;
@@ -27,9 +28,7 @@ class Transfer : public FloppyTest {
   }
 
   // Identifies the disk in A: as the block layer does before transfers.
-  void identify() {
-    ASSERT_GT(floppy_identify(0, false), 0);
-  }
+  void identify() { ASSERT_GT(floppy_identify(0, false), 0); }
 };
 
 TEST_F(Transfer, ARetryClearsATransientFailure) {
@@ -44,8 +43,9 @@ TEST_F(Transfer, ARetryClearsATransientFailure) {
   disk_trace_start();
   replace(g_floppy_table);
   EXPECT_EQ(zor_absread(0, 0, 0, 2, 1, buffer), 256);
-  EXPECT_EQ(disk_trace_lines(), (std::vector<std::string>{"read A: 0/0/2 N=1 eot=16 300 -> 20", "reset A: -> 00",
-                                                          "read A: 0/0/2 N=1 eot=16 300 -> 00"}));
+  EXPECT_EQ(disk_trace_lines(),
+            (std::vector<std::string>{"read A: 0/0/2 N=1 eot=16 300 -> 20", "reset A: -> 00",
+                                      "read A: 0/0/2 N=1 eot=16 300 -> 00"}));
   EXPECT_EQ(buffer[0], 2);
 
   disk_trace_start();
@@ -72,11 +72,14 @@ TEST_F(Transfer, BlockCountsRoundUpToWholeSectors) {
   std::vector<uint8_t> buffer(4096);
   for (const Case& c : cases) {
     disk_trace_start();
-    EXPECT_EQ(floppy_read_blocks(0, buffer.data(), c.sector, c.blocks), c.bytes) << c.blocks << " blocks";
+    EXPECT_EQ(floppy_read_blocks(0, buffer.data(), c.sector, c.blocks), c.bytes)
+        << c.blocks << " blocks";
     EXPECT_EQ(disk_trace_lines().size(), static_cast<std::size_t>(c.reads));
     EXPECT_EQ(buffer[0], static_cast<uint8_t>(c.sector * 4));
-    if (c.reads == 2) EXPECT_EQ(buffer[1024], static_cast<uint8_t>(c.sector * 4 + 4));
-    else EXPECT_EQ(buffer[1024], 0) << "one sector only";
+    if (c.reads == 2)
+      EXPECT_EQ(buffer[1024], static_cast<uint8_t>(c.sector * 4 + 4));
+    else
+      EXPECT_EQ(buffer[1024], 0) << "one sector only";
     std::fill(buffer.begin(), buffer.end(), 0);
   }
   // Five sectors per track: sector 5 is the first of head 1.
@@ -92,9 +95,12 @@ TEST_F(Transfer, SectorNumbersMapToAddressesOfEveryKind) {
     int32_t sector;
     const char* read;
   } cases[] = {
-      {1, 1, 0, "read A: 0/0/0 N=1 eot=16 300 -> 00"},   {1, 1, 17, "read A: 0/1/1 N=1 eot=16 300 -> 00"},
-      {1, 1, 1055, "read A: 32/1/15 N=1 eot=16 300 -> 00"}, {2, 1, 17, "read A: 1/0/1 N=1 eot=16 300 -> 00"},
-      {4, 2, 18, "read A: 0/1/1 N=2 eot=18 500 -> 00"},  {4, 2, 2771, "read A: 76/1/18 N=2 eot=18 500 -> 00"},
+      {1, 1, 0, "read A: 0/0/0 N=1 eot=16 300 -> 00"},
+      {1, 1, 17, "read A: 0/1/1 N=1 eot=16 300 -> 00"},
+      {1, 1, 1055, "read A: 32/1/15 N=1 eot=16 300 -> 00"},
+      {2, 1, 17, "read A: 1/0/1 N=1 eot=16 300 -> 00"},
+      {4, 2, 18, "read A: 0/1/1 N=2 eot=18 500 -> 00"},
+      {4, 2, 2771, "read A: 76/1/18 N=2 eot=18 500 -> 00"},
   };
   for (const Case& c : cases) {
     insert_numbered(zor_layout(c.kind, c.size_code));
@@ -111,7 +117,8 @@ TEST_F(Transfer, BufferEndingAtADmaPageGoesThroughTheBounceBuffer) {
   insert_numbered(zor_layout(4, 2));
   identify();
   std::vector<uint8_t> area(3 * 65536);
-  uint8_t* page_end = area.data() + (0x10000 - (bios_physical_address(area.data()) & 0xFFFF)) + 0x10000;
+  uint8_t* page_end =
+      area.data() + (0x10000 - (bios_physical_address(area.data()) & 0xFFFF)) + 0x10000;
   uint8_t* buffer = page_end - 512;  // its last byte is the last byte of the page
   disk_trace_start();
   EXPECT_EQ(floppy_read_blocks(0, buffer, 1, 2), 512);
@@ -161,8 +168,8 @@ TEST_F(Transfer, StatusesBecomeTheSystemsCodes) {
   const struct {
     uint8_t status;
     int read, write;
-  } table[] = {{0x04, -2, -2}, {0x02, -17, -17}, {0x0C, -17, -17}, {0x03, -13, -13},
-               {0x06, -10, -10}, {0x80, -10, -10}, {0x10, -4, -5}, {0x09, -4, -5}};
+  } table[] = {{0x04, -2, -2},   {0x02, -17, -17}, {0x0C, -17, -17}, {0x03, -13, -13},
+               {0x06, -10, -10}, {0x80, -10, -10}, {0x10, -4, -5},   {0x09, -4, -5}};
   for (const auto& row : table) {
     EXPECT_EQ(floppy_error_code(row.status, false), row.read) << int(row.status);
     EXPECT_EQ(floppy_error_code(row.status, true), row.write) << int(row.status);
@@ -176,7 +183,8 @@ TEST_F(Transfer, DosBootSectorReadUsesTheBiosTable) {
   insert(&disk);
   uint8_t buffer[512];
   disk_trace_start();
-  EXPECT_EQ(floppy_read_dos_boot_sector(0, buffer), bios_error(0x02)) << "first tried at 500 kbit/s";
+  EXPECT_EQ(floppy_read_dos_boot_sector(0, buffer), bios_error(0x02))
+      << "first tried at 500 kbit/s";
   EXPECT_EQ(floppy_read_dos_boot_sector(0, buffer), 0);
   EXPECT_EQ(buffer[0], 0xEB);
   EXPECT_EQ(disk_trace_lines().back(), "read A: 0/0/1 N=2 eot=18 300 -> 00");

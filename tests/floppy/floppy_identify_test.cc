@@ -41,7 +41,8 @@ TEST_F(Identify, EmptyDriveEndsAtTheFirstRead) {
   g_volume.sectors_per_track = 9;
   disk_trace_start();
   EXPECT_LT(floppy_identify(0, false), 0);
-  EXPECT_EQ(calls(), (std::vector<std::string>{"media A: 3 -> 00", "read A: 0/1/0 N=1 eot=16 500 -> 80"}));
+  EXPECT_EQ(calls(),
+            (std::vector<std::string>{"media A: 3 -> 00", "read A: 0/1/0 N=1 eot=16 500 -> 80"}));
   EXPECT_EQ(disk_trace_lines().back(), "reset A: -> 00") << "one reset, no retry after a time-out";
   EXPECT_EQ(g_volume.media_word(), 0);
   EXPECT_EQ(g_volume.sectors_per_track, 9);
@@ -63,32 +64,50 @@ TEST_F(Identify, ProbePassesFindEveryLayout) {
   DiskLayout pc18 = zor_layout(4, 2);
   const ProbeCase cases[] = {
       {"kind 1 in a drive of class 2", make_disk(zor_layout(1, 1)), "imd", 2,
-       then(failing_500_pass(), {"media A: 2 -> 00", "read A: 0/1/0 N=1 eot=16 300 -> 00"}), 0x0101, 1056, 16},
-      {"kind 1 in a drive of class 1", make_disk(zor_layout(1, 1)), "imd", 1,
-       {"media A: 4 -> 00", "read A: 0/1/0 N=1 eot=16 250 -> 00"}, 0x0101, 1056, 16},
+       then(failing_500_pass(), {"media A: 2 -> 00", "read A: 0/1/0 N=1 eot=16 300 -> 00"}), 0x0101,
+       1056, 16},
+      {"kind 1 in a drive of class 1",
+       make_disk(zor_layout(1, 1)),
+       "imd",
+       1,
+       {"media A: 4 -> 00", "read A: 0/1/0 N=1 eot=16 250 -> 00"},
+       0x0101,
+       1056,
+       16},
       {"single-sided 3 1/2-inch", make_disk(zor_layout(2, 1)), "imd", 2,
        then(failing_500_pass(), {"media A: 2 -> 00", "read A: 0/1/0 N=1 eot=16 300 -> 02 *3",
                                  "read A: 0/0/0 N=1 eot=16 300 -> 00"}),
        0x0102, 1056, 16},
       {"9 x 512 from 1 without information track", make_disk(zor_layout(3, 2)), "flat", 2,
        then(failing_500_pass(),
-            {"media A: 2 -> 00", "read A: 0/1/0 N=1 eot=16 300 -> 04 *3", "read A: 0/0/0 N=1 eot=16 300 -> 04 *3",
-             "read A: 79/0/98 N=1 eot=16 300 -> 02 *3", "read A: 79/0/98 N=3 eot=16 300 -> 02 *3",
-             "read A: 79/0/98 N=2 eot=16 300 -> 02 *3", "read A: 0/0/16 N=1 eot=32 300 -> 04 *3",
-             "read A: 0/0/5 N=3 eot=32 300 -> 04 *3", "read A: 0/0/9 N=2 eot=32 300 -> 00",
-             "read A: 0/0/10 N=2 eot=32 300 -> 04 *3"}),
+            {"media A: 2 -> 00", "read A: 0/1/0 N=1 eot=16 300 -> 04 *3",
+             "read A: 0/0/0 N=1 eot=16 300 -> 04 *3", "read A: 79/0/98 N=1 eot=16 300 -> 02 *3",
+             "read A: 79/0/98 N=3 eot=16 300 -> 02 *3", "read A: 79/0/98 N=2 eot=16 300 -> 02 *3",
+             "read A: 0/0/16 N=1 eot=32 300 -> 04 *3", "read A: 0/0/5 N=3 eot=32 300 -> 04 *3",
+             "read A: 0/0/9 N=2 eot=32 300 -> 00", "read A: 0/0/10 N=2 eot=32 300 -> 04 *3"}),
        0x0203, 2772, 9},
-      {"18 x 512 from 1", make_disk(pc18), "flat", 2,
-       {"media A: 3 -> 00", "read A: 0/1/0 N=1 eot=16 500 -> 04 *3", "read A: 0/0/0 N=1 eot=16 500 -> 04 *3",
-        "read A: 79/0/98 N=1 eot=16 500 -> 02 *3", "read A: 79/0/98 N=3 eot=16 500 -> 02 *3",
-        "read A: 79/0/98 N=2 eot=16 500 -> 02 *3", "read A: 0/0/16 N=1 eot=32 500 -> 04 *3",
-        "read A: 0/0/5 N=3 eot=32 500 -> 04 *3", "read A: 0/0/9 N=2 eot=32 500 -> 00",
-        "read A: 0/0/10 N=2 eot=32 500 -> 00"},
-       0x0204, 5544, 18},
-      {"high density with the information track, 1024-byte sectors", disk_with_info_track(3, 4), "imd", 2,
-       {"media A: 3 -> 00", "read A: 0/1/0 N=1 eot=16 500 -> 04 *3", "read A: 0/0/0 N=1 eot=16 500 -> 04 *3",
-        "read A: 79/0/98 N=1 eot=16 500 -> 04 *3", "read A: 79/0/98 N=3 eot=16 500 -> 00"},
-       0x0304, 6160, 10},
+      {"18 x 512 from 1",
+       make_disk(pc18),
+       "flat",
+       2,
+       {"media A: 3 -> 00", "read A: 0/1/0 N=1 eot=16 500 -> 04 *3",
+        "read A: 0/0/0 N=1 eot=16 500 -> 04 *3", "read A: 79/0/98 N=1 eot=16 500 -> 02 *3",
+        "read A: 79/0/98 N=3 eot=16 500 -> 02 *3", "read A: 79/0/98 N=2 eot=16 500 -> 02 *3",
+        "read A: 0/0/16 N=1 eot=32 500 -> 04 *3", "read A: 0/0/5 N=3 eot=32 500 -> 04 *3",
+        "read A: 0/0/9 N=2 eot=32 500 -> 00", "read A: 0/0/10 N=2 eot=32 500 -> 00"},
+       0x0204,
+       5544,
+       18},
+      {"high density with the information track, 1024-byte sectors",
+       disk_with_info_track(3, 4),
+       "imd",
+       2,
+       {"media A: 3 -> 00", "read A: 0/1/0 N=1 eot=16 500 -> 04 *3",
+        "read A: 0/0/0 N=1 eot=16 500 -> 04 *3", "read A: 79/0/98 N=1 eot=16 500 -> 04 *3",
+        "read A: 79/0/98 N=3 eot=16 500 -> 00"},
+       0x0304,
+       6160,
+       10},
   };
   for (const ProbeCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -181,11 +200,12 @@ TEST_F(Identify, InformationSectorThatDescribesNoFormatEndsTheSearch) {
     insert(&disk, "imd", 1);
     disk_trace_start();
     EXPECT_EQ(floppy_identify(0, false), 0x0103) << "found by the PC-layout probe";
-    EXPECT_EQ(calls(), (std::vector<std::string>{"media A: 4 -> 00", "read A: 0/1/0 N=1 eot=16 250 -> 04 *3",
-                                                 "read A: 0/0/0 N=1 eot=16 250 -> 04 *3",
-                                                 "read A: 79/0/98 N=1 eot=16 250 -> 00",
-                                                 "read A: 0/0/16 N=1 eot=32 250 -> 00",
-                                                 "read A: 0/0/17 N=1 eot=32 250 -> 04 *3"}));
+    EXPECT_EQ(
+        calls(),
+        (std::vector<std::string>{
+            "media A: 4 -> 00", "read A: 0/1/0 N=1 eot=16 250 -> 04 *3",
+            "read A: 0/0/0 N=1 eot=16 250 -> 04 *3", "read A: 79/0/98 N=1 eot=16 250 -> 00",
+            "read A: 0/0/16 N=1 eot=32 250 -> 00", "read A: 0/0/17 N=1 eot=32 250 -> 04 *3"}));
     EXPECT_EQ(g_volume.interleave, -1);
     disk_service_shutdown();
   }

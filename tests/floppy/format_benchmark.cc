@@ -2,11 +2,11 @@
 // it. Prints the CPU time zortool took and what happened to the image's folder meanwhile, which
 // shows the image written once, at the end, through a temporary file renamed over it.
 //   format_benchmark [path to zortool]
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -50,7 +50,8 @@ Measured run_zorinit(const std::string& zortool, const std::string& dir, const s
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
-  double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  double wall =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
                static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, cpu, wall};
@@ -66,9 +67,12 @@ std::vector<std::string> folder_events(int fd) {
     for (char* p = buffer; p < buffer + n;) {
       auto* e = reinterpret_cast<inotify_event*>(p);
       std::string name = e->len ? e->name : "";
-      const char* what = (e->mask & IN_CREATE) ? "created" : (e->mask & IN_MOVED_TO) ? "renamed to"
-                         : (e->mask & IN_CLOSE_WRITE) ? "closed after writing" : "written";
-      if (lines.empty() || lines.back() != std::string(what) + " " + name) lines.push_back(std::string(what) + " " + name);
+      const char* what = (e->mask & IN_CREATE)        ? "created"
+                         : (e->mask & IN_MOVED_TO)    ? "renamed to"
+                         : (e->mask & IN_CLOSE_WRITE) ? "closed after writing"
+                                                      : "written";
+      if (lines.empty() || lines.back() != std::string(what) + " " + name)
+        lines.push_back(std::string(what) + " " + name);
       p += sizeof(inotify_event) + e->len;
     }
   }
@@ -84,15 +88,16 @@ int main(int argc, char** argv) {
   for (const char* when : {"new image", "existing image"}) {
     int fd = inotify_init1(IN_NONBLOCK);
     inotify_add_watch(fd, dir.path().c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO);
-    struct stat before{};
+    struct stat before {};
     bool existed = stat(image.c_str(), &before) == 0;
     Measured m = run_zorinit(zortool, dir.path(), image, {"/M4", "/S1"});
-    struct stat after{};
+    struct stat after {};
     stat(image.c_str(), &after);
-    std::printf("ZORINIT A: /M4 /S1 into an IMD image (%s): status %d, CPU %.1f ms, elapsed %.1f ms, "
-                "image %lld bytes%s\n",
-                when, m.status, m.cpu_ms, m.wall_ms, static_cast<long long>(after.st_size),
-                existed && before.st_ino != after.st_ino ? ", replaced (new inode)" : "");
+    std::printf(
+        "ZORINIT A: /M4 /S1 into an IMD image (%s): status %d, CPU %.1f ms, elapsed %.1f ms, "
+        "image %lld bytes%s\n",
+        when, m.status, m.cpu_ms, m.wall_ms, static_cast<long long>(after.st_size),
+        existed && before.st_ino != after.st_ino ? ", replaced (new inode)" : "");
     for (const std::string& line : folder_events(fd))
       if (line.find("keys") == std::string::npos) std::printf("  %s\n", line.c_str());
     close(fd);

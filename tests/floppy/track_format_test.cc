@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "volume/new_volume.h"
 #include "floppy/floppy.h"
 #include "floppy/pc_drive.h"
 #include "platform/bios_disk.h"
@@ -16,11 +15,14 @@
 #include "support/disk_images.h"
 #include "support/temp_dir.h"
 #include "volume/block_device.h"
+#include "volume/new_volume.h"
 #include "volume/volume_info.h"
 
 namespace {
 
-std::vector<int> table_entries(const uint8_t* table, int n) { return std::vector<int>(table, table + n); }
+std::vector<int> table_entries(const uint8_t* table, int n) {
+  return std::vector<int>(table, table + n);
+}
 
 std::vector<int> id_order(int c, int h, int heads, int sectors, int interleave, int first) {
   uint8_t table[kMaxTrackSectors];
@@ -49,17 +51,21 @@ TEST(Interleave, SpacesSectorsAndMovesOnFromTakenSlots) {
     build_interleave_table(c.sectors, c.interleave, c.first, table);
     EXPECT_EQ(table_entries(table, c.sectors), c.slots) << c.sectors << "/" << c.interleave;
     // The slots a track does not use stay empty.
-    EXPECT_TRUE(std::all_of(table + c.sectors, table + kMaxTrackSectors, [](uint8_t b) { return b == 0xFF; }));
+    EXPECT_TRUE(std::all_of(table + c.sectors, table + kMaxTrackSectors,
+                            [](uint8_t b) { return b == 0xFF; }));
   }
 }
 
 TEST(Skew, TurnsThePatternBackTwoSlotsPerTrack) {
-  EXPECT_EQ(id_order(0, 0, 2, 16, 2, 0), (std::vector<int>{0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15}));
-  EXPECT_EQ(id_order(0, 1, 2, 16, 2, 0), (std::vector<int>{7, 15, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14}));
-  EXPECT_EQ(id_order(1, 0, 2, 16, 2, 0), (std::vector<int>{6, 14, 7, 15, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13}));
+  EXPECT_EQ(id_order(0, 0, 2, 16, 2, 0),
+            (std::vector<int>{0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15}));
+  EXPECT_EQ(id_order(0, 1, 2, 16, 2, 0),
+            (std::vector<int>{7, 15, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14}));
+  EXPECT_EQ(id_order(1, 0, 2, 16, 2, 0),
+            (std::vector<int>{6, 14, 7, 15, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13}));
   // The information track of a two-headed disk: skew (2 * 79) * 2 mod 16 = 12.
-  EXPECT_EQ(id_order(79, 0, 2, 16, 1, 97),
-            (std::vector<int>{101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 97, 98, 99, 100}));
+  EXPECT_EQ(id_order(79, 0, 2, 16, 1, 97), (std::vector<int>{101, 102, 103, 104, 105, 106, 107, 108,
+                                                             109, 110, 111, 112, 97, 98, 99, 100}));
   // One head: the track number is the cylinder.
   EXPECT_EQ(track_skew(3, 0, 1, 16), 6);
 }
@@ -68,8 +74,9 @@ TEST(FormatTables, GeometryGapsAndMediaTypes) {
   struct Case {
     int kind, code, sectors, rw_gap, format_gap, cylinders;
   } cases[] = {
-      {1, 1, 16, 24, 44, 35}, {2, 1, 16, 24, 46, 66}, {3, 1, 16, 14, 50, 80}, {3, 2, 9, 14, 50, 80},
-      {3, 3, 5, 14, 50, 80},  {4, 1, 32, 24, 58, 80}, {4, 2, 18, 42, 96, 80}, {4, 3, 10, 54, 122, 80},
+      {1, 1, 16, 24, 44, 35}, {2, 1, 16, 24, 46, 66},  {3, 1, 16, 14, 50, 80},
+      {3, 2, 9, 14, 50, 80},  {3, 3, 5, 14, 50, 80},   {4, 1, 32, 24, 58, 80},
+      {4, 2, 18, 42, 96, 80}, {4, 3, 10, 54, 122, 80},
   };
   for (const Case& c : cases) {
     uint8_t table[11];
@@ -94,8 +101,8 @@ TEST(FormatTables, GeometryGapsAndMediaTypes) {
 TEST(InformationSector, DescribesTheFormat) {
   uint8_t out[16];
   info_sector_header(1, 10, 3, 2, 122, out);
-  EXPECT_EQ(table_entries(out, 16), (std::vector<int>{0x50, 0x02, 0x88, 10, 3, 2, 0x02, 0x01, 0xA3, 0x01,
-                                                      0xA3, 0xE6, 0x32, 0x16, 122, 0xFF}));
+  EXPECT_EQ(table_entries(out, 16), (std::vector<int>{0x50, 0x02, 0x88, 10, 3, 2, 0x02, 0x01, 0xA3,
+                                                      0x01, 0xA3, 0xE6, 0x32, 0x16, 122, 0xFF}));
   info_sector_header(0, 10, 3, 2, 122, out);
   EXPECT_EQ(table_entries(out, 4), (std::vector<int>{0xE6, 0x00, 0x00, 0xFF}));
   info_sector_header(2, 10, 3, 2, 122, out);
@@ -115,10 +122,14 @@ std::string block_kinds(int entries, int code, int* sectors) {
     directory_sector(i, entries, code, label, sector.data());
     for (int b = 0; b < bytes; b += 256) {
       const uint8_t* block = sector.data() + b;
-      if (block[0] == 0x80 && block[1] == 0x00) kinds += 'L';
-      else if (std::all_of(block, block + 256, [](uint8_t x) { return x == 0; })) kinds += '0';
-      else if (std::all_of(block, block + 256, [](uint8_t x) { return x == 0xFF; })) kinds += 'F';
-      else kinds += '?';
+      if (block[0] == 0x80 && block[1] == 0x00)
+        kinds += 'L';
+      else if (std::all_of(block, block + 256, [](uint8_t x) { return x == 0; }))
+        kinds += '0';
+      else if (std::all_of(block, block + 256, [](uint8_t x) { return x == 0xFF; }))
+        kinds += 'F';
+      else
+        kinds += '?';
     }
   }
   return kinds;
@@ -130,10 +141,19 @@ TEST(DirectorySectors, LabelZeroBlockDirectoryAndWhatFollowsIt) {
     std::string blocks;
   } cases[] = {
       {112, 1, 16, "L0" + std::string(14, 'F')},
-      {112, 3, 4, "L0FF" "FFFF" "FFFF" "FFFF"},
+      {112, 3, 4,
+       "L0FF"
+       "FFFF"
+       "FFFF"
+       "FFFF"},
       {8, 3, 1, "L0FF"},
-      {24, 3, 2, "L0FF" "F000"},
-      {24, 2, 3, "L0" "FF" "F0"},
+      {24, 3, 2,
+       "L0FF"
+       "F000"},
+      {24, 2, 3,
+       "L0"
+       "FF"
+       "F0"},
       {1024, 1, 130, "L0" + std::string(128, 'F')},
   };
   for (const Case& c : cases) {
@@ -145,8 +165,9 @@ TEST(DirectorySectors, LabelZeroBlockDirectoryAndWhatFollowsIt) {
   const char label[6] = {'M', 'Y', 'D', 'I', 'S', 'K'};
   directory_sector(0, 112, 1, label, sector);
   // Identifier, label, directory start 2, the constant 0x1000, directory length 14.
-  EXPECT_EQ(table_entries(sector, 20), (std::vector<int>{0x80, 0, 'M', 'Y', 'D', 'I', 'S', 'K', 0, 0, 0, 2,
-                                                         0x10, 0, 0, 0, 0, 0, 0, 14}));
+  EXPECT_EQ(table_entries(sector, 20),
+            (std::vector<int>{0x80, 0, 'M',  'Y', 'D', 'I', 'S', 'K', 0, 0,
+                              0,    2, 0x10, 0,   0,   0,   0,   0,   0, 14}));
 }
 
 // --- Runs on the virtual diskette service ----------------------------------------------------
@@ -207,7 +228,9 @@ class FormatRun : public ::testing::Test {
   static int count_calls(uint8_t function, int cylinder = -1, int head = -1) {
     int n = 0;
     for (const DiskCall& c : disk_trace()) {
-      if (c.function == function && (cylinder < 0 || c.cylinder == cylinder) && (head < 0 || c.head == head)) ++n;
+      if (c.function == function && (cylinder < 0 || c.cylinder == cylinder) &&
+          (head < 0 || c.head == head))
+        ++n;
     }
     return n;
   }
@@ -232,7 +255,8 @@ TEST_F(FormatRun, FormatsVerifiesAndPutsTheVectorBack) {
   for (int h = 0; h < 2; ++h) {
     const ImageSector* s = disk.sector(79, h, 98);
     ASSERT_NE(s, nullptr) << h;
-    EXPECT_EQ(std::vector<int>(s->data.begin(), s->data.begin() + 6), (std::vector<int>{0x50, 2, 0x88, 16, 1, 2}));
+    EXPECT_EQ(std::vector<int>(s->data.begin(), s->data.begin() + 6),
+              (std::vector<int>{0x50, 2, 0x88, 16, 1, 2}));
   }
 }
 
@@ -359,7 +383,8 @@ TEST_F(FormatRun, AFailedInformationWriteOnHeadOneIsWrittenAgainAfterTheDirector
   // The track was formatted for its information twice, the second time after the directory.
   std::vector<DiskCall> trace = disk_trace();
   auto last_info_format = std::find_if(trace.rbegin(), trace.rend(), [](const DiskCall& c) {
-    return c.function == DISK_FORMAT && c.cylinder == 79 && c.head == 1 && c.sector >= kInfoFirstSector;
+    return c.function == DISK_FORMAT && c.cylinder == 79 && c.head == 1 &&
+           c.sector >= kInfoFirstSector;
   });
   auto last_directory_write = std::find_if(trace.rbegin(), trace.rend(), [](const DiskCall& c) {
     return c.function == DISK_WRITE && c.cylinder == 0;

@@ -31,22 +31,25 @@ ProgramResult zortool(const TempDir& dir, const std::string& image, std::vector<
   return run_program(run);
 }
 
-
 TEST(ZortoolFloppy, CatalogAndStatusOnEveryKindInBothImageForms) {
   struct Case {
     int kind, size_code;
     const char* geometry;
-  } cases[] = {{1, 1, "[Number of sides] 2  [Sectors/Track] 16"}, {2, 1, "[Number of sides] 1  [Sectors/Track] 16"},
-               {3, 1, "[Number of sides] 2  [Sectors/Track] 16"}, {3, 3, "[Number of sides] 2  [Sectors/Track] 5"},
+  } cases[] = {{1, 1, "[Number of sides] 2  [Sectors/Track] 16"},
+               {2, 1, "[Number of sides] 1  [Sectors/Track] 16"},
+               {3, 1, "[Number of sides] 2  [Sectors/Track] 16"},
+               {3, 3, "[Number of sides] 2  [Sectors/Track] 5"},
                {4, 2, "[Number of sides] 2  [Sectors/Track] 18"}};
   TempDir dir;
   for (const Case& c : cases) {
     for (const char* type : {"imd", "flat"}) {
-      SCOPED_TRACE("kind " + std::to_string(c.kind) + " code " + std::to_string(c.size_code) + " " + type);
+      SCOPED_TRACE("kind " + std::to_string(c.kind) + " code " + std::to_string(c.size_code) + " " +
+                   type);
       DiskLayout layout = zor_layout(c.kind, c.size_code);
       TestDisk disk = make_disk(layout);
       put_blocks(disk, layout, 0, empty_volume("MYDISK", 14));
-      std::string image = dir.file(std::string("disk.") + (std::string(type) == "flat" ? "img" : type));
+      std::string image =
+          dir.file(std::string("disk.") + (std::string(type) == "flat" ? "img" : type));
       write_image(disk, image, type);
       ProgramResult cat = zortool(dir, image, {"ZORCAT", "A:"});
       EXPECT_EQ(cat.status, 0) << cat.err;
@@ -72,16 +75,21 @@ TEST(ZortoolFloppy, ForeignAndMissingMedia) {
   } cases[] = {
       {dir.file("dos.imd"), {"The disk in drive A: is DOS-formatted."}},
       {dir.file("blank.imd"),
-       {"zortool: A: " + dir.file("blank.imd") + " does not exist: the drive holds a blank, unformatted disk",
+       {"zortool: A: " + dir.file("blank.imd") +
+            " does not exist: the drive holds a blank, unformatted disk",
         "Disk not present in drive A: or can't read the disk."}},
-      {dir.path(), {"zortool: A: " + dir.path() + " is a folder, not a disk image", "There is no disk in drive A:."}},
+      {dir.path(),
+       {"zortool: A: " + dir.path() + " is a folder, not a disk image",
+        "There is no disk in drive A:."}},
   };
   for (const Case& c : cases) {
     ProgramResult r = zortool(dir, c.image, {"ZORCAT", "A:"});
     EXPECT_EQ(r.status, 255) << c.image;
     std::vector<std::string> lines = split_lines(r.err);
     ASSERT_GE(lines.size(), 1 + c.err.size()) << r.err;
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.begin() + 1 + static_cast<long>(c.err.size())), c.err);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1,
+                                       lines.begin() + 1 + static_cast<long>(c.err.size())),
+              c.err);
   }
 }
 
@@ -94,8 +102,9 @@ TEST(ZortoolFloppy, ConfigurationErrorEndsWithStatus255) {
   run.env = {{"ZORTOOLRC", dir.file("rc")}};
   ProgramResult r = run_program(run);
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.err, dir.file("rc") + ":2: \"fille=b.imd\" is not understood (file=PATH, readonly, class=1, "
-                                    "class=2, heads=1 or heads=2)\n");
+  EXPECT_EQ(r.err, dir.file("rc") +
+                       ":2: \"fille=b.imd\" is not understood (file=PATH, readonly, class=1, "
+                       "class=2, heads=1 or heads=2)\n");
 }
 
 }  // namespace

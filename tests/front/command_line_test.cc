@@ -1,6 +1,4 @@
 // The command table, the option keyword tables and the two number forms.
-#include "front/command_words.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,6 +9,7 @@
 #include "core/error_codes.h"
 #include "core/numbers.h"
 #include "core/run_options.h"
+#include "front/command_words.h"
 #include "front/commands.h"
 #include "volume/zor_format.h"
 
@@ -43,24 +42,18 @@ constexpr CommandAction kRun = CommandAction::kHandler;
 
 INSTANTIATE_TEST_SUITE_P(
     Words, CommandWords,
-    ::testing::Values(CommandCase{"zor2dos", CMD_ZOR2DOS, kRun},
-                      CommandCase{"Dos2Zor", CMD_DOS2ZOR, kRun},
-                      CommandCase{"ZORCAT", CMD_ZORCAT, kRun},
-                      CommandCase{"ZORCATS", kNotCommand, kRun},
-                      CommandCase{"ZORPURGE", CMD_ZORPURGE, kRun},
-                      CommandCase{"zordelete", CMD_ZORPURGE, kRun},
-                      CommandCase{"ZERODISK", CMD_ZERODISK, kRun},
-                      CommandCase{"ZORSTATS", CMD_ZORSTATUS, kRun},
-                      CommandCase{"ZORSTAT", CMD_ZORSTATUS, kRun},
-                      CommandCase{"ZORSTA", kNotCommand, kRun},
-                      CommandCase{"HEXDUMP", CMD_HEXDUMP, kRun},
-                      CommandCase{"ZORINIT", CMD_ZORINIT, kRun},
-                      CommandCase{"scandisx", CMD_NONE, CommandAction::kScanDisks},
-                      CommandCase{"SCANDI", kNotCommand, kRun},
-                      CommandCase{"/help", CMD_NONE, CommandAction::kHelp},
-                      CommandCase{"-H", CMD_NONE, CommandAction::kHelp},
-                      CommandCase{"H", kNotCommand, kRun},
-                      CommandCase{"", kNotCommand, kRun}));
+    ::testing::Values(
+        CommandCase{"zor2dos", CMD_ZOR2DOS, kRun}, CommandCase{"Dos2Zor", CMD_DOS2ZOR, kRun},
+        CommandCase{"ZORCAT", CMD_ZORCAT, kRun}, CommandCase{"ZORCATS", kNotCommand, kRun},
+        CommandCase{"ZORPURGE", CMD_ZORPURGE, kRun}, CommandCase{"zordelete", CMD_ZORPURGE, kRun},
+        CommandCase{"ZERODISK", CMD_ZERODISK, kRun}, CommandCase{"ZORSTATS", CMD_ZORSTATUS, kRun},
+        CommandCase{"ZORSTAT", CMD_ZORSTATUS, kRun}, CommandCase{"ZORSTA", kNotCommand, kRun},
+        CommandCase{"HEXDUMP", CMD_HEXDUMP, kRun}, CommandCase{"ZORINIT", CMD_ZORINIT, kRun},
+        CommandCase{"scandisx", CMD_NONE, CommandAction::kScanDisks},
+        CommandCase{"SCANDI", kNotCommand, kRun},
+        CommandCase{"/help", CMD_NONE, CommandAction::kHelp},
+        CommandCase{"-H", CMD_NONE, CommandAction::kHelp}, CommandCase{"H", kNotCommand, kRun},
+        CommandCase{"", kNotCommand, kRun}));
 
 // --- Options ----------------------------------------------------------------------------------
 
@@ -85,89 +78,125 @@ TEST_P(Options, FillTheRunOptions) {
   c.check(g_run);
 }
 
-std::string case_name(const ::testing::TestParamInfo<OptionCase>& info) {
-  return info.param.name;
-}
+std::string case_name(const ::testing::TestParamInfo<OptionCase>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(
     Copy, Options,
     ::testing::Values(
         OptionCase{"UniqueThenSkip", CMD_ZOR2DOS, {"UNIQUE", "SKIP"}, ERR_CONFLICT, no_check},
-        OptionCase{"SkipThenUnique", CMD_ZOR2DOS, {"SKIP", "UNIQUE"}, 0,
+        OptionCase{"SkipThenUnique",
+                   CMD_ZOR2DOS,
+                   {"SKIP", "UNIQUE"},
+                   0,
                    [](const RunOptions& r) {
                      EXPECT_EQ(r.skip, 1);
                      EXPECT_EQ(r.unique, 1);
                    }},
-        OptionCase{"SwitchesAndCaseAlike", CMD_DOS2ZOR, {"/skip", "-Overwrite"}, ERR_CONFLICT,
-                   no_check},
+        OptionCase{
+            "SwitchesAndCaseAlike", CMD_DOS2ZOR, {"/skip", "-Overwrite"}, ERR_CONFLICT, no_check},
         OptionCase{"OverwriteThenSkip", CMD_ZOR2DOS, {"OVER", "SKIP"}, ERR_CONFLICT, no_check},
         OptionCase{"ImageThenDfs", CMD_ZOR2DOS, {"IMAGE", "DFS"}, ERR_CONFLICT, no_check},
         OptionCase{"DfsThenImage", CMD_DOS2ZOR, {"DFS", "IMAGE"}, ERR_CONFLICT, no_check},
         OptionCase{"TextThenImage", CMD_ZOR2DOS, {"TEXT", "IMAGE"}, ERR_CONFLICT, no_check},
         OptionCase{"ImageThenText", CMD_ZOR2DOS, {"IMAGE", "TEXT"}, ERR_CONFLICT, no_check},
         OptionCase{"TextThenDfs", CMD_ZOR2DOS, {"TEXT", "DFS"}, ERR_CONFLICT, no_check},
-        OptionCase{"ImageOnFourLetters", CMD_ZOR2DOS, {"imag"}, 0,
+        OptionCase{"ImageOnFourLetters",
+                   CMD_ZOR2DOS,
+                   {"imag"},
+                   0,
                    [](const RunOptions& r) {
                      EXPECT_EQ(r.image, 1);
                      EXPECT_EQ(r.text_count, 0);
                    }},
         OptionCase{"ImageNeedsFourLetters", CMD_ZOR2DOS, {"IMA"}, ERR_UNKNOWN_OPTION, no_check},
-        OptionCase{"ExtensionThenTruncate", CMD_ZOR2DOS, {"EXT", "TRUNCATE"}, ERR_CONFLICT,
-                   no_check},
-        OptionCase{"TruncateThenExtension", CMD_ZOR2DOS, {"TRUN", "EXTENSION"}, 0,
+        OptionCase{
+            "ExtensionThenTruncate", CMD_ZOR2DOS, {"EXT", "TRUNCATE"}, ERR_CONFLICT, no_check},
+        OptionCase{"TruncateThenExtension",
+                   CMD_ZOR2DOS,
+                   {"TRUN", "EXTENSION"},
+                   0,
                    [](const RunOptions& r) {
                      EXPECT_EQ(r.truncate, 1);
                      EXPECT_EQ(r.extension, 1);
                    }},
-        OptionCase{"ToshibaEndsTheParsing", CMD_ZOR2DOS, {"TOSHIBA", "IMAGE", "BOGUS"}, 0,
+        OptionCase{"ToshibaEndsTheParsing",
+                   CMD_ZOR2DOS,
+                   {"TOSHIBA", "IMAGE", "BOGUS"},
+                   0,
                    [](const RunOptions& r) {
                      EXPECT_EQ(r.toshiba, 1);
                      EXPECT_EQ(r.image, 0);
                    }},
-        OptionCase{"PauseCounts", CMD_ZOR2DOS, {"PAUSE", "PAUS"}, 0,
+        OptionCase{"PauseCounts",
+                   CMD_ZOR2DOS,
+                   {"PAUSE", "PAUS"},
+                   0,
                    [](const RunOptions& r) { EXPECT_EQ(r.pause, 2); }},
-        OptionCase{"BformatOff", CMD_ZOR2DOS, {"BFORMATOFF", "FORMATOFF"}, 0,
+        OptionCase{"BformatOff",
+                   CMD_ZOR2DOS,
+                   {"BFORMATOFF", "FORMATOFF"},
+                   0,
                    [](const RunOptions& r) {
                      EXPECT_EQ(r.bdat_format, 1);
                      EXPECT_EQ(r.bdat_format_on, 0);
                      EXPECT_EQ(r.dest_type, TYPE_BDAT);
                      EXPECT_EQ(r.format_on, 0);
                    }},
-        OptionCase{"EscapeTakesTheNextCharacter", CMD_ZOR2DOS, {"ESCAPE", "~x"}, 0,
+        OptionCase{"EscapeTakesTheNextCharacter",
+                   CMD_ZOR2DOS,
+                   {"ESCAPE", "~x"},
+                   0,
                    [](const RunOptions& r) { EXPECT_EQ(r.escape_char, '~'); }},
-        OptionCase{"EscapeLeavesALetter", CMD_ZOR2DOS, {"ESCAPE", "UNIQUE"}, 0,
+        OptionCase{"EscapeLeavesALetter",
+                   CMD_ZOR2DOS,
+                   {"ESCAPE", "UNIQUE"},
+                   0,
                    [](const RunOptions& r) {
                      EXPECT_EQ(r.escape_char, 0);
                      EXPECT_EQ(r.unique, 2);
                    }},
         OptionCase{"EscapeAtTheEnd", CMD_ZOR2DOS, {"ESCAPE"}, 0, no_check},
         OptionCase{"TextIsZor2dosOnly", CMD_DOS2ZOR, {"TEXT"}, ERR_UNKNOWN_OPTION, no_check},
-        OptionCase{"UseholeIsDos2zorOnly", CMD_ZOR2DOS, {"USEHOLE"}, ERR_UNKNOWN_OPTION,
-                   no_check}),
+        OptionCase{"UseholeIsDos2zorOnly", CMD_ZOR2DOS, {"USEHOLE"}, ERR_UNKNOWN_OPTION, no_check}),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Dos2zor, Options,
     ::testing::Values(
-        OptionCase{"BdatLengthMadeEven", CMD_DOS2ZOR, {"BDAT", "301"}, 0,
+        OptionCase{"BdatLengthMadeEven",
+                   CMD_DOS2ZOR,
+                   {"BDAT", "301"},
+                   0,
                    [](const RunOptions& r) {
                      EXPECT_EQ(r.bdat_record_bytes, 300);
                      EXPECT_EQ(r.image, 1);
                      EXPECT_EQ(r.text_count, 0);
                      EXPECT_EQ(r.dest_type, TYPE_BDAT);
                    }},
-        OptionCase{"BdatWithoutNumber", CMD_DOS2ZOR, {"BDAT", "UNIQUE"}, 0,
+        OptionCase{"BdatWithoutNumber",
+                   CMD_DOS2ZOR,
+                   {"BDAT", "UNIQUE"},
+                   0,
                    [](const RunOptions& r) {
                      EXPECT_EQ(r.bdat_record_bytes, 256);
                      EXPECT_EQ(r.unique, 2);
                    }},
-        OptionCase{"BdatAtLeastTwo", CMD_DOS2ZOR, {"BDAT", "1"}, 0,
+        OptionCase{"BdatAtLeastTwo",
+                   CMD_DOS2ZOR,
+                   {"BDAT", "1"},
+                   0,
                    [](const RunOptions& r) { EXPECT_EQ(r.bdat_record_bytes, 2); }},
-        OptionCase{"BdatZeroIsNotALength", CMD_DOS2ZOR, {"BDAT", "0"}, ERR_UNKNOWN_OPTION,
-                   no_check},
-        OptionCase{"BdatLengthFitsSixteenBits", CMD_DOS2ZOR, {"BDAT", "99999"}, 0,
+        OptionCase{
+            "BdatZeroIsNotALength", CMD_DOS2ZOR, {"BDAT", "0"}, ERR_UNKNOWN_OPTION, no_check},
+        OptionCase{"BdatLengthFitsSixteenBits",
+                   CMD_DOS2ZOR,
+                   {"BDAT", "99999"},
+                   0,
                    [](const RunOptions& r) { EXPECT_EQ(r.bdat_record_bytes, 65534); }},
-        OptionCase{"Systm", CMD_DOS2ZOR, {"SYSTM", "1Fh"}, 0,
+        OptionCase{"Systm",
+                   CMD_DOS2ZOR,
+                   {"SYSTM", "1Fh"},
+                   0,
                    [](const RunOptions& r) {
                      EXPECT_EQ(r.systm_value, 0x1Fu);
                      EXPECT_EQ(r.dest_type, TYPE_SYSTM);
@@ -176,35 +205,59 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"SystmZero", CMD_DOS2ZOR, {"SYSTM", "0"}, ERR_MISSING_PARAM, no_check},
         OptionCase{"SystmMissing", CMD_DOS2ZOR, {"SYSTM"}, ERR_MISSING_PARAM, no_check},
         OptionCase{"SystmNotHex", CMD_DOS2ZOR, {"SYSTM", "12g"}, ERR_MISSING_PARAM, no_check},
-        OptionCase{"Ftype", CMD_DOS2ZOR, {"FTYPE", "12345"}, 0,
+        OptionCase{"Ftype",
+                   CMD_DOS2ZOR,
+                   {"FTYPE", "12345"},
+                   0,
                    [](const RunOptions& r) {
                      EXPECT_EQ(r.dest_type, 0x2345);
                      EXPECT_EQ(r.image, 1);
                    }},
-        OptionCase{"FtypeEndOfDirectory", CMD_DOS2ZOR, {"FTYPE", "1FFFF"}, ERR_MISSING_PARAM,
-                   no_check},
-        OptionCase{"Implementation", CMD_DOS2ZOR, {"IMP", "8001"}, 0,
+        OptionCase{
+            "FtypeEndOfDirectory", CMD_DOS2ZOR, {"FTYPE", "1FFFF"}, ERR_MISSING_PARAM, no_check},
+        OptionCase{"Implementation",
+                   CMD_DOS2ZOR,
+                   {"IMP", "8001"},
+                   0,
                    [](const RunOptions& r) {
                      EXPECT_EQ(r.implementation, 0x8001u);
                      EXPECT_EQ(r.implementation_given, 1);
                    }},
-        OptionCase{"ImplementationAllOnes", CMD_DOS2ZOR, {"IMPLEMENTATION", "ffffffff"},
-                   ERR_MISSING_PARAM, no_check},
+        OptionCase{"ImplementationAllOnes",
+                   CMD_DOS2ZOR,
+                   {"IMPLEMENTATION", "ffffffff"},
+                   ERR_MISSING_PARAM,
+                   no_check},
         OptionCase{"AppendThenZero", CMD_DOS2ZOR, {"APPEND", "ZERO"}, ERR_CONFLICT, no_check},
-        OptionCase{"ZeroThenAppend", CMD_DOS2ZOR, {"ZERO", "APP"}, 0,
+        OptionCase{"ZeroThenAppend",
+                   CMD_DOS2ZOR,
+                   {"ZERO", "APP"},
+                   0,
                    [](const RunOptions& r) {
                      EXPECT_EQ(r.zero_disk, 1);
                      EXPECT_EQ(r.append, 2);
                    }},
         OptionCase{"CrlfThenLf", CMD_DOS2ZOR, {"CRLF", "LF"}, ERR_CONFLICT, no_check},
         OptionCase{"LfThenCrlf", CMD_DOS2ZOR, {"LF", "CRLF"}, ERR_CONFLICT, no_check},
-        OptionCase{"Tab", CMD_DOS2ZOR, {"TAB4"}, 0,
+        OptionCase{"Tab",
+                   CMD_DOS2ZOR,
+                   {"TAB4"},
+                   0,
                    [](const RunOptions& r) { EXPECT_EQ(r.tab_width, 4); }},
-        OptionCase{"TabZero", CMD_DOS2ZOR, {"tab0"}, 0,
+        OptionCase{"TabZero",
+                   CMD_DOS2ZOR,
+                   {"tab0"},
+                   0,
                    [](const RunOptions& r) { EXPECT_EQ(r.tab_width, 0); }},
-        OptionCase{"TabTooWide", CMD_DOS2ZOR, {"TAB81"}, 0,
+        OptionCase{"TabTooWide",
+                   CMD_DOS2ZOR,
+                   {"TAB81"},
+                   0,
                    [](const RunOptions& r) { EXPECT_EQ(r.tab_width, 8); }},
-        OptionCase{"AsciiThenNorx", CMD_DOS2ZOR, {"ASCII", "NORX"}, 0,
+        OptionCase{"AsciiThenNorx",
+                   CMD_DOS2ZOR,
+                   {"ASCII", "NORX"},
+                   0,
                    [](const RunOptions& r) {
                      EXPECT_EQ(r.ascii_records, 0);
                      EXPECT_EQ(r.text_count, 0);
@@ -215,24 +268,35 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Others, Options,
     ::testing::Values(
-        OptionCase{"General", CMD_ZORCAT, {"PAUSE", "PAUSE", "NULL", "T90", "WSTN"}, 0,
+        OptionCase{"General",
+                   CMD_ZORCAT,
+                   {"PAUSE", "PAUSE", "NULL", "T90", "WSTN"},
+                   0,
                    [](const RunOptions& r) {
                      EXPECT_EQ(r.pause, 1);
                      EXPECT_EQ(r.show_deleted, 1);
                      EXPECT_EQ(r.t90, 1);
                      EXPECT_EQ(r.wstn, 1);
                    }},
-        OptionCase{"NoCopyOptionsElsewhere", CMD_HEXDUMP, {"UNIQUE"}, ERR_UNKNOWN_OPTION,
-                   no_check},
-        OptionCase{"ZerodiskOwnOptions", CMD_ZERODISK, {"D300", "/lVolume1", "NOPAUSE"}, 0,
+        OptionCase{"NoCopyOptionsElsewhere", CMD_HEXDUMP, {"UNIQUE"}, ERR_UNKNOWN_OPTION, no_check},
+        OptionCase{"ZerodiskOwnOptions",
+                   CMD_ZERODISK,
+                   {"D300", "/lVolume1", "NOPAUSE"},
+                   0,
                    [](const RunOptions& r) {
                      EXPECT_EQ(r.new_dir_blocks, 256);
                      EXPECT_EQ(r.new_label, "Volume");
                    }},
-        OptionCase{"ZerodiskDigitsUpToANonDigit", CMD_ZERODISK, {"-d12x"}, 0,
+        OptionCase{"ZerodiskDigitsUpToANonDigit",
+                   CMD_ZERODISK,
+                   {"-d12x"},
+                   0,
                    [](const RunOptions& r) { EXPECT_EQ(r.new_dir_blocks, 12); }},
         OptionCase{"ZerodiskOtherWords", CMD_ZERODISK, {"X"}, ERR_UNKNOWN_OPTION, no_check},
-        OptionCase{"MenuKnowsFewWords", CMD_MENU, {"ESCAPE", "#", "BOGUS", "TAB0", "PAUSE"}, 0,
+        OptionCase{"MenuKnowsFewWords",
+                   CMD_MENU,
+                   {"ESCAPE", "#", "BOGUS", "TAB0", "PAUSE"},
+                   0,
                    [](const RunOptions& r) {
                      EXPECT_EQ(r.escape_char, '#');
                      EXPECT_EQ(r.tab_width, 0);
@@ -263,9 +327,9 @@ TEST(Numbers, Decimal) {
     bool ok;
     int32_t value;
   };
-  for (const Case& c : {Case{"12", true, 12}, Case{"  12x", true, 12}, Case{"007", true, 7},
-                        Case{"x1", false, 0}, Case{"", false, 0}, Case{"-5", false, 0},
-                        Case{"99999999999", true, INT32_MAX}}) {
+  for (const Case& c :
+       {Case{"12", true, 12}, Case{"  12x", true, 12}, Case{"007", true, 7}, Case{"x1", false, 0},
+        Case{"", false, 0}, Case{"-5", false, 0}, Case{"99999999999", true, INT32_MAX}}) {
     int32_t value = -1;
     EXPECT_EQ(read_decimal(c.text, &value), c.ok) << c.text;
     if (c.ok) {
@@ -280,10 +344,10 @@ TEST(Numbers, Hexadecimal) {
     bool ok;
     uint32_t value;
   };
-  for (const Case& c : {Case{"1F", true, 0x1F}, Case{" ffh", true, 0xFF}, Case{"ab cd", true, 0xAB},
-                        Case{"12H", true, 0x12}, Case{"123456789", true, 0x23456789},
-                        Case{"12g", false, 0}, Case{"h", false, 0}, Case{"", false, 0},
-                        Case{"0x10", false, 0}}) {
+  for (const Case& c :
+       {Case{"1F", true, 0x1F}, Case{" ffh", true, 0xFF}, Case{"ab cd", true, 0xAB},
+        Case{"12H", true, 0x12}, Case{"123456789", true, 0x23456789}, Case{"12g", false, 0},
+        Case{"h", false, 0}, Case{"", false, 0}, Case{"0x10", false, 0}}) {
     uint32_t value = 7;
     EXPECT_EQ(read_hex(c.text, &value), c.ok) << c.text;
     if (c.ok) {

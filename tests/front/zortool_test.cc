@@ -38,8 +38,7 @@ const std::string kHelpPage1 =
 const std::string kPressAnyKey =
     "\nPress any key to continue. Press Esc to exit.\r" + std::string(46, ' ') + "\r";
 
-ProgramResult zortool(std::vector<std::string> args, std::string keys = "",
-                      std::string cwd = "") {
+ProgramResult zortool(std::vector<std::string> args, std::string keys = "", std::string cwd = "") {
   ProgramRun run;
   run.path = ZORTOOL_PATH;
   run.args = std::move(args);
@@ -87,13 +86,14 @@ TEST_P(ModeChoice, MenuOrCommandLine) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, ModeChoice,
-    ::testing::Values(ModeCase{{}, true}, ModeCase{{"/menu"}, true}, ModeCase{{"-MENU"}, true},
-                      ModeCase{{"/MENU", "/WSTN", "ESCAPE", "#"}, true},
-                      ModeCase{{"/TOSHIBA"}, true}, ModeCase{{"-tos"}, true},
-                      ModeCase{{"/TOSHIBA", "ZORCAT"}, false}, ModeCase{{"TOSHIBA"}, false},
-                      ModeCase{{"/TO"}, false}, ModeCase{{"MENU"}, false}));
+INSTANTIATE_TEST_SUITE_P(Arguments, ModeChoice,
+                         ::testing::Values(ModeCase{{}, true}, ModeCase{{"/menu"}, true},
+                                           ModeCase{{"-MENU"}, true},
+                                           ModeCase{{"/MENU", "/WSTN", "ESCAPE", "#"}, true},
+                                           ModeCase{{"/TOSHIBA"}, true}, ModeCase{{"-tos"}, true},
+                                           ModeCase{{"/TOSHIBA", "ZORCAT"}, false},
+                                           ModeCase{{"TOSHIBA"}, false}, ModeCase{{"/TO"}, false},
+                                           ModeCase{{"MENU"}, false}));
 
 // --- Help -------------------------------------------------------------------------------------
 
@@ -109,8 +109,9 @@ TEST(Help, EscAtTheSecondPromptStopsAfterPageTwo) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.err.starts_with(kHelpPage1 + kPressAnyKey + "ZORTOOL ZORCAT")) << r.err;
   EXPECT_TRUE(r.err.ends_with("/D -- directory size: up to 1024.\n" + kPressAnyKey)) << r.err;
-  EXPECT_TRUE(contains(r.err, "/M -- disk type: 1 = 5 1/4\"; 2 = 3 1/2\" SS; 3 = 3 1/2\" DD; "
-                              "4 = 3 1/2\" QD\n"));
+  EXPECT_TRUE(contains(r.err,
+                       "/M -- disk type: 1 = 5 1/4\"; 2 = 3 1/2\" SS; 3 = 3 1/2\" DD; "
+                       "4 = 3 1/2\" QD\n"));
 }
 
 TEST(Help, AnyKeysShowAllThreePages) {
@@ -145,7 +146,7 @@ TEST(Help, InterruptSignalsAnswerThePromptLikeEsc) {
     ProgramRun run;
     run.path = ZORTOOL_PATH;
     run.args = {"/H"};
-    run.keep_stdin_open = true;  // the prompt waits; only the signal can end it
+    run.keep_stdin_open = true;                      // the prompt waits; only the signal can end it
     run.signal_when_err_has = "Press Esc to exit.";  // the program waits at the prompt by then
     run.signal_number = sig;
     ProgramResult r = run_program(run);
@@ -191,20 +192,21 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"ZORCAT", "Q:"}, "Invalid ZOR drive or file name specifier.\n", false},
         UsageCase{{"ZORCAT", "700,x:"}, "Invalid ZOR drive or file name specifier.\n", false},
         UsageCase{{"ZORCAT", "A:[a-]"}, "Invalid ZOR drive or file name specifier.\n", false},
-        UsageCase{{"ZORCAT", "EXP1:"}, "Non-existent drive address or drive not powered-on.\n",
-                  false},
-        UsageCase{{"ZORCAT", "700_1:"}, "Non-existent drive address or drive not powered-on.\n",
-                  false},
+        UsageCase{
+            {"ZORCAT", "EXP1:"}, "Non-existent drive address or drive not powered-on.\n", false},
+        UsageCase{
+            {"ZORCAT", "700_1:"}, "Non-existent drive address or drive not powered-on.\n", false},
         UsageCase{{"ZORPURGE", "A:"}, "Drive_name:ZOR_file_name required.\n", false},
         UsageCase{{"ZORDELETE", "b:"}, "Drive_name:ZOR_file_name required.\n", false},
         UsageCase{{"DOS2ZOR", ".", "A:X*"}, "Invalid ZOR drive or file name specifier.\n", false},
         UsageCase{{"DOS2ZOR", ".", "EXP2:X"},
-                  "Non-existent drive address or drive not powered-on.\n", false},
+                  "Non-existent drive address or drive not powered-on.\n",
+                  false},
         UsageCase{{"ZOR2DOS", "A:", "OUT*"}, "Invalid DOS directory/file specifier.\n", false},
         UsageCase{{"DOS2ZOR", "[a-]", "A:"}, "Invalid DOS directory/file specifier.\n", false},
         UsageCase{{"ZORINIT", "Q:"}, "Invalid ZOR drive or file name specifier.\n", false},
-        UsageCase{{"ZORINIT", "EXP2"}, "Non-existent drive address or drive not powered-on.\n",
-                  false}));
+        UsageCase{
+            {"ZORINIT", "EXP2"}, "Non-existent drive address or drive not powered-on.\n", false}));
 
 // --- Messages of the checks before a command runs ---------------------------------------------
 
@@ -346,7 +348,10 @@ INSTANTIATE_TEST_SUITE_P(
         CreateCase{{"PAUSE"}, "\ny", true, kCheckDisks + kAsk + "y   \n" + kReachesCopy},
         CreateCase{{"PAUSE"}, "\n\n", true, kCheckDisks + kAsk + "\n" + kReachesCopy},
         // Other keys, extended ones included, are ignored until an answer comes.
-        CreateCase{{"PAUSE"}, "\nq\x1b[A" "Y", true,
+        CreateCase{{"PAUSE"},
+                   "\nq\x1b[A"
+                   "Y",
+                   true,
                    kCheckDisks + kAsk + "Y   \n" + kReachesCopy},
         CreateCase{{"PAUSE"}, "\nn", false, kCheckDisks + kAsk + "n   \n" + kTerminated},
         CreateCase{{"PAUSE"}, "\n\x1b", false, kCheckDisks + kAsk + "\n" + kTerminated},

@@ -130,11 +130,11 @@ Lines standard_status(const MediumKind& m, bool interleave, const std::string& f
               "[Bytes/Sector] " + std::to_string(g.bytes) + "  [Total Capacity] " +
                   std::to_string(t / 4) + "KB (1KB = 1024bytes)"};
   if (interleave) lines.push_back("[Interleave] 1");
-  Lines stats{"[Number of files] 8  [Number of null files] 1",
-              "[Total available directory entries] 7",
-              "[Total used] 25 blocks (256 bytes)  [Total unused] " + std::to_string(t - 25) + " blocks",
-              "[Total null blocks] 2  [Trailing free blocks] " + std::to_string(t - 27),
-              "[Largest free] " + std::to_string(t - 27) + " blocks"};
+  Lines stats{
+      "[Number of files] 8  [Number of null files] 1", "[Total available directory entries] 7",
+      "[Total used] 25 blocks (256 bytes)  [Total unused] " + std::to_string(t - 25) + " blocks",
+      "[Total null blocks] 2  [Trailing free blocks] " + std::to_string(t - 27),
+      "[Largest free] " + std::to_string(t - 27) + " blocks"};
   return concat(lines, stats);
 }
 
@@ -154,7 +154,9 @@ class EveryMedium : public ::testing::TestWithParam<std::tuple<MediumKind, std::
       image_.clear();
     }
   }
-  ProgramResult run(std::vector<std::string> args) { return zortool(std::move(args), image_, "", config_); }
+  ProgramResult run(std::vector<std::string> args) {
+    return zortool(std::move(args), image_, "", config_);
+  }
 
   TempDir dir_;
   MediumKind medium_{};
@@ -178,12 +180,13 @@ TEST_P(EveryMedium, StatusDescribesMediumAndSpace) {
   EXPECT_EQ(report(r), standard_status(medium_, interleave));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Media, EveryMedium,
-    ::testing::Combine(::testing::ValuesIn(all_medium_kinds()), ::testing::Values("imd", "flat")),
-    [](const auto& test) {
-      return std::get<0>(test.param).name().replace(5, 1, "_") + "_" + std::get<1>(test.param);
-    });
+INSTANTIATE_TEST_SUITE_P(Media, EveryMedium,
+                         ::testing::Combine(::testing::ValuesIn(all_medium_kinds()),
+                                            ::testing::Values("imd", "flat")),
+                         [](const auto& test) {
+                           return std::get<0>(test.param).name().replace(5, 1, "_") + "_" +
+                                  std::get<1>(test.param);
+                         });
 
 // --- Catalog options on one medium --------------------------------------------------------------
 
@@ -202,7 +205,8 @@ TEST_F(CatalogOptions, LayoutsAndPatterns) {
   } cases[] = {
       {{"ZORCAT", "A:", "WSTN", "T90", "NULL"}, kStandardCatalogWstnT90Null, true},
       {{"ZORCAT", "A:[N-T]*"},
-       {kStandardCatalog[1], kStandardCatalog[2], kStandardCatalog[5], kStandardCatalog[7]}, false},
+       {kStandardCatalog[1], kStandardCatalog[2], kStandardCatalog[5], kStandardCatalog[7]},
+       false},
       {{"ZORCAT", "A:*E*", "/NULL"},
        {"OLDFILE       NULL         2      256       7                  ", kStandardCatalog[1],
         kStandardCatalog[4], kStandardCatalog[7]},
@@ -347,27 +351,72 @@ struct ForeignCase {
 TEST(ForeignMedia, AreRecognisedAndReported) {
   const std::string not_zor = "Disk in drive A: not ZOR-formatted.\n";
   const ForeignCase cases[] = {
-      {"DOS boot sector", {3, 2}, [](VolumeBuilder& v) { v.block(0)[0] = 0xEB; }, {"ZORCAT", "A:"}, "", 255,
-       "The disk in drive A: is DOS-formatted.\n" + insert_prompt("A:") + "Utility terminated by user.\n", {}},
-      {"DOS boot sector read as ZOR with TOSHIBA", {3, 2}, [](VolumeBuilder& v) { v.block(0)[0] = 0xE9; },
-       {"ZORCAT", "A:", "TOSHIBA"}, "x", 255, not_zor + insert_prompt("A:") + not_zor, {}},
-      {"DOS jump on a disk whose first sector is not a DOS sector", {1, 1},
-       [](VolumeBuilder& v) { v.block(0)[0] = 0xEB; }, {"ZORSTATUS", "A:"}, "", 255,
-       not_zor + insert_prompt("A:") + "Utility terminated by user.\n", {}},
-      {"bad label", {4, 3}, [](VolumeBuilder& v) { v.block(0)[5] = 0; }, {"ZORCAT", "A:"}, "x", 255,
+      {"DOS boot sector",
+       {3, 2},
+       [](VolumeBuilder& v) { v.block(0)[0] = 0xEB; },
+       {"ZORCAT", "A:"},
+       "",
+       255,
+       "The disk in drive A: is DOS-formatted.\n" + insert_prompt("A:") +
+           "Utility terminated by user.\n",
+       {}},
+      {"DOS boot sector read as ZOR with TOSHIBA",
+       {3, 2},
+       [](VolumeBuilder& v) { v.block(0)[0] = 0xE9; },
+       {"ZORCAT", "A:", "TOSHIBA"},
+       "x",
+       255,
+       not_zor + insert_prompt("A:") + not_zor,
+       {}},
+      {"DOS jump on a disk whose first sector is not a DOS sector",
+       {1, 1},
+       [](VolumeBuilder& v) { v.block(0)[0] = 0xEB; },
+       {"ZORSTATUS", "A:"},
+       "",
+       255,
+       not_zor + insert_prompt("A:") + "Utility terminated by user.\n",
+       {}},
+      {"bad label",
+       {4, 3},
+       [](VolumeBuilder& v) { v.block(0)[5] = 0; },
+       {"ZORCAT", "A:"},
+       "x",
+       255,
        "Bad volume label on ZOR disk in drive A:.\n" + insert_prompt("A:") +
            "Bad volume label on ZOR disk in drive A:.\n",
        {}},
-      {"directory start = total blocks", {3, 3},
-       [](VolumeBuilder& v) { put_be32(v.block(0), 8, 3080); }, {"ZORSTATUS", "A:"}, "x", 255,
-       not_zor + insert_prompt("A:") + not_zor, {}},
-      {"directory length = total blocks", {2, 1},
-       [](VolumeBuilder& v) { put_be32(v.block(0), 16, 1056); }, {"ZORCAT", "A:"}, "", 255,
-       not_zor + insert_prompt("A:") + "Utility terminated by user.\n", {}},
-      {"HFS mark: catalogued", {3, 1}, [](VolumeBuilder& v) { put_be32(v.block(37), 92, 0x11954); },
-       {"ZORCAT", "A:DATA1"}, "", 0, "", concat(catalog_heading("MEDIA1"), {kStandardCatalog[0]})},
-      {"HFS mark: status", {3, 1}, [](VolumeBuilder& v) { put_be32(v.block(37), 92, 0x11954); },
-       {"ZORSTATUS", "A:"}, "", 0, "", standard_status({3, 1}, false, "HFS")},
+      {"directory start = total blocks",
+       {3, 3},
+       [](VolumeBuilder& v) { put_be32(v.block(0), 8, 3080); },
+       {"ZORSTATUS", "A:"},
+       "x",
+       255,
+       not_zor + insert_prompt("A:") + not_zor,
+       {}},
+      {"directory length = total blocks",
+       {2, 1},
+       [](VolumeBuilder& v) { put_be32(v.block(0), 16, 1056); },
+       {"ZORCAT", "A:"},
+       "",
+       255,
+       not_zor + insert_prompt("A:") + "Utility terminated by user.\n",
+       {}},
+      {"HFS mark: catalogued",
+       {3, 1},
+       [](VolumeBuilder& v) { put_be32(v.block(37), 92, 0x11954); },
+       {"ZORCAT", "A:DATA1"},
+       "",
+       0,
+       "",
+       concat(catalog_heading("MEDIA1"), {kStandardCatalog[0]})},
+      {"HFS mark: status",
+       {3, 1},
+       [](VolumeBuilder& v) { put_be32(v.block(37), 92, 0x11954); },
+       {"ZORSTATUS", "A:"},
+       "",
+       0,
+       "",
+       standard_status({3, 1}, false, "HFS")},
   };
   for (const auto& c : cases) {
     for (std::string type : {"flat", "imd"}) {
@@ -436,7 +485,10 @@ TEST(ForeignMedia, EmptyBlankAndBrokenImagesGiveAMessageNotACrash) {
   write_medium(standard_volume(2464).bytes, {3, 1}, "flat", flat);
   write_file(dir.file("cut.img"), read_file(flat).substr(0, 630784 - 256));
 
-  struct Case { std::string image; std::string must_say; } cases[] = {
+  struct Case {
+    std::string image;
+    std::string must_say;
+  } cases[] = {
       {"", "There is no disk in drive A:."},
       {dir.file("missing.img"), "Disk not present in drive A: or can't read the disk."},
       {dir.file("half.imd"), ""},
@@ -468,7 +520,8 @@ TEST(DirectoryReads, FullDirectoryIsReadOneGroupAtATime) {
     for (int i = 0; i < 1024; ++i) v.append("F" + std::to_string(i), 1);
     write_medium(v.bytes, m, "flat", image);
     std::string trace = dir.file("trace.txt");
-    ProgramResult r = zortool({"ZORCAT", "A:"}, image, "", "/dev/null", {{"ZOR_DISK_TRACE", trace}});
+    ProgramResult r =
+        zortool({"ZORCAT", "A:"}, image, "", "/dev/null", {{"ZOR_DISK_TRACE", trace}});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(report(r).size(), 1028u);
 

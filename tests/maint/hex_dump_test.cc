@@ -52,13 +52,19 @@ TEST(DumpRange, FileAndDiskRanges) {
     int result;
     uint32_t first, blocks;
   } files[] = {
-      {-1, 0, 0, 100, 10},  {0, 0, 0, 100, 10},   {3, 2, 0, 103, 2},
-      {3, 7, 0, 103, 7},    {3, 8, 0, 103, 7},    {9, 0, 0, 109, 1},
-      {10, 0, ERR_DUMP_START, 0, 0}, {11, 1, ERR_DUMP_START, 0, 0},
+      {-1, 0, 0, 100, 10},
+      {0, 0, 0, 100, 10},
+      {3, 2, 0, 103, 2},
+      {3, 7, 0, 103, 7},
+      {3, 8, 0, 103, 7},
+      {9, 0, 0, 109, 1},
+      {10, 0, ERR_DUMP_START, 0, 0},
+      {11, 1, ERR_DUMP_START, 0, 0},
   };
   for (const auto& c : files) {
     DumpRange r;
-    EXPECT_EQ(file_dump_range(c.start, c.count, 100, 10, &r), c.result) << c.start << "," << c.count;
+    EXPECT_EQ(file_dump_range(c.start, c.count, 100, 10, &r), c.result)
+        << c.start << "," << c.count;
     if (c.result == 0) {
       EXPECT_EQ(r.first, c.first) << c.start << "," << c.count;
       EXPECT_EQ(r.count, c.blocks) << c.start << "," << c.count;
@@ -74,7 +80,7 @@ TEST(DumpRange, FileAndDiskRanges) {
     uint32_t count;
     uint32_t first, blocks;
   } disks[] = {
-      {-1, 0, 0, 1056}, {0, 5, 0, 5},         {1000, 0, 1000, 56}, {1000, 100, 1000, 56},
+      {-1, 0, 0, 1056},   {0, 5, 0, 5},       {1000, 0, 1000, 56}, {1000, 100, 1000, 56},
       {1055, 1, 1055, 1}, {1056, 0, 1056, 0}, {5000, 3, 5000, 0},
   };
   for (const auto& c : disks) {
@@ -112,12 +118,12 @@ TEST(DumpRuns, ViewStepsForwardAndBackAcrossRuns) {
   menu.set_dump_view(scripted_heading, scripted_block);
 
   // 70 blocks from block 10: runs of 32, 32 and 6.
-  g_script.assign(31, DUMP_NEXT);              // indexes 0..31
-  g_script.push_back(DUMP_NEXT);               // 31 -> 32: the second run
-  g_script.push_back(DUMP_PREV);               // 32 -> 31: back into the first run, re-read
-  g_script.push_back(DUMP_PREV);               // 31 -> 30 within the run
+  g_script.assign(31, DUMP_NEXT);                    // indexes 0..31
+  g_script.push_back(DUMP_NEXT);                     // 31 -> 32: the second run
+  g_script.push_back(DUMP_PREV);                     // 32 -> 31: back into the first run, re-read
+  g_script.push_back(DUMP_PREV);                     // 31 -> 30 within the run
   g_script.resize(g_script.size() + 30, DUMP_PREV);  // down to index 0 ...
-  g_script.push_back(DUMP_PREV);               // ... and back from the first block: shown again
+  g_script.push_back(DUMP_PREV);  // ... and back from the first block: shown again
   g_script.push_back(DUMP_END);
   g_seen.clear();
   EXPECT_EQ(dump_range(10, 70), 0);

@@ -50,20 +50,20 @@ struct PurgeCase {
   const char* what;
   const char* files;
   const char* pattern;
-  const char* after;   // the first entries afterwards
-  const char* shown;   // the result lines
+  const char* after;  // the first entries afterwards
+  const char* shown;  // the result lines
 };
 
 TEST(Purge, EntriesAndEndMarker) {
   const PurgeCase cases[] = {
       {"pattern purges every match, case matters", "XA B XC xd", "X*", "-XA B -XC xd |",
        "Purging: XA\nPurging: XC\n2 file(s) purged.\n\n"},
-      {"a name without wildcards purges only its first entry and keeps the marker", "A B A -P",
-       "A", "-A B A -P |", "Purging: A\n1 file(s) purged.\n\n"},
+      {"a name without wildcards purges only its first entry and keeps the marker", "A B A -P", "A",
+       "-A B A -P |", "Purging: A\n1 file(s) purged.\n\n"},
       {"no match still cuts purged entries off behind the last live file", "A -P -Q", "Z*",
        "A | -Q | |", "No file purged.\n\n"},
-      {"all live files purged: the marker goes after the last file that was live", "A B -P -Q",
-       "*", "-A -B | -Q |", "Purging: A\nPurging: B\n2 file(s) purged.\n\n"},
+      {"all live files purged: the marker goes after the last file that was live", "A B -P -Q", "*",
+       "-A -B | -Q |", "Purging: A\nPurging: B\n2 file(s) purged.\n\n"},
       {"ranges", "P1 P2 P3 P4", "P[2-3]", "P1 -P2 -P3 P4 |",
        "Purging: P2\nPurging: P3\n2 file(s) purged.\n\n"},
   };
@@ -132,7 +132,7 @@ TEST(Purge, FailedWriteCountsOnlyPurgesThatReachedTheDisk) {
     std::string after = directory_view(d.image, 19);
     EXPECT_EQ(after.substr(0, 3), failing_write == 0 ? "F0 " : "-F0") << after;
     EXPECT_NE(after.find(" F8 "), std::string::npos) << after;  // block 1 as it was
-    EXPECT_TRUE(after.ends_with(" C -P |")) << after;          // the end marker stays
+    EXPECT_TRUE(after.ends_with(" C -P |")) << after;           // the end marker stays
   }
 }
 
@@ -160,7 +160,9 @@ TEST(Purge, EscStopsTheWalk) {
     const char* shown;
   } cases[] = {
       // Esc at the question: the purges confirmed before it are written and counted.
-      {"at the question", {ANSWER_YES, ANSWER_ESC}, "-A B C -P |",
+      {"at the question",
+       {ANSWER_YES, ANSWER_ESC},
+       "-A B C -P |",
        "Purging: A\n1 file(s) purged.\n\n"},
       // Esc seen before the next file: the block in hand is dropped with its purges.
       {"before a file", {ANSWER_YES_THEN_ESC}, "A B C -P |", "Purging: A\nNo file purged.\n\n"},

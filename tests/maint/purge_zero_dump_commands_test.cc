@@ -175,23 +175,57 @@ TEST(ZeroDiskCommand, AnswersOptionsAndWriteProtection) {
     uint32_t dir_blocks;
   } cases[] = {
       {{"ZERODISK", "A:"}, "y", false, 0, kEscLine + warning + question, "Y\n", "OLDLAB", 14},
-      {{"zerodisk", "a:", "D10", "LNEWVOL", "NULL"}, "Y", false, 0, kEscLine + warning + question,
-       "Y\n", "NEWVOL", 10},
-      {{"ZERODISK", "A:", "D0", "Lx.y z"}, "y", false, 0, kEscLine + warning + question, "Y\n",
-       "xy    ", 14},
-      {{"ZERODISK", "A:", "PAUSE"}, " y", false, 0, kEscLine + kInsertPrompt + warning + question,
-       "Y\n", "OLDLAB", 14},
+      {{"zerodisk", "a:", "D10", "LNEWVOL", "NULL"},
+       "Y",
+       false,
+       0,
+       kEscLine + warning + question,
+       "Y\n",
+       "NEWVOL",
+       10},
+      {{"ZERODISK", "A:", "D0", "Lx.y z"},
+       "y",
+       false,
+       0,
+       kEscLine + warning + question,
+       "Y\n",
+       "xy    ",
+       14},
+      {{"ZERODISK", "A:", "PAUSE"},
+       " y",
+       false,
+       0,
+       kEscLine + kInsertPrompt + warning + question,
+       "Y\n",
+       "OLDLAB",
+       14},
       {{"ZERODISK", "A:"}, "n", false, 0, kEscLine + warning + question, "N\n", nullptr, 0},
       // An extended key (Up) is a no; Esc (here the end of input) ends the run.
       {{"ZERODISK", "A:"}, "\x1b[A", false, 0, kEscLine + warning + question, "N\n", nullptr, 0},
-      {{"ZERODISK", "A:"}, "", false, 255, kEscLine + warning + question + kTerminated, "N\n",
-       nullptr, 0},
-      {{"ZERODISK", "A:", "LNEW"}, "y", true, 255,
-       kEscLine + warning + question + "Destination ZOR disk is write-protected.\n", "Y\n",
-       nullptr, 0},
-      {{"ZERODISK", "A:"}, "y", true, 255,
-       kEscLine + warning + question + "Destination ZOR disk is write-protected.\n", "Y\n",
-       nullptr, 0},
+      {{"ZERODISK", "A:"},
+       "",
+       false,
+       255,
+       kEscLine + warning + question + kTerminated,
+       "N\n",
+       nullptr,
+       0},
+      {{"ZERODISK", "A:", "LNEW"},
+       "y",
+       true,
+       255,
+       kEscLine + warning + question + "Destination ZOR disk is write-protected.\n",
+       "Y\n",
+       nullptr,
+       0},
+      {{"ZERODISK", "A:"},
+       "y",
+       true,
+       255,
+       kEscLine + warning + question + "Destination ZOR disk is write-protected.\n",
+       "Y\n",
+       nullptr,
+       0},
   };
   for (const auto& c : cases) {
     VolumeBuilder v(kTotal, 14, "OLDLAB");
@@ -335,7 +369,8 @@ TEST(HexDumpCommand, InterruptWhileTheOutputWaitsIsTheUsersStop) {
   // The reader holds the pipe open but reads nothing for a second: the dump (1.2 MB) fills the
   // pipe and waits in its write when the interrupt comes.
   run.args = {"-c", std::string("mkfifo out && { (exec 3<out; sleep 1; cat <&3 >/dev/null) & "
-                                "exec ") + ZORTOOL_PATH + " HEXDUMP A: /NOPAUSE >out; }"};
+                                "exec ") +
+                        ZORTOOL_PATH + " HEXDUMP A: /NOPAUSE >out; }"};
   run.env = e.env;
   run.unset_env = e.unset;
   run.cwd = a.dir.path();

@@ -43,8 +43,10 @@ std::vector<std::string> screen(const std::string& text) {
         column = 0;
         continue;
       }
-      if (column < line.size()) line[column] = c;
-      else line.push_back(c);
+      if (column < line.size())
+        line[column] = c;
+      else
+        line.push_back(c);
       ++column;
     }
     lines.push_back(line);
@@ -66,7 +68,8 @@ bool shows(const std::string& text, const std::string& line) {
 std::string without_notes(const std::string& err) {
   std::string out;
   for (const std::string& line : split_lines(err))
-    if (line.find("the drive holds a blank, unformatted disk") == std::string::npos) out += line + "\n";
+    if (line.find("the drive holds a blank, unformatted disk") == std::string::npos)
+      out += line + "\n";
   return out;
 }
 
@@ -101,18 +104,30 @@ TEST(ZorinitImages, EveryKindAndSizeIsReadBackByCatalogAndStatus) {
     const char* used;      // label, zero block and the type's default directory
     std::size_t dots;
   } cases[] = {
-      {1, 1, "imd", "[Number of sides] 2  [Sectors/Track] 16", "[Bytes/Sector] 256  [Total Capacity] 264KB", "16", 35},
-      {2, 1, "imd", "[Number of sides] 1  [Sectors/Track] 16", "[Bytes/Sector] 256  [Total Capacity] 264KB", "16", 33},
-      {3, 1, "imd", "[Number of sides] 2  [Sectors/Track] 16", "[Bytes/Sector] 256  [Total Capacity] 616KB", "24", 40},
-      {3, 3, "imd", "[Number of sides] 2  [Sectors/Track] 5", "[Bytes/Sector] 1024  [Total Capacity] 770KB", "24", 40},
-      {4, 1, "imd", "[Number of sides] 2  [Sectors/Track] 32", "[Bytes/Sector] 256  [Total Capacity] 1232KB", "32", 40},
-      {4, 3, "imd", "[Number of sides] 2  [Sectors/Track] 10", "[Bytes/Sector] 1024  [Total Capacity] 1540KB", "32", 40},
-      {1, 1, "img", "[Number of sides] 2  [Sectors/Track] 16", "[Bytes/Sector] 256  [Total Capacity] 264KB", "16", 35},
-      {2, 1, "img", "[Number of sides] 1  [Sectors/Track] 16", "[Bytes/Sector] 256  [Total Capacity] 264KB", "16", 33},
-      {3, 1, "img", "[Number of sides] 2  [Sectors/Track] 16", "[Bytes/Sector] 256  [Total Capacity] 616KB", "24", 40},
-      {3, 3, "img", "[Number of sides] 2  [Sectors/Track] 5", "[Bytes/Sector] 1024  [Total Capacity] 770KB", "24", 40},
-      {4, 1, "img", "[Number of sides] 2  [Sectors/Track] 32", "[Bytes/Sector] 256  [Total Capacity] 1232KB", "32", 40},
-      {4, 3, "img", "[Number of sides] 2  [Sectors/Track] 10", "[Bytes/Sector] 1024  [Total Capacity] 1540KB", "32", 40},
+      {1, 1, "imd", "[Number of sides] 2  [Sectors/Track] 16",
+       "[Bytes/Sector] 256  [Total Capacity] 264KB", "16", 35},
+      {2, 1, "imd", "[Number of sides] 1  [Sectors/Track] 16",
+       "[Bytes/Sector] 256  [Total Capacity] 264KB", "16", 33},
+      {3, 1, "imd", "[Number of sides] 2  [Sectors/Track] 16",
+       "[Bytes/Sector] 256  [Total Capacity] 616KB", "24", 40},
+      {3, 3, "imd", "[Number of sides] 2  [Sectors/Track] 5",
+       "[Bytes/Sector] 1024  [Total Capacity] 770KB", "24", 40},
+      {4, 1, "imd", "[Number of sides] 2  [Sectors/Track] 32",
+       "[Bytes/Sector] 256  [Total Capacity] 1232KB", "32", 40},
+      {4, 3, "imd", "[Number of sides] 2  [Sectors/Track] 10",
+       "[Bytes/Sector] 1024  [Total Capacity] 1540KB", "32", 40},
+      {1, 1, "img", "[Number of sides] 2  [Sectors/Track] 16",
+       "[Bytes/Sector] 256  [Total Capacity] 264KB", "16", 35},
+      {2, 1, "img", "[Number of sides] 1  [Sectors/Track] 16",
+       "[Bytes/Sector] 256  [Total Capacity] 264KB", "16", 33},
+      {3, 1, "img", "[Number of sides] 2  [Sectors/Track] 16",
+       "[Bytes/Sector] 256  [Total Capacity] 616KB", "24", 40},
+      {3, 3, "img", "[Number of sides] 2  [Sectors/Track] 5",
+       "[Bytes/Sector] 1024  [Total Capacity] 770KB", "24", 40},
+      {4, 1, "img", "[Number of sides] 2  [Sectors/Track] 32",
+       "[Bytes/Sector] 256  [Total Capacity] 1232KB", "32", 40},
+      {4, 3, "img", "[Number of sides] 2  [Sectors/Track] 10",
+       "[Bytes/Sector] 1024  [Total Capacity] 1540KB", "32", 40},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -128,7 +143,8 @@ TEST(ZorinitImages, EveryKindAndSizeIsReadBackByCatalogAndStatus) {
       image.clear();
     }
     Invocation init = setup;
-    init.args = {"ZORINIT", "A:", "/M" + std::to_string(c.type), "/S" + std::to_string(c.size), "/V" + label};
+    init.args = {"ZORINIT", "A:", "/M" + std::to_string(c.type), "/S" + std::to_string(c.size),
+                 "/V" + label};
     init.keys = "\nn\n";
     ProgramResult r = zortool(dir, image, init);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -143,7 +159,8 @@ TEST(ZorinitImages, EveryKindAndSizeIsReadBackByCatalogAndStatus) {
     EXPECT_TRUE(shows(s.out, c.geometry)) << s.out;
     EXPECT_TRUE(shows(s.out, std::string(c.capacity) + " (1KB = 1024bytes)")) << s.out;
     EXPECT_TRUE(shows(s.out, "[Number of files] 0  [Number of null files] 0")) << s.out;
-    EXPECT_NE(s.out.find(std::string("[Total used] ") + c.used + " blocks"), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find(std::string("[Total used] ") + c.used + " blocks"), std::string::npos)
+        << s.out;
     // An IMD image keeps the interleave in its information track (types 3 and 4) or its IDs; a
     // flat file keeps neither.
     bool keeps_interleave = std::string(c.ending) == "imd" && c.type >= 3;
@@ -160,7 +177,8 @@ TEST(ZorinitImages, EveryKindAndSizeIsReadBackByCatalogAndStatus) {
 TEST(ZorinitImages, AFreshDoubleSidedDiskWithTheDefaultDirectory) {
   TempDir dir;
   std::string image = dir.file("a.imd");
-  ProgramResult r = zortool(dir, image, {{"ZORINIT", "A:", "/M3", "/S1", "/I2", "/D112", "/VMYDISK"}, "\nn\n", {}});
+  ProgramResult r = zortool(
+      dir, image, {{"ZORINIT", "A:", "/M3", "/S1", "/I2", "/D112", "/VMYDISK"}, "\nn\n", {}});
   ASSERT_EQ(r.status, 0) << r.err;
   ProgramResult s = zortool(dir, image, {{"ZORSTATUS", "A:"}, "", {}});
   ASSERT_EQ(s.status, 0) << s.err;
@@ -181,7 +199,8 @@ TEST(ZorinitImages, AFreshDoubleSidedDiskWithTheDefaultDirectory) {
 TEST(ZorinitImages, LibdskToolsReadTheImage) {
   TempDir dir;
   std::string image = dir.file("a.imd");
-  ASSERT_EQ(zortool(dir, image, {{"ZORINIT", "A:", "/M3", "/D112", "/VMYDISK"}, "\nn\n", {}}).status, 0);
+  ASSERT_EQ(
+      zortool(dir, image, {{"ZORINIT", "A:", "/M3", "/D112", "/VMYDISK"}, "\nn\n", {}}).status, 0);
 
   ProgramRun id;
   id.path = "/usr/bin/dskid";
@@ -201,7 +220,8 @@ TEST(ZorinitImages, LibdskToolsReadTheImage) {
   std::string raw = read_file(dir.file("a.raw"));
   ASSERT_EQ(raw.size(), 77u * 2 * 16 * 256);
   std::string label = raw.substr(0, 256);
-  EXPECT_EQ(label.substr(0, 20), std::string("\x80\x00MYDISK\x00\x00\x00\x02\x10\x00\x00\x00\x00\x00\x00\x0e", 20));
+  EXPECT_EQ(label.substr(0, 20),
+            std::string("\x80\x00MYDISK\x00\x00\x00\x02\x10\x00\x00\x00\x00\x00\x00\x0e", 20));
   EXPECT_EQ(label.substr(20), std::string(236, '\0'));
   EXPECT_EQ(raw.substr(256, 256), std::string(256, '\0'));
   EXPECT_EQ(raw.substr(512, 14 * 256), std::string(14 * 256, '\xFF'));
@@ -221,31 +241,40 @@ std::vector<int> ids_of(const TestDisk& disk, int c, int h) {
 
 TEST(ZorinitImages, SectorIdsInterleaveSkewAndTheInformationTrack) {
   TempDir dir;
-  ASSERT_EQ(zortool(dir, dir.file("k1.imd"), {{"ZORINIT", "A:", "/M1", "/I2"}, "\nn\n", {}}).status, 0);
-  ASSERT_EQ(zortool(dir, dir.file("k3.imd"), {{"ZORINIT", "A:", "/M3", "/I1"}, "\nn\n", {}}).status, 0);
-  ASSERT_EQ(zortool(dir, dir.file("k4.imd"), {{"ZORINIT", "A:", "/M4", "/S3"}, "\nn\n", {}}).status, 0);
+  ASSERT_EQ(zortool(dir, dir.file("k1.imd"), {{"ZORINIT", "A:", "/M1", "/I2"}, "\nn\n", {}}).status,
+            0);
+  ASSERT_EQ(zortool(dir, dir.file("k3.imd"), {{"ZORINIT", "A:", "/M3", "/I1"}, "\nn\n", {}}).status,
+            0);
+  ASSERT_EQ(zortool(dir, dir.file("k4.imd"), {{"ZORINIT", "A:", "/M4", "/S3"}, "\nn\n", {}}).status,
+            0);
 
   TestDisk k1 = read_image(dir.file("k1.imd"));
-  EXPECT_EQ(ids_of(k1, 0, 0), (std::vector<int>{0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15}));
-  EXPECT_EQ(ids_of(k1, 0, 1), (std::vector<int>{7, 15, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14}));
-  EXPECT_EQ(ids_of(k1, 1, 0), (std::vector<int>{6, 14, 7, 15, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13}));
+  EXPECT_EQ(ids_of(k1, 0, 0),
+            (std::vector<int>{0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15}));
+  EXPECT_EQ(ids_of(k1, 0, 1),
+            (std::vector<int>{7, 15, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14}));
+  EXPECT_EQ(ids_of(k1, 1, 0),
+            (std::vector<int>{6, 14, 7, 15, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13}));
   EXPECT_EQ(ids_of(k1, 34, 1).size(), 16u);  // the two extra cylinders are formatted too
   EXPECT_TRUE(ids_of(k1, 35, 0).empty());
 
   TestDisk k3 = read_image(dir.file("k3.imd"));
-  EXPECT_EQ(ids_of(k3, 79, 0),
-            (std::vector<int>{101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 97, 98, 99, 100}));
+  EXPECT_EQ(ids_of(k3, 79, 0), (std::vector<int>{101, 102, 103, 104, 105, 106, 107, 108, 109, 110,
+                                                 111, 112, 97, 98, 99, 100}));
 
   TestDisk k4 = read_image(dir.file("k4.imd"));
   const ImageSector* info = k4.sector(79, 0, 98);
   ASSERT_NE(info, nullptr);
   ASSERT_EQ(info->data.size(), 1024u);
   EXPECT_EQ(std::vector<int>(info->data.begin(), info->data.begin() + 16),
-            (std::vector<int>{0x50, 0x02, 0x88, 10, 3, 2, 0x02, 0x01, 0xA3, 0x01, 0xA3, 0xE6, 0x32, 0x16, 122, 0xFF}));
-  EXPECT_TRUE(std::all_of(info->data.begin() + 16, info->data.end(), [](uint8_t b) { return b == 0xFF; }));
+            (std::vector<int>{0x50, 0x02, 0x88, 10, 3, 2, 0x02, 0x01, 0xA3, 0x01, 0xA3, 0xE6, 0x32,
+                              0x16, 122, 0xFF}));
+  EXPECT_TRUE(
+      std::all_of(info->data.begin() + 16, info->data.end(), [](uint8_t b) { return b == 0xFF; }));
   const ImageSector* first = k4.sector(79, 1, 97);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(std::vector<int>(first->data.begin(), first->data.begin() + 4), (std::vector<int>{0xE6, 0, 0, 0xFF}));
+  EXPECT_EQ(std::vector<int>(first->data.begin(), first->data.begin() + 4),
+            (std::vector<int>{0xE6, 0, 0, 0xFF}));
 
   // Every track records the rate the drive formatted it at: double density at 250 kbit/s
   // (IMD mode 5), high density at 500 (mode 3).
@@ -267,14 +296,31 @@ TEST(ZorinitFailures, TheRowsOfTheFailureTable) {
     std::string message;
     int status;
   } cases[] = {
-      {"protected", {"ZORINIT", "A:", "/M3"}, "drive A: file=a.imd readonly\n", "",
-       "The disk is write-protected. Unprotect it and retry.", 255},
+      {"protected",
+       {"ZORINIT", "A:", "/M3"},
+       "drive A: file=a.imd readonly\n",
+       "",
+       "The disk is write-protected. Unprotect it and retry.",
+       255},
       {"cylinder 78", {"ZORINIT", "A:", "/M3"}, "", "verify:cyl=78", kDone, 0},
-      {"cylinder 5", {"ZORINIT", "A:", "/M3"}, "", "verify:cyl=5", "Formatting error at track 5. " + kRetry, 255},
-      {"directory", {"ZORINIT", "A:", "/M3"}, "", "write:cyl=0",
-       "Error writing ZOR directory at track 0. " + kRetry, 255},
-      {"empty drive", {"ZORINIT", "A:", "/M1"}, "# no disk in A:\n", "",
-       "No disk in drive or can't access disk, please retry.", 255},
+      {"cylinder 5",
+       {"ZORINIT", "A:", "/M3"},
+       "",
+       "verify:cyl=5",
+       "Formatting error at track 5. " + kRetry,
+       255},
+      {"directory",
+       {"ZORINIT", "A:", "/M3"},
+       "",
+       "write:cyl=0",
+       "Error writing ZOR directory at track 0. " + kRetry,
+       255},
+      {"empty drive",
+       {"ZORINIT", "A:", "/M1"},
+       "# no disk in A:\n",
+       "",
+       "No disk in drive or can't access disk, please retry.",
+       255},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -302,7 +348,8 @@ TEST(ZorinitFailures, TheRowsOfTheFailureTable) {
 // --- Options and the dialogue ----------------------------------------------------------------
 
 const std::string kHelp =
-    "ZORINIT syntax:\n \nZORINIT { A: | B: | EXP1 | EXP2 } /M<n> [/S<n>] [/I<n>] [/D<n>] [/V<string>]\n \n"
+    "ZORINIT syntax:\n \nZORINIT { A: | B: | EXP1 | EXP2 } /M<n> [/S<n>] [/I<n>] [/D<n>] "
+    "[/V<string>]\n \n"
     "/M -- disk type: 1 = 5 1/4\"; 2 = 3 1/2\" SS; 3 = 3 1/2\" DD; 4 = 3 1/2\" QD\n"
     "/S -- sector size: 1 = 256 bytes; 2 = 1024 bytes\n"
     "/I -- interleave: 1 through 1 less than the number of sectors per track.\n"
@@ -318,7 +365,10 @@ TEST(ZorinitOptions, MessagesSummaryAndStatus) {
   } cases[] = {
       {{"/M3", "/S2"}, "Sector size:     1024      Interleave:      2         ", "", 255},
       {{"/M1", "/I20", "/D100"}, "Sector size:     256       Interleave:      4         ", "", 255},
-      {{"/D5", "/VAB1"}, "Directory size:  8         Volume label:    AB1                 ", "", 255},
+      {{"/D5", "/VAB1"},
+       "Directory size:  8         Volume label:    AB1                 ",
+       "",
+       255},
       {{"/M2"}, "Formatting of single-sided disks is not recommended for PC drives.", "", 255},
       {{"/S4"}, "", "Invalid sector size. It must be between 1 and 3.\n", 255},
       {{"/D2000"}, "", "Invalid directory size! It must be between 8 and 1024.\n", 255},
@@ -348,10 +398,14 @@ TEST(ZorinitOptions, MessagesSummaryAndStatus) {
 
 TEST(ZorinitDialogue, FormatAnotherDiskTakesOnlyYOrN) {
   TempDir dir;
-  ProgramResult r = zortool(dir, dir.file("a.imd"), {{"ZORINIT", "A:", "/M1"}, "\nyes\ny\n\nn\n", {}});
+  ProgramResult r =
+      zortool(dir, dir.file("a.imd"), {{"ZORINIT", "A:", "/M1"}, "\nyes\ny\n\nn\n", {}});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(count_of(r.out, kDone), 2u);
-  EXPECT_EQ(count_of(r.out, "Insert a disk in drive A:and press any key to start.\nPress [Esc] to quit at any time\n"), 2u);
+  EXPECT_EQ(count_of(r.out,
+                     "Insert a disk in drive A:and press any key to start.\nPress [Esc] to quit at "
+                     "any time\n"),
+            2u);
   EXPECT_EQ(without_notes(r.err), kAnother + "\n" + kAnother + "\n" + kAnother + "\n");
 
   // Esc at the second disk's prompt ends the command with -41 after a good first run.
@@ -363,7 +417,8 @@ TEST(ZorinitDialogue, FormatAnotherDiskTakesOnlyYOrN) {
 
 TEST(ZorinitDialogue, TheSummaryAndTheProgressRowAsTheyAreShown) {
   TempDir dir;
-  ProgramResult r = zortool(dir, dir.file("a.img"), {{"ZORINIT", "A:", "/M3", "/VMYDISK"}, "x", {}});
+  ProgramResult r =
+      zortool(dir, dir.file("a.img"), {{"ZORINIT", "A:", "/M3", "/VMYDISK"}, "x", {}});
   std::vector<std::string> lines = screen(r.out);
   // After the identification: the summary, an empty line, the prompt and the row's last state.
   std::vector<std::string> expected = {
@@ -376,10 +431,12 @@ TEST(ZorinitDialogue, TheSummaryAndTheProgressRowAsTheyAreShown) {
       kDone + std::string(57 - kDone.size(), ' '),
   };
   ASSERT_GE(lines.size(), expected.size() + 3);
-  EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.begin() + 3 + static_cast<long>(expected.size())),
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 3,
+                                     lines.begin() + 3 + static_cast<long>(expected.size())),
             expected);
   // The row wrote the directory note at the progress position before it was blanked.
-  EXPECT_NE(r.out.find("\rFormatting --    Creating ZOR directory structure...\r"), std::string::npos);
+  EXPECT_NE(r.out.find("\rFormatting --    Creating ZOR directory structure...\r"),
+            std::string::npos);
   EXPECT_EQ(r.status, 0);  // the end of the input answers N
 }
 

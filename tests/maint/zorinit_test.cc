@@ -116,8 +116,10 @@ TEST(InitSummary, LinesForADoubleSidedAndASingleSidedDisk) {
 
 TEST(FormatResults, Messages) {
   EXPECT_EQ(format_result_message(0, 80), "formatting completed.");
-  EXPECT_EQ(format_result_message(1, 5), "Formatting error at track 5. Please use another disk or retry.");
-  EXPECT_EQ(format_result_message(2, 0), "Error writing ZOR directory at track 0. Please use another disk or retry.");
+  EXPECT_EQ(format_result_message(1, 5),
+            "Formatting error at track 5. Please use another disk or retry.");
+  EXPECT_EQ(format_result_message(2, 0),
+            "Error writing ZOR directory at track 0. Please use another disk or retry.");
   EXPECT_EQ(format_result_message(3, 0), "User aborted formatting.");
   EXPECT_EQ(format_result_message(4, 0), "No disk in drive or can't access disk, please retry.");
   EXPECT_EQ(format_result_message(6, 0), "The disk is write-protected. Unprotect it and retry.");
@@ -135,7 +137,8 @@ TEST(InitRun, AFailureOnTracksZeroToThreeIsTriedOnceMore) {
   struct Case {
     int cylinder;  // the cylinder whose verify fails
     int result, track, runs;
-  } cases[] = {{3, FORMAT_TRACK_FAILED, 3, 2}, {4, FORMAT_TRACK_FAILED, 4, 1}, {-1, FORMAT_OK, 80, 1}};
+  } cases[] = {
+      {3, FORMAT_TRACK_FAILED, 3, 2}, {4, FORMAT_TRACK_FAILED, 4, 1}, {-1, FORMAT_OK, 80, 1}};
   DriveDriverScope pc_driver(DRIVE_PC, &kPcFloppyDriver);
   for (const Case& c : cases) {
     TempDir dir;

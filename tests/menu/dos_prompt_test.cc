@@ -1,12 +1,13 @@
 // The DOS command prompt in process: the line runs through the shell, the screen comes back cell
 // for cell, a cancelled line is kept for next time, and a shell that fails is said so.
+#include "menu/dos_prompt.h"
+
 #include <cstdlib>
 #include <cstring>
 
-#include "menu/dos_prompt.h"
 #include "menu/list_picker.h"
-#include "screen_fixture.h"
 #include "platform/dos_find.h"
+#include "screen_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -34,7 +35,10 @@ TEST_F(DosPrompt, RunsTheLineAndPutsTheScreenBack) {
   std::vector<VideoCell> before = cells();
   std::string file = dir_.file("FILE");
   // Alt-D, the command, Enter, a key after it ran, then the key the screen gets.
-  console_script_input("\x1b" "decho hello > '" + file + "'\rxz");
+  console_script_input(
+      "\x1b"
+      "decho hello > '" +
+      file + "'\rxz");
   EXPECT_EQ(read_key(), 'z');
   EXPECT_EQ(read_file(file), "hello\n");
   EXPECT_TRUE(cells() == before);
@@ -46,7 +50,10 @@ TEST_F(DosPrompt, RunsTheLineAndPutsTheScreenBack) {
 TEST_F(DosPrompt, ACancelledLineStaysForTheNextTime) {
   std::vector<VideoCell> before = cells();
   // (Esc followed by a letter would be Alt and the letter, so "!" comes after it.)
-  console_script_input("\x1b" "dtouch never" + std::string(kEsc) + "!");
+  console_script_input(
+      "\x1b"
+      "dtouch never" +
+      std::string(kEsc) + "!");
   EXPECT_EQ(read_key(), '!');
   EXPECT_TRUE(cells() == before);
   EXPECT_FALSE(g_list.stale);
@@ -55,7 +62,9 @@ TEST_F(DosPrompt, ACancelledLineStaysForTheNextTime) {
   std::string file = dir_.file("again");
   std::string line = "touch '" + file + "'";
   std::memcpy(g_dos_command, line.data(), line.size());
-  console_script_input("\x1b" "d\rxq");
+  console_script_input(
+      "\x1b"
+      "d\rxq");
   EXPECT_EQ(read_key(), 'q');
   EXPECT_TRUE(dos_file_state(file).exists);
 }
@@ -66,7 +75,8 @@ TEST(ShellLine, FailuresAreSaid) {
   const char* old = std::getenv("SHELL");
   std::string saved = old ? old : "";
   setenv("SHELL", "/nonexistent/sh", 1);
-  EXPECT_EQ(run_shell_line("true"), "The DOS command could not be started: no shell /nonexistent/sh.");
+  EXPECT_EQ(run_shell_line("true"),
+            "The DOS command could not be started: no shell /nonexistent/sh.");
   if (old) {
     setenv("SHELL", saved.c_str(), 1);
   } else {

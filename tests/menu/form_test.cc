@@ -56,8 +56,7 @@ TEST(FormTables, TextsFitTheirFields) {
   EXPECT_EQ(form_def(0).fields.size(), 7u);
   EXPECT_EQ(form_def(1).fields.size(), 8u);
   EXPECT_EQ(form_field_index(1, ROLE_DRIVE), 2);
-  EXPECT_EQ(form_def(0).fields[6].choices.size(),
-            zor_to_dos_settings().size());
+  EXPECT_EQ(form_def(0).fields[6].choices.size(), zor_to_dos_settings().size());
   EXPECT_EQ(form_def(1).fields[6].choices.size(), dos_to_zor_settings().size());
 }
 
@@ -335,15 +334,11 @@ TEST(FormOptions, UserTypeValidation) {
     const char* implementation;
     bool valid;
   } cases[] = {
-      {"E94B", "hhhhhhhh", true},    // both at their defaults
-      {"1234", "hhhhhhhh", false},   // a changed type needs its implementation
-      {"E94B", "00000010", false},   // an implementation needs a changed type
-      {"1234", "00000010", true},
-      {"0   ", "00000010", false},
-      {"ffff", "00000010", false},
-      {"FFFF", "1       ", false},
-      {"12g4", "00000010", false},
-      {"abcd", "1h      ", true},
+      {"E94B", "hhhhhhhh", true},   // both at their defaults
+      {"1234", "hhhhhhhh", false},  // a changed type needs its implementation
+      {"E94B", "00000010", false},  // an implementation needs a changed type
+      {"1234", "00000010", true},  {"0   ", "00000010", false}, {"ffff", "00000010", false},
+      {"FFFF", "1       ", false}, {"12g4", "00000010", false}, {"abcd", "1h      ", true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(user_type_values_valid(c.type, c.implementation), c.valid)

@@ -1,12 +1,13 @@
 // The menu's hex dump viewer and block editor over an in-memory disk: pages, soft keys, edits in
 // both columns, undo, refused and confirmed writes. "Alt-D" in a script takes a snapshot of the
 // screen at that point (the DOS prompt hook), so a test sees the screen mid-dump.
+#include "menu/hex_screen.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "core/error_codes.h"
 #include "maint/hex_dump.h"
-#include "menu/hex_screen.h"
 #include "screen_fixture.h"
 #include "support/scripted_ui.h"
 #include "volume/block_device.h"
@@ -15,7 +16,9 @@
 
 namespace {
 
-const std::string kLook = "\x1b" "d";
+const std::string kLook =
+    "\x1b"
+    "d";
 
 struct Snapshot {
   std::vector<std::string> rows;  // all 25
@@ -143,7 +146,7 @@ TEST_F(HexScreen, AWriteProtectedDiskKeepsItsBytesAndSaysSo) {
   EXPECT_EQ(g_snaps[0].rows[22].substr(0, 61),
             "Destination disk is write-protected. Unprotect it and re-try.");
   EXPECT_EQ(g_snaps[0].row22_attrs[0], ATTR_ERROR);
-  EXPECT_EQ(g_snaps[1].rows[22], std::string(80, ' '));  // gone with the next key
+  EXPECT_EQ(g_snaps[1].rows[22], std::string(80, ' '));       // gone with the next key
   EXPECT_EQ(g_snaps[1].rows[6].substr(0, 10), "000000: ff");  // the edit stays on the screen
   EXPECT_TRUE(changes().empty());
   EXPECT_GE(g_beeps, 1);
@@ -192,9 +195,9 @@ TEST_F(HexScreen, CursorMovesOverTheBlockAndWraps) {
   std::string keys = std::string(kF4) + kEnd + "xy" + kLook + kF8;
   EXPECT_EQ(dump(1, 1, keys), 0);
   ASSERT_EQ(g_snaps.size(), 1u);
-  EXPECT_EQ(g_snaps[0].rows[21].substr(53, 2), "78");   // byte 255 is 'x'
+  EXPECT_EQ(g_snaps[0].rows[21].substr(53, 2), "78");  // byte 255 is 'x'
   EXPECT_EQ(g_snaps[0].rows[21][72], 'x');
-  EXPECT_EQ(g_snaps[0].rows[6][57], 'y');                   // byte 0 is 'y'
+  EXPECT_EQ(g_snaps[0].rows[6][57], 'y');  // byte 0 is 'y'
   EXPECT_EQ(g_snaps[0].rows[6].substr(8, 2), "79");
   int row = 0;
   int col = 0;

@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{MOUSE_LIST_PICKER, 4, 71, 20, kNothing},
         ClickCase{MOUSE_LIST_PICKER, 4, 24, 10, kNothing},  // a column separator
         ClickCase{MOUSE_LIST_PICKER, 4, 40, 10, kNothing},
-        ClickCase{MOUSE_LIST_PICKER, 4, 30, 7, KEY_UP}, ClickCase{MOUSE_LIST_PICKER, 4, 8, 7, KEY_UP},
+        ClickCase{MOUSE_LIST_PICKER, 4, 30, 7, KEY_UP},
+        ClickCase{MOUSE_LIST_PICKER, 4, 8, 7, KEY_UP},
         ClickCase{MOUSE_LIST_PICKER, 4, 30, 21, KEY_DOWN},
         ClickCase{MOUSE_LIST_PICKER, 4, 8, 14, KEY_LEFT},
         ClickCase{MOUSE_LIST_PICKER, 4, 72, 9, KEY_RIGHT},
@@ -123,7 +124,14 @@ TEST_F(Input, AltDRunsTheDosPromptInTheMenuOnly) {
   static int prompts = 0;
   prompts = 0;
   g_dos_prompt = [] { ++prompts; };
-  console_script_input("\x1b" "d" "a" "\x1b" "db" "\x1b" "dc");
+  console_script_input(
+      "\x1b"
+      "d"
+      "a"
+      "\x1b"
+      "db"
+      "\x1b"
+      "dc");
   EXPECT_EQ(read_key(), 'a');
   EXPECT_EQ(prompts, 1);
   g_dos_commands_allowed = false;  // a list picker is open: it beeps
@@ -135,7 +143,9 @@ TEST_F(Input, AltDRunsTheDosPromptInTheMenuOnly) {
   g_run.command_line = 0;
   g_dos_commands_allowed = true;
   g_dos_prompt_open = true;  // inside the prompt Alt-D is an ordinary key
-  console_script_input("\x1b" "d");
+  console_script_input(
+      "\x1b"
+      "d");
   EXPECT_EQ(read_key(), KEY_ALT_D);
 }
 
@@ -150,7 +160,7 @@ TEST_F(Input, PollAbortStopsOnEscAndOnF8OnlyWhileACommandRuns) {
       {"ab\x1b", false, ABORT_USER},
       {std::string("a") + kF8, false, ABORT_NONE},
       {std::string("a") + kF8, true, ABORT_USER},
-      {click(75, 23), true, ABORT_USER},   // a click on the F8 box
+      {click(75, 23), true, ABORT_USER},  // a click on the F8 box
       {click(75, 23), false, ABORT_NONE},
       {click(45, 23), true, ABORT_NONE},
       {click(45, 23) + "a" + click(10, 10) + "\x1b", false, ABORT_USER},  // all of it is read

@@ -1,10 +1,12 @@
 // The list picker over a host directory: its pages for short and long lists, the keys at the
 // edges, clicks, and what a pick hands back.
-#include <cstring>
+#include "menu/list_picker.h"
+
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include "menu/dos_prompt.h"
-#include "menu/list_picker.h"
 #include "screen_fixture.h"
 #include "support/temp_dir.h"
 
@@ -80,14 +82,15 @@ TEST_F(ListPicker, KeysAtTheEdgesAndThePageMovingByAColumn) {
     int first;
   };
   const Case cases[] = {
-      {std::string(kUp), 12, 0},                          // top of a column to its bottom
+      {std::string(kUp), 12, 0},  // top of a column to its bottom
       {std::string(kDown) + kDown + kUp, 1, 0},
       {std::string(kRight) + kRight + kRight, 39, 0},
       // Right from the fourth column: the last entry, alone at the top of the new last column.
       {std::string(kRight) + kRight + kRight + kRight, 52, 13},
-      {std::string(kRight) + kRight + kRight + kRight + kDown, 52, 13},  // last: to its column's top
+      {std::string(kRight) + kRight + kRight + kRight + kDown, 52,
+       13},  // last: to its column's top
       {std::string(kRight) + kRight + kRight + kRight + kLeft + kLeft + kLeft + kLeft, 0, 0},
-      {std::string(kLeft), 0, 0},                         // beeps and stays
+      {std::string(kLeft), 0, 0},  // beeps and stays
       {std::string(kRight) + kRight + kRight + kRight + kUp, 52, 13},
       {"\r", 0, 0},
   };

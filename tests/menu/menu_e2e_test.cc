@@ -29,8 +29,11 @@ std::string make_image(const TempDir& dir, int files) {
 }
 
 std::vector<std::pair<std::string, std::string>> drive_env(const std::string& image) {
-  return {{"ZORTOOLRC", "/dev/null"}, {"ZOR_A", image}, {"ZOR_B", ""},
-          {"ZOR_EXP1", ""},          {"ZOR_EXP2", ""}};
+  return {{"ZORTOOLRC", "/dev/null"},
+          {"ZOR_A", image},
+          {"ZOR_B", ""},
+          {"ZOR_EXP1", ""},
+          {"ZOR_EXP2", ""}};
 }
 
 // A command on drive A: on the command line, for checking what the menu did.
@@ -50,8 +53,8 @@ class MenuScreen : public ::testing::Test {
  protected:
   void start(int files) {
     image_ = make_image(dir_, files);
-    tmux_ = std::make_unique<TmuxSession>(std::vector<std::string>{ZORTOOL_PATH},
-                                          drive_env(image_), dir_.path());
+    tmux_ = std::make_unique<TmuxSession>(std::vector<std::string>{ZORTOOL_PATH}, drive_env(image_),
+                                          dir_.path());
     ASSERT_TRUE(tmux_->ok());
     expect_text("MAIN MENU");
   }
@@ -79,7 +82,8 @@ TEST_F(MenuScreen, MainMenuPaintsMovesAndLeavesWithEsc) {
   EXPECT_EQ(rows[6], "           Copy ZOR file(s) or an entire ZOR disk to a DOS disk/directory.");
   EXPECT_EQ(rows[19], "   ZOR Initialize");
   EXPECT_EQ(rows[20], "           Initialize disk in QV ZOR format.");
-  EXPECT_EQ(rows[22], "Move the highlight to the desired function using the cursor keys or a mouse.");
+  EXPECT_EQ(rows[22],
+            "Move the highlight to the desired function using the cursor keys or a mouse.");
   EXPECT_EQ(rows[24], "Press [Alt]-[D] to execute a DOS command within this program.");
 
   // The highlight (black on light grey) is on item 0; Down moves it, a click on item 3 too.

@@ -99,13 +99,13 @@ TEST_F(MenuScreenTest, MainMenuHighlightByKeysAndClicks) {
     std::string keys;
     int opened;
   } cases[] = {
-      {keys({kUp, "\r"}), 1},                                      // Up from item 0 wraps to 7
+      {keys({kUp, "\r"}), 1},  // Up from item 0 wraps to 7
       {keys({kDown, kDown, kDown, kDown, kDown, kDown, kDown, "\r"}), 1},
       {keys({kDown, kDown, kDown, kDown, kDown, kDown, "\r"}), 0},  // item 6 is a form
       {"\x1b[<0;6;20M\x1b[<0;6;20M", 1},  // a click moves there, a second one opens it
       {"\x1b[<0;6;20M", 0},
       {"\x1b[<0;40;20M\r", 0},  // a click beside the item box is nothing
-      {keys({kUp, "x"}), 0},     // other keys beep
+      {keys({kUp, "x"}), 0},    // other keys beep
   };
   for (const Case& c : cases) {
     g_zorinit_opened = 0;

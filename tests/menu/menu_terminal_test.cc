@@ -1,6 +1,5 @@
 // The menu's DOS command prompt and list picker on a real terminal (tmux).
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <string>

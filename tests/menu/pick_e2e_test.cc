@@ -25,7 +25,10 @@ TEST(PickerInForms, F6ListsTheDiskAndThePickFillsTheNameAndCopyAs) {
   TempDir dir;
   std::string image = image_with_files(dir, 3);
   TmuxSession t({ZORTOOL_PATH},
-                {{"ZORTOOLRC", "/dev/null"}, {"ZOR_A", image}, {"ZOR_B", ""}, {"ZOR_EXP1", ""},
+                {{"ZORTOOLRC", "/dev/null"},
+                 {"ZOR_A", image},
+                 {"ZOR_B", ""},
+                 {"ZOR_EXP1", ""},
                  {"ZOR_EXP2", ""}},
                 dir.path());
   ASSERT_TRUE(t.ok());

@@ -20,10 +20,10 @@ TEST_F(Screen, PutTextWrapsBreaksAndCountsRows) {
   };
   const Case cases[] = {
       {"", 0, 0, 1, "   ", "   ", "   "},
-      {"abcdefg", 0, 3, 3, "abc", "def", "g  "},  // the wrap width goes on at column 3
-      {"abc", 0, 3, 1, "abc", "   ", "   "},      // exactly the width: no further row
+      {"abcdefg", 0, 3, 3, "abc", "def", "g  "},       // the wrap width goes on at column 3
+      {"abc", 0, 3, 1, "abc", "   ", "   "},           // exactly the width: no further row
       {"ab\ncd\r\nef", 0, 0, 4, "ab ", "cd ", "   "},  // CR and LF each take a row
-      {"ab\0cd"sv, 0, 0, 1, "ab ", "   ", "   "},       // stops at NUL
+      {"ab\0cd"sv, 0, 0, 1, "ab ", "   ", "   "},      // stops at NUL
       {"ab\ncdef", 5, 0, 2, "ab ", "cd ", "   "},      // the line break counts too
   };
   for (const Case& c : cases) {
@@ -194,12 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
         LabelCase{6, kOnlyBlock, "WRITE/CHANGES|||UNDO/CHANGES||||HEX DUMP/MENU"},
         LabelCase{7, kPlain, "OK to/UPDATE|||||||DON'T/WRITE"},
         LabelCase{8, kPlain, "RETRY/|||||||ZORINIT/MENU"},
-        LabelCase{11, kPlain, "|||||||STOP/FORMAT"},
-        LabelCase{12, kPlain, "|||||||/CONTINUE"},
+        LabelCase{11, kPlain, "|||||||STOP/FORMAT"}, LabelCase{12, kPlain, "|||||||/CONTINUE"},
         LabelCase{13, kPlain, "||||START/FORMAT|||STOP/FORMAT"},
         LabelCase{14, kPlain, "||||/MORE|||ZOR CAT/MENU"},
-        LabelCase{15, kPlain, "|||||||/CONTINUE"},
-        LabelCase{16, kPlain, "|||/YES|/ NO|||"},
+        LabelCase{15, kPlain, "|||||||/CONTINUE"}, LabelCase{16, kPlain, "|||/YES|/ NO|||"},
         LabelCase{17, kPlain, "|||||||STOP/UTILITY"},
         LabelCase{18, kPlain, "||||EXECUTE/DOS CMD|||CANCEL/DOS CMD"}));
 

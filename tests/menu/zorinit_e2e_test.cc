@@ -12,8 +12,11 @@
 namespace {
 
 std::vector<std::pair<std::string, std::string>> drive_env(const std::string& image) {
-  return {{"ZORTOOLRC", "/dev/null"}, {"ZOR_A", image}, {"ZOR_B", ""},
-          {"ZOR_EXP1", ""},          {"ZOR_EXP2", ""}};
+  return {{"ZORTOOLRC", "/dev/null"},
+          {"ZOR_A", image},
+          {"ZOR_B", ""},
+          {"ZOR_EXP1", ""},
+          {"ZOR_EXP2", ""}};
 }
 
 ProgramResult zortool(const std::string& image, std::vector<std::string> args,
@@ -42,8 +45,8 @@ TEST(ZorinitFromTheMenu, MakesTheImageTheCommandLineMakes) {
     ASSERT_TRUE(t.wait_for("(disk capacity =   770 KB)", 10, &last)) << last;
     ASSERT_TRUE(t.wait_for(" 184 files", 10, &last)) << last;
     t.keys({"F5"});
-    ASSERT_TRUE(t.wait_for("Warning: formatting will erase all data from the disk in drive A:", 10,
-                           &last))
+    ASSERT_TRUE(
+        t.wait_for("Warning: formatting will erase all data from the disk in drive A:", 10, &last))
         << last;
     t.keys({"F5"});
     ASSERT_TRUE(t.wait_for("Formatting completed", 30, &last)) << last;
@@ -56,8 +59,8 @@ TEST(ZorinitFromTheMenu, MakesTheImageTheCommandLineMakes) {
     ASSERT_EQ(t.wait_exit(), 0);
   }
   std::string line_image = dir.file("line.imd");
-  ASSERT_EQ(zortool(line_image, {"ZORINIT", "A:", "/M3", "/S3", "/D184", "/VE2E_1"}, "\nn\n").status,
-            0);
+  ASSERT_EQ(
+      zortool(line_image, {"ZORINIT", "A:", "/M3", "/S3", "/D184", "/VE2E_1"}, "\nn\n").status, 0);
   ProgramResult from_menu = zortool(menu_image, {"ZORSTATUS", "A:"});
   ProgramResult from_line = zortool(line_image, {"ZORSTATUS", "A:"});
   EXPECT_EQ(from_menu.status, 0) << from_menu.err;

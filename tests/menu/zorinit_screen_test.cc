@@ -1,13 +1,14 @@
 // The initialisation screen against the cell array: its layout, the field keys and clicks, the
 // warning, a run on an in-memory drive with its progress and result, STOP FORMAT between
 // tracks, and the external drive search. "Alt-D" in a script takes a snapshot of the screen.
+#include "menu/zorinit_screen.h"
+
 #include <string>
 #include <vector>
 
 #include "core/error_codes.h"
 #include "menu/menu.h"
 #include "menu/menu_console.h"
-#include "menu/zorinit_screen.h"
 #include "screen_fixture.h"
 #include "volume/drive_driver.h"
 #include "volume/drive_table.h"
@@ -15,7 +16,9 @@
 
 namespace {
 
-const std::string kLook = "\x1b" "d";
+const std::string kLook =
+    "\x1b"
+    "d";
 // Keys after P come once the screen waits for them (a run and its warning drop keys typed ahead).
 const std::string P(1, kScriptPause);
 constexpr const char* kF2 = "\x1bOQ";
@@ -95,9 +98,9 @@ struct FakeBus {
     return true;
   }
 };
-constexpr DriveDriver kFakeBus{nullptr,       nullptr, nullptr, nullptr,       nullptr,
-                               nullptr,       nullptr, FakeBus::find, nullptr, FakeBus::scan,
-                               FakeBus::summary};
+constexpr DriveDriver kFakeBus{nullptr, nullptr,       nullptr,         nullptr,
+                               nullptr, nullptr,       nullptr,         FakeBus::find,
+                               nullptr, FakeBus::scan, FakeBus::summary};
 
 class ZorinitScreen : public MenuScreen {
  protected:
@@ -173,8 +176,8 @@ TEST_F(ZorinitScreen, FieldKeysStepWrapAndRestore) {
       {std::string(kDown) + kF2 + kDown + kF1, 2, " 1024 bytes   (disk capacity =  1540 KB)"},
       {std::string(kDown) + kF2 + kDown + kF1 + kUp + kF1 + kDown, 2,
        "  256 bytes   (disk capacity =   264 KB)"},
-      {std::string(kDown) + kF2 + kDown + kDown + kDown + kF2 + kF4 + kF4 + kF4 + kF1 + "\r\r\r",
-       4, " 112 files"},
+      {std::string(kDown) + kF2 + kDown + kDown + kDown + kF2 + kF4 + kF4 + kF4 + kF1 + "\r\r\r", 4,
+       " 112 files"},
       // A 5 1/4-inch disk keeps 256-byte sectors.
       {std::string(kDown) + kDown + kF1, 2, "  256 bytes   (disk capacity =   264 KB)"},
       // Interleave: 2 down to 1, then wraps to 15; from 15 up wraps to 1.
@@ -213,7 +216,8 @@ TEST_F(ZorinitScreen, WarningLeftWithF8FormatsNothing) {
   const Snapshot& w = g_snaps[0];
   EXPECT_TRUE(at(w, 20, 1, "Warning: formatting will erase all data from the disk in drive A:"));
   EXPECT_EQ(w.attrs[20][1], ATTR_ERROR);
-  EXPECT_TRUE(at(w, 21, 1, "Insert a disk in drive -- press [F5] to start or press [F8] to abort."));
+  EXPECT_TRUE(
+      at(w, 21, 1, "Insert a disk in drive -- press [F5] to start or press [F8] to abort."));
   EXPECT_TRUE(has(keys_of(w), "START") && has(keys_of(w), "STOP") && has(keys_of(w), "FORMAT"));
   EXPECT_TRUE(at(w, 8, 0, "Drive:           A:        Disk type:       5 1/4\" flexible"));
   EXPECT_TRUE(at(w, 10, 0, "Directory size:  112       Volume label:    QVZOR "));
@@ -268,13 +272,15 @@ TEST_F(ZorinitScreen, F8StopsBetweenTracksAndFailuresShowTheirMessage) {
   FakeFormat::fail_track = 5;
   run(kF5 + P + kF5 + P + kLook + kF8);
   ASSERT_EQ(g_snaps.size(), 2u);
-  EXPECT_TRUE(at(g_snaps[1], 21, 1, "Formatting error at track 5. Please use another disk or retry."));
+  EXPECT_TRUE(
+      at(g_snaps[1], 21, 1, "Formatting error at track 5. Please use another disk or retry."));
 }
 
 TEST_F(ZorinitScreen, ExternalDriveSearchAndChoice) {
   run(kF6 + kLook + kF1 + kLook + kF6 + kF5 + P + kLook + kF8 + P + kF8);
   ASSERT_EQ(g_snaps.size(), 3u);
-  EXPECT_TRUE(at(g_snaps[0], 20, 1, "Searching for external disk drives ....  1 drive units found."));
+  EXPECT_TRUE(
+      at(g_snaps[0], 20, 1, "Searching for external disk drives ....  1 drive units found."));
   EXPECT_EQ(session_.drive_count, 2);
   // The external drive: interleave 1, no CONFIG key, F6 beeps; its summary line.
   EXPECT_EQ(value(g_snaps[1], 0, 8), " 700,0: ");

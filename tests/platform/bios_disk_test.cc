@@ -91,7 +91,8 @@ TEST_F(BiosDisk, FindsSectorsByIdSizeAndRate) {
     ASSERT_EQ(disk_set_media_type(0, c.media_type), 0);
     Table table(c.size_code, c.last_sector);
     std::fill(buffer.begin(), buffer.end(), 0xAA);
-    EXPECT_EQ(bios_disk_read(0, c.cylinder, c.head, c.sector, c.count, buffer.data()), c.ax) << c.what;
+    EXPECT_EQ(bios_disk_read(0, c.cylinder, c.head, c.sector, c.count, buffer.data()), c.ax)
+        << c.what;
     if (c.ax == 0x0001 && c.size_code == 1) {
       EXPECT_EQ(buffer[0], c.sector) << c.what;
     }
@@ -162,18 +163,21 @@ TEST_F(BiosDisk, FormatLaysDownTheIdListAndTheImageKeepsIt) {
   Table table(2, 9);
   disk_set_media_type(0, 1);
   EXPECT_EQ(bios_disk_read(0, 0, 0, 1, 1, buffer), 0x0200);
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find(path + " does not exist"), std::string::npos);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find(path + " does not exist"),
+            std::string::npos);
 
   // Nine 512-byte sectors in interleave 2, the sector IDs as a formatter hands them over.
   const int order[9] = {1, 6, 2, 7, 3, 8, 4, 9, 5};
   for (int h = 0; h < 2; ++h) {
     std::vector<uint8_t> ids;
-    for (int s : order) ids.insert(ids.end(), {0, static_cast<uint8_t>(h), static_cast<uint8_t>(s), 2});
+    for (int s : order)
+      ids.insert(ids.end(), {0, static_cast<uint8_t>(h), static_cast<uint8_t>(s), 2});
     table.bytes[7] = 0x50;
     table.bytes[8] = 0xF6;
     disk_trace_start();
     EXPECT_EQ(bios_disk_format(0, 0, h, 9, ids.data()), 0);
-    EXPECT_EQ(disk_trace_lines().at(0), "format A: 0/" + std::to_string(h) + " x9 N=2 gap=80 fill=F6 250 -> 00");
+    EXPECT_EQ(disk_trace_lines().at(0),
+              "format A: 0/" + std::to_string(h) + " x9 N=2 gap=80 fill=F6 250 -> 00");
   }
   EXPECT_EQ(bios_disk_verify(0, 0, 1, 1, 9), 0x0009);
   std::memset(buffer, 0x5A, sizeof buffer);

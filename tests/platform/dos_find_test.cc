@@ -1,12 +1,12 @@
 // The DOS directory search and path rules on the host file system.
-#include <sys/stat.h>
+#include "platform/dos_find.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/dos_find.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -19,10 +19,10 @@ struct MatchCase {
 
 TEST(DosWildcard, MatchesWithoutRegardToCase) {
   const MatchCase cases[] = {
-      {"*.raw", "prog.RAW", true},   {"PROG.RAW", "prog.raw", true}, {"p?og.*", "PROG.txt", true},
-      {"*.*", "noext", true},        {"prog.*", "prog", true},       {"*.raw", "prog.raw.bak", false},
-      {"?", "ab", false},            {"a*b*c", "aXXbYYbc", true},    {"a*b*c", "aXXbYYbd", false},
-      {"*", ".hidden", true},        {"prog", "prog.raw", false},    {"*.p41", "x.P41", true},
+      {"*.raw", "prog.RAW", true}, {"PROG.RAW", "prog.raw", true}, {"p?og.*", "PROG.txt", true},
+      {"*.*", "noext", true},      {"prog.*", "prog", true},       {"*.raw", "prog.raw.bak", false},
+      {"?", "ab", false},          {"a*b*c", "aXXbYYbc", true},    {"a*b*c", "aXXbYYbd", false},
+      {"*", ".hidden", true},      {"prog", "prog.raw", false},    {"*.p41", "x.P41", true},
   };
   for (const MatchCase& c : cases)
     EXPECT_EQ(dos_wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;

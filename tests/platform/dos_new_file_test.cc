@@ -123,7 +123,8 @@ TEST_F(DosNewFileTest, NeverOverwritesAFileThatAppearedMeanwhile) {
 // was, until the flush; then all of them at once. A set dropped unflushed leaves nothing.
 TEST_F(DosNewFileTest, FinishedFilesGetTheirNamesTogetherAtTheFlush) {
   write_file(dir.file("OLD"), "old");
-  auto finish = [&](DosCommits* commits, const std::string& name, const std::string& data, bool replace) {
+  auto finish = [&](DosCommits* commits, const std::string& name, const std::string& data,
+                    bool replace) {
     DosNewFile file;
     ASSERT_EQ(file.create(dir.file(name)), 0);
     ASSERT_EQ(file.write(bytes(data), data.size()), 0);
@@ -143,7 +144,9 @@ TEST_F(DosNewFileTest, FinishedFilesGetTheirNamesTogetherAtTheFlush) {
   EXPECT_EQ(commits.size(), 3);
   Names waiting = names_in(dir.path());
   EXPECT_EQ(waiting.size(), 4u);
-  EXPECT_EQ(std::count_if(waiting.begin(), waiting.end(), [](const std::string& n) { return n[0] == '.'; }), 3);
+  EXPECT_EQ(std::count_if(waiting.begin(), waiting.end(),
+                          [](const std::string& n) { return n[0] == '.'; }),
+            3);
   EXPECT_EQ(read_file(dir.file("OLD")), "old");
   int kept = -1;
   ASSERT_EQ(commits.flush(&kept), 0);
@@ -202,13 +205,15 @@ TEST_F(DosNewFileTest, CreateInAMissingDirectory) {
 TEST_F(DosNewFileTest, FaultRulesFailTheCallsTheyName) {
   std::vector<DosFault> faults;
   std::string error;
-  ASSERT_TRUE(dos_fault_parse("write:nth=2:from:error=full,create:error=denied,read:nth=1", &faults, &error))
+  ASSERT_TRUE(dos_fault_parse("write:nth=2:from:error=full,create:error=denied,read:nth=1", &faults,
+                              &error))
       << error;
   ASSERT_EQ(faults.size(), 3u);
   EXPECT_EQ(faults[0].call, DOS_CALL_WRITE);
   EXPECT_EQ(faults[0].nth, 2);
   EXPECT_TRUE(faults[0].from_then_on);
-  for (const char* bad : {"wrte", "write:nth=0", "write:nth=x", "write:error=nope", "write:later"}) {
+  for (const char* bad :
+       {"wrte", "write:nth=0", "write:nth=x", "write:error=nope", "write:later"}) {
     std::vector<DosFault> none;
     EXPECT_FALSE(dos_fault_parse(bad, &none, &error)) << bad;
     EXPECT_FALSE(error.empty());

@@ -20,13 +20,17 @@ class Environment {
   void set(const char* name, const std::optional<std::string>& value) {
     const char* old = std::getenv(name);
     saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
   }
   ~Environment() {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
-      else unsetenv(it->first.c_str());
+      if (it->second)
+        setenv(it->first.c_str(), it->second->c_str(), 1);
+      else
+        unsetenv(it->first.c_str());
     }
   }
 
@@ -37,14 +41,15 @@ class Environment {
 TEST(DriveConfig, ReadsDriveLines) {
   DriveMap map;
   std::string error;
-  ASSERT_TRUE(parse_drive_config("# drives of the lab\n"
-                                 "drive A: file=disks/a.imd   # relative to this file\n"
-                                 "\n"
-                                 "  drive b: file=\"/my disks/b.img\" readonly class=1 heads=1\n"
-                                 "drive EXP2 file=~/e.imd\n"
-                                 "device COM1: file=/dev/ttyUSB0\n"
-                                 "device lpt2 file=report.txt\n",
-                                 "/etc/zortoolrc", &map, &error))
+  ASSERT_TRUE(
+      parse_drive_config("# drives of the lab\n"
+                         "drive A: file=disks/a.imd   # relative to this file\n"
+                         "\n"
+                         "  drive b: file=\"/my disks/b.img\" readonly class=1 heads=1\n"
+                         "drive EXP2 file=~/e.imd\n"
+                         "device COM1: file=/dev/ttyUSB0\n"
+                         "device lpt2 file=report.txt\n",
+                         "/etc/zortoolrc", &map, &error))
       << error;
   EXPECT_EQ(map.drive[0].path, "/etc/disks/a.imd");
   EXPECT_FALSE(map.drive[0].readonly);
@@ -72,11 +77,13 @@ TEST(DriveConfig, MalformedLinesNameFileAndLine) {
       {"device COM1:", "rc:1: device COM1: needs file=PATH"},
       {"device prn file=a\ndevice PRN: file=b", "rc:2: device PRN: is mapped twice"},
       {"\ndrive", "rc:2: a drive name (A:, B:, EXP1: or EXP2:) must follow \"drive\""},
-      {"drive C: file=x", "rc:1: \"C:\" is not a drive (A:, B:, EXP1:, EXP2: or an address such as 700:)"},
+      {"drive C: file=x",
+       "rc:1: \"C:\" is not a drive (A:, B:, EXP1:, EXP2: or an address such as 700:)"},
       {"drive A: readonly", "rc:1: drive A: needs file=PATH"},
       {"drive A: file=x class=3", "rc:1: \"class=3\" is not understood"},
       {"drive A: file=\"x", "rc:1: a quote is not closed"},
-      {"drive A: file=x\n# fine\ndrive a: file=y", "rc:3: drive A: is mapped twice (first at rc:1)"},
+      {"drive A: file=x\n# fine\ndrive a: file=y",
+       "rc:3: drive A: is mapped twice (first at rc:1)"},
   };
   for (const Case& c : cases) {
     DriveMap map;
@@ -89,11 +96,12 @@ TEST(DriveConfig, MalformedLinesNameFileAndLine) {
 TEST(DriveConfig, ExternalDriveLines) {
   DriveMap map;
   std::string error;
-  ASSERT_TRUE(parse_drive_config("drive 700: file=work.img\n"
-                                 "drive 700,1: file=/d/other.img readonly fixed blocksize=512\n"
-                                 "drive 700,0,1 file=v1.img nomedium blocks=4000 busy=1500\n"
-                                 "drive 1007: file=far.img removable\n",
-                                 "/etc/zortoolrc", &map, &error))
+  ASSERT_TRUE(
+      parse_drive_config("drive 700: file=work.img\n"
+                         "drive 700,1: file=/d/other.img readonly fixed blocksize=512\n"
+                         "drive 700,0,1 file=v1.img nomedium blocks=4000 busy=1500\n"
+                         "drive 1007: file=far.img removable\n",
+                         "/etc/zortoolrc", &map, &error))
       << error;
   ASSERT_EQ(map.external.size(), 4u);
   const ExternalMapping& a = map.external[0];
@@ -128,12 +136,14 @@ TEST(DriveConfig, ExternalDriveLines) {
       {"drive 700,0,8: file=x", "rc:1: \"700,0,8:\": the volume is 0 to 7"},
       {"drive 700,a: file=x", "rc:1: \"700,a:\" is not an external address"},
       {"drive 700,0,0,0: file=x", "rc:1: \"700,0,0,0:\" is not an external address"},
-      {"drive 700: file=x blocksize=2048", "rc:1: \"blocksize=2048\": the block size is 256, 512 or 1024"},
+      {"drive 700: file=x blocksize=2048",
+       "rc:1: \"blocksize=2048\": the block size is 256, 512 or 1024"},
       {"drive 700: file=x blocks=0", "rc:1: \"blocks=0\": blocks= takes"},
       {"drive 700: file=x busy=soon", "rc:1: \"busy=soon\": busy= takes"},
       {"drive 700: file=x heads=1", "rc:1: \"heads=1\" is not understood"},
       {"drive 700: readonly", "rc:1: drive 700: needs file=PATH"},
-      {"drive 700: file=x\ndrive 700,0,0: file=y", "rc:2: drive 700: is mapped twice (first at rc:1)"},
+      {"drive 700: file=x\ndrive 700,0,0: file=y",
+       "rc:2: drive 700: is mapped twice (first at rc:1)"},
   };
   for (const Case& k : cases) {
     DriveMap m;
@@ -206,13 +216,15 @@ TEST(DriveConfig, SearchOrderAndEnvironment) {
 
   env.set("ZORTOOLRC", dir.file("missing"));
   EXPECT_FALSE(load_drive_map(&map, &error));
-  EXPECT_EQ(error, "cannot read the configuration file " + dir.file("missing") + ": No such file or directory");
+  EXPECT_EQ(error, "cannot read the configuration file " + dir.file("missing") +
+                       ": No such file or directory");
 }
 
 TEST(DiskFaultRules, ParseAndRefuse) {
   std::vector<DiskFault> faults;
   std::string error;
-  ASSERT_TRUE(disk_fault_parse("verify:cyl=78:head=1, write:nth=3:from:status=0x10,save:drive=B", &faults, &error))
+  ASSERT_TRUE(disk_fault_parse("verify:cyl=78:head=1, write:nth=3:from:status=0x10,save:drive=B",
+                               &faults, &error))
       << error;
   ASSERT_EQ(faults.size(), 3u);
   EXPECT_EQ(faults[0].function, DISK_VERIFY);

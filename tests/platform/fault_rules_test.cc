@@ -14,7 +14,10 @@ TEST(FaultRules, BothHooksReadTheCountingWordsAlike) {
     const char* counting;  // appended to "write"
     int nth;
     bool from;
-  } cases[] = {{"", 0, false}, {":nth=3", 3, false}, {":nth=2:from", 2, true}, {":from:nth=7", 7, true},
+  } cases[] = {{"", 0, false},
+               {":nth=3", 3, false},
+               {":nth=2:from", 2, true},
+               {":from:nth=7", 7, true},
                {":nth=1000000", 1000000, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.counting);
@@ -48,8 +51,8 @@ TEST(FaultRules, KillIsAWordOfBoth) {
 }
 
 TEST(FaultRules, TheSameMistakesAreRefusedByBoth) {
-  for (const char* bad : {"write:nth=0", "write:nth=x", "write:nth=", "write:nth", "write:from=1", "write::nth=2",
-                          "nth=2", ":nth=2", "write:nth=1000001", "write:later"}) {
+  for (const char* bad : {"write:nth=0", "write:nth=x", "write:nth=", "write:nth", "write:from=1",
+                          "write::nth=2", "nth=2", ":nth=2", "write:nth=1000001", "write:later"}) {
     SCOPED_TRACE(bad);
     std::vector<DiskFault> disk;
     std::vector<DosFault> dos;
@@ -57,7 +60,8 @@ TEST(FaultRules, TheSameMistakesAreRefusedByBoth) {
     EXPECT_FALSE(disk_fault_parse(bad, &disk, &disk_error));
     EXPECT_FALSE(dos_fault_parse(bad, &dos, &dos_error));
     EXPECT_EQ(disk_error, dos_error);  // one parser, one message
-    EXPECT_NE(disk_error.find(bad[0] == ':' || bad[0] == 'n' ? "no call" : "cannot understand"), std::string::npos)
+    EXPECT_NE(disk_error.find(bad[0] == ':' || bad[0] == 'n' ? "no call" : "cannot understand"),
+              std::string::npos)
         << disk_error;
     EXPECT_TRUE(disk.empty() && dos.empty());  // nothing of a refused text is kept
   }
@@ -68,11 +72,13 @@ TEST(FaultRules, CountsTheNthCallOnceOrFromThenOn) {
     int nth;
     bool from;
     const char* fails;  // of calls 1..6
-  } cases[] = {{0, false, "xxxxxx"}, {3, false, "..x..."}, {3, true, "..xxxx"}, {1, true, "xxxxxx"}};
+  } cases[] = {
+      {0, false, "xxxxxx"}, {3, false, "..x..."}, {3, true, "..xxxx"}, {1, true, "xxxxxx"}};
   for (const Case& c : cases) {
     int seen = 0;
     std::string fails;
-    for (int call = 0; call < 6; ++call) fails += count_fault_call(c.nth, c.from, &seen) ? 'x' : '.';
+    for (int call = 0; call < 6; ++call)
+      fails += count_fault_call(c.nth, c.from, &seen) ? 'x' : '.';
     EXPECT_EQ(fails, c.fails) << c.nth << " " << c.from;
   }
 }

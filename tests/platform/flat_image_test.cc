@@ -27,7 +27,8 @@ class FlatImage : public ::testing::Test {
 
   // Reads sector `number` of (c, h) with the given size code at the flat layout's rate.
   int read(int c, int h, int number, int size_code, int rate_type, uint8_t* buffer) {
-    uint8_t table[11] = {0xDF, 0x02, 0x25, static_cast<uint8_t>(size_code), 32, 24, 0xFF, 0x2C, 0xFF, 0x0F, 0x08};
+    uint8_t table[11] = {0xDF, 0x02, 0x25, static_cast<uint8_t>(size_code), 32, 24, 0xFF, 0x2C,
+                         0xFF, 0x0F, 0x08};
     dos_set_disk_table_vector(table);
     disk_set_media_type(0, rate_type);
     int ax = bios_disk_read(0, c, h, number, 1, buffer);
@@ -56,7 +57,9 @@ TEST_F(FlatImage, EverySizeOfTheTableImpliesItsGeometry) {
     start(path, l.heads);
     std::vector<uint8_t> buffer(1024);
     int rate = l.kind == 4 ? 3 : 1;
-    EXPECT_EQ(read(l.cylinders - 1, l.heads - 1, l.first_sector + l.sectors - 1, l.size_code, rate, buffer.data()), 0x0001);
+    EXPECT_EQ(read(l.cylinders - 1, l.heads - 1, l.first_sector + l.sectors - 1, l.size_code, rate,
+                   buffer.data()),
+              0x0001);
     EXPECT_EQ(buffer[0], 0x77);
     EXPECT_EQ(read(0, 0, l.first_sector + l.sectors, l.size_code, rate, buffer.data()), 0x0400);
     EXPECT_EQ(read(l.cylinders, 0, l.first_sector, l.size_code, rate, buffer.data()), 0x0200)
@@ -78,7 +81,8 @@ TEST_F(FlatImage, OtherSizesAreRefusedNamingTheFileAndTheSizes) {
        "short.img is 737279 bytes long; a flat image must be 270,336, 286,720, 630,784, 655,360, "
        "709,632, 737,280, 788,480, 819,200, 1,261,568, 1,310,720, 1,419,264, 1,474,560, "
        "1,576,960 or 1,638,400 bytes"},
-      {"one.img", 737280, 1, "one.img is 737280 bytes long; a single-sided flat image must be 270,336 bytes"},
+      {"one.img", 737280, 1,
+       "one.img is 737280 bytes long; a single-sided flat image must be 270,336 bytes"},
       {"other.bin", 1000, 2, "other.bin is neither a disk image libdsk reads nor a flat image"},
   };
   for (const Case& c : cases) {

@@ -3,10 +3,9 @@
 #include "platform/image_lock.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -33,7 +32,9 @@ TEST(ImageLock, SharedLocksGoTogetherAnExclusiveOneGoesAlone) {
   EXPECT_EQ(take(second, path, false), ImageLock::kLocked);
   std::string message;
   bool waited = false;
-  EXPECT_EQ(writer.acquire(path, true, 100, [&] { waited = true; }, &message), ImageLock::kBusy);
+  EXPECT_EQ(writer.acquire(
+                path, true, 100, [&] { waited = true; }, &message),
+            ImageLock::kBusy);
   EXPECT_TRUE(waited);
   EXPECT_EQ(message, path + " is in use by another program; try again when it has finished");
   first.release();
@@ -57,7 +58,8 @@ TEST(ImageLock, AWaiterWhoseImageWasReplacedLocksTheNewFile) {
   ImageLock waiter;
   auto result = std::async(std::launch::async, [&] {
     std::string message;
-    return waiter.acquire(path, true, 10000, [&] { waiting.set_value(); }, &message);
+    return waiter.acquire(
+        path, true, 10000, [&] { waiting.set_value(); }, &message);
   });
   waiting.get_future().wait();
   // ...the first replaces the image and ends, while a third has locked the new file.

@@ -47,7 +47,8 @@ TEST(ImdRates, AFileThatIsNotAnImdImageIsRefusedUntouched) {
   TempDir dir;
   std::string path = dir.file("x.imd");
   // A track record of 16 sectors that ends after its header.
-  std::string text = std::string("IMD 1.18: comment\x1a", 18) + std::string("\x05\x00\x00\x10\x01", 5);
+  std::string text =
+      std::string("IMD 1.18: comment\x1a", 18) + std::string("\x05\x00\x00\x10\x01", 5);
   write_file(path, text);
   TrackSet tracks;
   std::string error;
@@ -81,8 +82,10 @@ TEST(ImdCheck, DamagedImagesAreRefusedWithWhatIsWrong) {
        path + ": a damaged IMD image: the track record at offset " + at +
            " has the sector size code 7, which no drive can have"},
       {"cut short", sound.substr(0, first + 30),
-       path + ": a damaged IMD image: it ends inside the track record at offset " + at + " (cut short?)"},
-      {"no comment end", "IMD 1.18: no end mark", path + ": a damaged IMD image: its comment has no end mark"},
+       path + ": a damaged IMD image: it ends inside the track record at offset " + at +
+           " (cut short?)"},
+      {"no comment end", "IMD 1.18: no end mark",
+       path + ": a damaged IMD image: its comment has no end mark"},
       // Not an image at all: libdsk's answer is no missing file.
       {"empty", "", path + ": libdsk knows no disk image format that fits it"},
   };

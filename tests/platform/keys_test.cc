@@ -39,9 +39,13 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"\x1b[2~", true, KEY_INSERT, 4},
                       KeyCase{"\x1b[3~", true, KEY_DELETE, 4},
                       KeyCase{"\x1b[5~", true, KEY_PGUP, 4}, KeyCase{"\x1b[6~", true, KEY_PGDN, 4},
-                      KeyCase{"\x1b" "d", true, KEY_ALT_D, 2},
+                      KeyCase{"\x1b"
+                              "d",
+                              true, KEY_ALT_D, 2},
                       // From a script, Esc followed by a letter is two keys.
-                      KeyCase{"\x1b" "d", false, KEY_ESC, 1},
+                      KeyCase{"\x1b"
+                              "d",
+                              false, KEY_ESC, 1},
                       KeyCase{"\x1b[A", false, KEY_UP, 3},
                       // Unknown sequences are taken whole and ignored.
                       KeyCase{"\x1b[99~", true, 0, 5},
@@ -93,16 +97,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // SGR: button; column; row (from 1), M press, m release.
         MouseCase{"\x1b[<0;3;6M", 0, 0, 2, 5, 9}, MouseCase{"\x1b[<2;80;25M", 0, 1, 79, 24, 11},
-        MouseCase{"\x1b[<16;1;1M", 0, 0, 0, 0, 10},  // Ctrl held: still the left button
-        MouseCase{"\x1b[<0;3;6m", 0, -1, 0, 0, 9},   // release
-        MouseCase{"\x1b[<1;3;6M", 0, -1, 0, 0, 9},   // middle button
+        MouseCase{"\x1b[<16;1;1M", 0, 0, 0, 0, 10},   // Ctrl held: still the left button
+        MouseCase{"\x1b[<0;3;6m", 0, -1, 0, 0, 9},    // release
+        MouseCase{"\x1b[<1;3;6M", 0, -1, 0, 0, 9},    // middle button
         MouseCase{"\x1b[<32;3;6M", 0, -1, 0, 0, 10},  // motion with a button held
         MouseCase{"\x1b[<64;3;6M", 0, -1, 0, 0, 10},  // wheel
         MouseCase{"\x1b[<0;81;6M", 0, -1, 0, 0, 10},  // right of the screen
-        MouseCase{"\x1b[<0;5;26M", 0, -1, 0, 0, 10},   // below it
+        MouseCase{"\x1b[<0;5;26M", 0, -1, 0, 0, 10},  // below it
         MouseCase{"\x1b[<0;0;6M", 0, -1, 0, 0, 9},
-        MouseCase{"\x1b[<0;3M", 0, -1, 0, 0, 7},      // a field missing
-        MouseCase{"\x1b[<0;3;6", 0, -1, 0, 0, 8},     // cut short, nothing more coming
+        MouseCase{"\x1b[<0;3M", 0, -1, 0, 0, 7},       // a field missing
+        MouseCase{"\x1b[<0;3;6", 0, -1, 0, 0, 8},      // cut short, nothing more coming
         MouseCase{"\x1b[<0;3\x1b[A", 0, -1, 0, 0, 6},  // cut short by the next key
         MouseCase{"\x1b[<0;99999999999;6M", 0, -1, 0, 0, 19},
         // X10: ESC [ M, then button, column, row, each + 32.
@@ -112,7 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
         MouseCase{"\xe4", KEY_ALT_D, -1, 0, 0, 1}, MouseCase{"\xc3\xa4", 0xC3, -1, 0, 0, 1},
         MouseCase{"\xe4\xb8\x80", 0xE4, -1, 0, 0, 1},
         // Keys still decode as before.
-        MouseCase{"\x1b[A", KEY_UP, -1, 0, 0, 3}, MouseCase{"\x1b" "d", KEY_ALT_D, -1, 0, 0, 2}));
+        MouseCase{"\x1b[A", KEY_UP, -1, 0, 0, 3},
+        MouseCase{"\x1b"
+                  "d",
+                  KEY_ALT_D, -1, 0, 0, 2}));
 
 TEST(DecodeInput, WaitsForTheRestOfAReport) {
   std::size_t used = 99;

@@ -18,10 +18,12 @@ TEST(ReportDevices, TargetsOfThisPc) {
     const char* path;
     bool spooler;
   } cases[] = {
-      {0, true, "", true},             // PRN: the default printer through lp
+      {0, true, "", true},            // PRN: the default printer through lp
       {0, false, "/dev/lp0", false},  // ... or the first port without a spooler
-      {1, true, "/dev/lp0", false},   {2, false, "/dev/lp1", false},
-      {3, false, "/dev/ttyS0", false}, {4, true, "/dev/ttyS1", false},
+      {1, true, "/dev/lp0", false},
+      {2, false, "/dev/lp1", false},
+      {3, false, "/dev/ttyS0", false},
+      {4, true, "/dev/ttyS1", false},
   };
   for (const Case& c : cases) {
     ReportTarget t = report_target(c.device, map, c.lp);
@@ -36,7 +38,7 @@ TEST(ReportDevices, TargetsOfThisPc) {
 TEST(ReportDevices, MappedFilesAreProbedAndAppended) {
   TempDir dir;
   DriveMap map;
-  map.device[3] = dir.file("com1.txt");        // made on first use
+  map.device[3] = dir.file("com1.txt");          // made on first use
   map.device[4] = dir.file("missing/com2.txt");  // its folder does not exist
   map.device[1] = dir.path();                    // a folder cannot be written to
   bool available[kReportDevices] = {};

@@ -32,7 +32,8 @@ int main() {
   console_init();
   if (video_open() != 0) return 254;
   video_set_mode(video_get_mode());
-  put(0, 0, 0x1F, "probe pid " + std::to_string(getpid()) + " mode " + std::to_string(video_get_mode()));
+  put(0, 0, 0x1F,
+      "probe pid " + std::to_string(getpid()) + " mode " + std::to_string(video_get_mode()));
   put(1, 0, 0x07, "\xC9\xCD\xBB\xBA\x18\x19\x1A\x1B\xB0\xDB end");
   put(2, 0, 0x70, "highlight");
   put(2, 10, 0xF0, "blink");
@@ -46,8 +47,9 @@ int main() {
       int x = 0;
       int y = 0;
       if (mouse_presses(b, &x, &y) > 0)
-        put(5, 0, 0x07, "press " + std::to_string(++presses) + " button " + std::to_string(b) +
-                            " at " + std::to_string(x) + "," + std::to_string(y) + "   ");
+        put(5, 0, 0x07,
+            "press " + std::to_string(++presses) + " button " + std::to_string(b) + " at " +
+                std::to_string(x) + "," + std::to_string(y) + "   ");
     }
     if (!keyboard_waiting()) continue;
     int key = keyboard_read();

@@ -35,11 +35,11 @@ TEST(ScreenTerminal, PaintsKeysClicksAndRestores) {
     std::vector<std::string> keys;
     const char* shown;
   };
-  for (const KeyCase& k : {KeyCase{{"F5"}, "key 3F00"}, KeyCase{{"F1"}, "key 3B00"},
-                           KeyCase{{"Up"}, "key 4800"}, KeyCase{{"PageDown"}, "key 5100"},
-                           KeyCase{{"M-d"}, "key 2000"}, KeyCase{{"Escape"}, "key 001B"},
-                           KeyCase{{"Enter"}, "key 000D"}, KeyCase{{"BSpace"}, "key 0008"},
-                           KeyCase{{"a"}, "key 0061"}}) {
+  for (const KeyCase& k :
+       {KeyCase{{"F5"}, "key 3F00"}, KeyCase{{"F1"}, "key 3B00"}, KeyCase{{"Up"}, "key 4800"},
+        KeyCase{{"PageDown"}, "key 5100"}, KeyCase{{"M-d"}, "key 2000"},
+        KeyCase{{"Escape"}, "key 001B"}, KeyCase{{"Enter"}, "key 000D"},
+        KeyCase{{"BSpace"}, "key 0008"}, KeyCase{{"a"}, "key 0061"}}) {
     t.keys(k.keys);
     EXPECT_TRUE(t.wait_for(k.shown)) << k.shown << "\n" << t.screen();
   }
@@ -67,7 +67,8 @@ TEST(ScreenTerminal, PaintsKeysClicksAndRestores) {
 }
 
 TEST(ScreenTerminal, NoColourIsMonochromeAndNoMouseOnRequest) {
-  TmuxSession t(quoted(kProbe) + "; echo status=$?; sleep 60", {{"NO_COLOR", "1"}, {"ZOR_NOMOUSE", "1"}});
+  TmuxSession t(quoted(kProbe) + "; echo status=$?; sleep 60",
+                {{"NO_COLOR", "1"}, {"ZOR_NOMOUSE", "1"}});
   ASSERT_TRUE(t.ok());
   ASSERT_TRUE(t.wait_for("no mouse")) << t.screen();
   EXPECT_NE(t.screen().find("mode 7"), std::string::npos);

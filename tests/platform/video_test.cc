@@ -1,7 +1,7 @@
 // Code page 437 characters and CGA attributes as a terminal shows them; the size refusal.
-#include <gtest/gtest.h>
-
 #include "platform/video.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -10,13 +10,12 @@ TEST(Cp437, BoxArrowAndBlockCharactersBecomeUnicode) {
     uint8_t cp437;
     char32_t unicode;
   };
-  for (Case c : {Case{0x00, U' '}, Case{'A', U'A'}, Case{0x7F, U'\u2302'}, Case{0xCD, U'\u2550'},
-                 Case{0xBA, U'\u2551'}, Case{0xDA, U'\u250C'}, Case{0xD9, U'\u2518'},
-                 Case{0xC4, U'\u2500'}, Case{0xB3, U'\u2502'}, Case{0xD1, U'\u2564'},
-                 Case{0xCF, U'\u2567'}, Case{0x18, U'\u2191'}, Case{0x19, U'\u2193'},
-                 Case{0x1A, U'\u2192'}, Case{0x1B, U'\u2190'}, Case{0xB0, U'\u2591'},
-                 Case{0xDB, U'\u2588'}, Case{0x81, U'\u00FC'}, Case{0xE1, U'\u00DF'},
-                 Case{0xFF, U'\u00A0'}})
+  for (Case c :
+       {Case{0x00, U' '},      Case{'A', U'A'},       Case{0x7F, U'\u2302'}, Case{0xCD, U'\u2550'},
+        Case{0xBA, U'\u2551'}, Case{0xDA, U'\u250C'}, Case{0xD9, U'\u2518'}, Case{0xC4, U'\u2500'},
+        Case{0xB3, U'\u2502'}, Case{0xD1, U'\u2564'}, Case{0xCF, U'\u2567'}, Case{0x18, U'\u2191'},
+        Case{0x19, U'\u2193'}, Case{0x1A, U'\u2192'}, Case{0x1B, U'\u2190'}, Case{0xB0, U'\u2591'},
+        Case{0xDB, U'\u2588'}, Case{0x81, U'\u00FC'}, Case{0xE1, U'\u00DF'}, Case{0xFF, U'\u00A0'}})
     EXPECT_EQ(cp437_to_unicode(c.cp437), c.unicode) << std::hex << int(c.cp437);
 }
 
@@ -26,10 +25,10 @@ TEST(Cp437, LineCharactersHaveAnAlternateSetLetterAndAnAsciiStandIn) {
     char acs;
     char ascii;
   };
-  for (Case c : {Case{0xCD, 'q', '='}, Case{0xC4, 'q', '-'}, Case{0xBA, 'x', '|'},
-                 Case{0xDA, 'l', '+'}, Case{0xD9, 'j', '+'}, Case{0xD1, 'w', '+'},
-                 Case{0x18, '-', '^'}, Case{0x1A, '+', '>'}, Case{0xDB, '0', '#'},
-                 Case{'A', 0, 'A'}, Case{0x81, 0, '?'}, Case{0x00, 0, ' '}})
+  for (Case c :
+       {Case{0xCD, 'q', '='}, Case{0xC4, 'q', '-'}, Case{0xBA, 'x', '|'}, Case{0xDA, 'l', '+'},
+        Case{0xD9, 'j', '+'}, Case{0xD1, 'w', '+'}, Case{0x18, '-', '^'}, Case{0x1A, '+', '>'},
+        Case{0xDB, '0', '#'}, Case{'A', 0, 'A'}, Case{0x81, 0, '?'}, Case{0x00, 0, ' '}})
     EXPECT_EQ((std::pair{cp437_to_acs(c.cp437), cp437_to_ascii(c.cp437)}),
               (std::pair{c.acs, c.ascii}))
         << std::hex << int(c.cp437);

@@ -2,9 +2,6 @@
 // sector by sector, libdsk images through a temporary file renamed at shutdown.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,7 +56,8 @@ class WriteSafety : public ::testing::Test {
 
   std::vector<std::string> folder_entries() {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      names.push_back(e.path().filename());
     return names;
   }
 
@@ -96,7 +94,9 @@ TEST_F(WriteSafety, FlatImageTakesARequestsRunOfSectorsAtItsEnd) {
     std::vector<uint8_t> data(256, value);
     return bios_disk_write(0, 0, 0, sector, 1, data.data());
   };
-  auto sectors = [&](int first, int count) { return read_file(path).substr(first * 256, count * 256); };
+  auto sectors = [&](int first, int count) {
+    return read_file(path).substr(first * 256, count * 256);
+  };
   start(path);
   disk_trace_start();
   bios_disk_request_begin(0);
@@ -104,7 +104,8 @@ TEST_F(WriteSafety, FlatImageTakesARequestsRunOfSectorsAtItsEnd) {
   EXPECT_EQ(write(1, 0x22), 0x0001);
   EXPECT_EQ(sectors(0, 2), blank.substr(0, 512)) << "the run waits";
   EXPECT_EQ(write(5, 0x33), 0x0001);
-  EXPECT_EQ(sectors(0, 2), std::string(256, 0x11) + std::string(256, 0x22)) << "out before sector 5";
+  EXPECT_EQ(sectors(0, 2), std::string(256, 0x11) + std::string(256, 0x22))
+      << "out before sector 5";
   EXPECT_EQ(write(6, 0x44), 0x0001);
   EXPECT_EQ(sectors(5, 2), blank.substr(0, 512));
   EXPECT_EQ(bios_disk_request_end(0), DISK_OK);
@@ -115,7 +116,8 @@ TEST_F(WriteSafety, FlatImageTakesARequestsRunOfSectorsAtItsEnd) {
   write_image(make_disk(zor_layout(1, 1)), path, "flat");
   start(path);
   disk_trace_start();
-  for (auto [sector, value] : {std::pair{0, 0x11}, {1, 0x22}, {5, 0x33}, {6, 0x44}}) write(sector, static_cast<uint8_t>(value));
+  for (auto [sector, value] : {std::pair{0, 0x11}, {1, 0x22}, {5, 0x33}, {6, 0x44}})
+    write(sector, static_cast<uint8_t>(value));
   EXPECT_EQ(disk_trace_lines(), in_request);
   EXPECT_EQ(sectors(5, 1), std::string(256, 0x33)) << "outside a request each sector goes at once";
   disk_trace_stop();
@@ -160,8 +162,9 @@ TEST_F(WriteSafety, FlatImageThatCannotTakeANewLayoutSaysWhatItHolds) {
     disk_service_shutdown();
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(disk_service_save_failed());
-    EXPECT_NE(said.find(write_first ? "the file holds what was written in its own layout, the rest is lost"
-                                    : "the file is left as it was"),
+    EXPECT_NE(said.find(write_first
+                            ? "the file holds what was written in its own layout, the rest is lost"
+                            : "the file is left as it was"),
               std::string::npos)
         << said;
     EXPECT_EQ(read_file(path) == original, !write_first);
@@ -238,7 +241,8 @@ TEST_F(WriteSafety, LibdskImageIsSavedIntoTheFileThePathNames) {
 TEST_F(WriteSafety, StaleTemporaryFilesOfTheImageGoUnderTheLock) {
   const std::string path = dir.file("a.imd");
   write_image(make_disk(zor_layout(1, 1)), path, "imd");
-  for (const char* name : {".a.imd.Xy12Zq", ".a.imd.held01", ".a.imd.bak", ".a.imd.Xy12Z", ".b.imd.Xy12Zq"})
+  for (const char* name :
+       {".a.imd.Xy12Zq", ".a.imd.held01", ".a.imd.bak", ".a.imd.Xy12Z", ".b.imd.Xy12Zq"})
     write_file(dir.file(name), "left over");
   ASSERT_EQ(symlink("a.imd", dir.file(".a.imd.link01").c_str()), 0);
   int held = open(dir.file(".a.imd.held01").c_str(), O_RDONLY | O_CLOEXEC);
@@ -247,8 +251,8 @@ TEST_F(WriteSafety, StaleTemporaryFilesOfTheImageGoUnderTheLock) {
   EXPECT_EQ(bios_disk_read(0, 0, 0, 0, 1, std::vector<uint8_t>(256).data()), 0x0001);
   std::vector<std::string> names = folder_entries();
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{".a.imd.Xy12Z", ".a.imd.bak", ".a.imd.held01", ".a.imd.link01",
-                                             ".b.imd.Xy12Zq", "a.imd"}));
+  EXPECT_EQ(names, (std::vector<std::string>{".a.imd.Xy12Z", ".a.imd.bak", ".a.imd.held01",
+                                             ".a.imd.link01", ".b.imd.Xy12Zq", "a.imd"}));
   close(held);
 }
 

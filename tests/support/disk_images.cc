@@ -78,15 +78,21 @@ const ImageSector* TestDisk::sector(int cylinder, int head, int number) const {
 }
 
 void TestDisk::remove_track(int cylinder, int head) {
-  std::erase_if(tracks, [&](const ImageTrack& t) { return t.cylinder == cylinder && t.head == head; });
+  std::erase_if(tracks,
+                [&](const ImageTrack& t) { return t.cylinder == cylinder && t.head == head; });
 }
 
 DiskLayout zor_layout(int kind, int size_code) {
   DiskLayout l;
   l.size_code = size_code;
   switch (kind) {
-    case 1: l.cylinders = 33; break;
-    case 2: l.cylinders = 66; l.heads = 1; break;
+    case 1:
+      l.cylinders = 33;
+      break;
+    case 2:
+      l.cylinders = 66;
+      l.heads = 1;
+      break;
     default:
       l.cylinders = 77;
       l.first_sector = 1;
@@ -135,18 +141,33 @@ void put_blocks(TestDisk& disk, const DiskLayout& l, uint32_t block, const std::
 std::string get_blocks(const TestDisk& disk, const DiskLayout& l, uint32_t block, uint32_t count) {
   std::string out;
   for (uint32_t b = block; b < block + count; ++b) {
-    const ImageSector* s =
-        find_block_sector(const_cast<TestDisk&>(disk), l, b / static_cast<uint32_t>(l.blocks_per_sector()));
-    out.append(reinterpret_cast<const char*>(s->data.data()) + (b % static_cast<uint32_t>(l.blocks_per_sector())) * 256, 256);
+    const ImageSector* s = find_block_sector(const_cast<TestDisk&>(disk), l,
+                                             b / static_cast<uint32_t>(l.blocks_per_sector()));
+    out.append(reinterpret_cast<const char*>(s->data.data()) +
+                   (b % static_cast<uint32_t>(l.blocks_per_sector())) * 256,
+               256);
   }
   return out;
 }
 
 std::vector<uint8_t> info_sector(int sectors, int size_code, int interleave, int size_bytes) {
   std::vector<uint8_t> s(static_cast<std::size_t>(size_bytes), 0xFF);
-  const uint8_t head[16] = {0x50, 0x02, 0x88, static_cast<uint8_t>(sectors), static_cast<uint8_t>(size_code),
-                            static_cast<uint8_t>(interleave), 0x02, 0x01, 0xA3, 0x01, 0xA3, 0xE6,
-                            0x32, 0x16, 0x32, 0xFF};
+  const uint8_t head[16] = {0x50,
+                            0x02,
+                            0x88,
+                            static_cast<uint8_t>(sectors),
+                            static_cast<uint8_t>(size_code),
+                            static_cast<uint8_t>(interleave),
+                            0x02,
+                            0x01,
+                            0xA3,
+                            0x01,
+                            0xA3,
+                            0xE6,
+                            0x32,
+                            0x16,
+                            0x32,
+                            0xFF};
   std::memcpy(s.data(), head, sizeof head);
   return s;
 }
@@ -166,7 +187,8 @@ void add_info_track(TestDisk* disk, const DiskLayout& l) {
       s.sector = static_cast<uint8_t>(97 + i);
       s.size_code = static_cast<uint8_t>(l.size_code);
       s.data.assign(static_cast<std::size_t>(l.sector_bytes()), 0xFF);
-      if (s.sector == 98) s.data = info_sector(l.sectors, l.size_code, l.interleave, l.sector_bytes());
+      if (s.sector == 98)
+        s.data = info_sector(l.sectors, l.size_code, l.interleave, l.sector_bytes());
       t.sectors.push_back(std::move(s));
     }
     disk->tracks.push_back(std::move(t));
@@ -187,7 +209,8 @@ void write_image(const TestDisk& disk, const std::string& path, const std::strin
       std::sort(sectors.begin(), sectors.end(),
                 [](const ImageSector* a, const ImageSector* b) { return a->sector < b->sector; });
       for (const ImageSector* s : sectors) {
-        out.write(reinterpret_cast<const char*>(s->data.data()), static_cast<std::streamsize>(s->data.size()));
+        out.write(reinterpret_cast<const char*>(s->data.data()),
+                  static_cast<std::streamsize>(s->data.size()));
       }
     }
     if (!out) throw std::runtime_error("cannot write " + path);
@@ -202,8 +225,8 @@ void write_image(const TestDisk& disk, const std::string& path, const std::strin
     }
     DSK_GEOMETRY g = geometry(static_cast<int>(ids.size()), ids.empty() ? 512 : ids[0].fmt_secsize,
                               rate_for(t->rate_kbps));
-    check(dsk_pformat(d, &g, static_cast<dsk_pcyl_t>(t->cylinder), static_cast<dsk_phead_t>(t->head),
-                      ids.data(), t->fill),
+    check(dsk_pformat(d, &g, static_cast<dsk_pcyl_t>(t->cylinder),
+                      static_cast<dsk_phead_t>(t->head), ids.data(), t->fill),
           "format");
     for (std::size_t i = 0; i < t->sectors.size(); ++i) {
       const ImageSector& s = t->sectors[i];
@@ -228,7 +251,8 @@ TestDisk read_image(const std::string& path) {
       DSK_GEOMETRY g = geometry(1, 256, RATE_SD);
       dsk_psect_t count = 0;
       DSK_FORMAT* ids = nullptr;
-      if (dsk_ptrackids(d, &g, static_cast<dsk_pcyl_t>(c), static_cast<dsk_phead_t>(h), &count, &ids) != DSK_ERR_OK ||
+      if (dsk_ptrackids(d, &g, static_cast<dsk_pcyl_t>(c), static_cast<dsk_phead_t>(h), &count,
+                        &ids) != DSK_ERR_OK ||
           count == 0) {
         std::free(ids);
         continue;
@@ -248,8 +272,9 @@ TestDisk read_image(const std::string& path) {
           s.data.assign(ids[i].fmt_secsize, 0);
           DSK_GEOMETRY rg = geometry(static_cast<int>(count), ids[i].fmt_secsize, rate);
           int deleted = 0;
-          dsk_err_t e = dsk_xread(d, &rg, s.data.data(), static_cast<dsk_pcyl_t>(c), static_cast<dsk_phead_t>(h),
-                                  s.cylinder, s.head, s.sector, ids[i].fmt_secsize, &deleted);
+          dsk_err_t e = dsk_xread(d, &rg, s.data.data(), static_cast<dsk_pcyl_t>(c),
+                                  static_cast<dsk_phead_t>(h), s.cylinder, s.head, s.sector,
+                                  ids[i].fmt_secsize, &deleted);
           if (e == DSK_ERR_NOADDR && i == 0) break;  // another density
           t.sectors.push_back(std::move(s));
         }
@@ -273,7 +298,7 @@ std::vector<int> imd_track_modes(const std::string& path) {
   while (p + 5 <= bytes.size()) {
     int mode = byte(p), head = byte(p + 2), count = byte(p + 3), size = byte(p + 4);
     modes.push_back(mode);
-    p += 5 + static_cast<std::size_t>(count);     // sector numbering map
+    p += 5 + static_cast<std::size_t>(count);               // sector numbering map
     if (head & 0x80) p += static_cast<std::size_t>(count);  // cylinder map
     if (head & 0x40) p += static_cast<std::size_t>(count);  // head map
     std::size_t sector_bytes = std::size_t{128} << size;

@@ -3,9 +3,9 @@
 //
 //   DiskLayout layout = zor_layout(3, 2);          // kind 3, 512-byte sectors: 77 x 2 x 9
 //   TestDisk disk = make_disk(layout);
-//   put_blocks(disk, layout, 0, label_block);     // 256-byte blocks as the floppy driver numbers them
-//   add_info_track(&disk, layout);                 // cylinder 79, sectors 97.. (kinds 3 and 4)
-//   write_image(disk, dir.file("a.imd"), "imd");
+//   put_blocks(disk, layout, 0, label_block);     // 256-byte blocks as the floppy driver numbers
+//   them add_info_track(&disk, layout);                 // cylinder 79, sectors 97.. (kinds 3 and
+//   4) write_image(disk, dir.file("a.imd"), "imd");
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@
 
 struct ImageSector {
   uint8_t cylinder = 0, head = 0, sector = 0, size_code = 1;  // the ID; 1 = 256 bytes
-  std::vector<uint8_t> data;                                   // 128 << size_code bytes
+  std::vector<uint8_t> data;                                  // 128 << size_code bytes
 };
 
 struct ImageTrack {
@@ -37,11 +37,11 @@ struct TestDisk {
 struct DiskLayout {
   int cylinders = 33;
   int heads = 2;
-  int sectors = 16;       // per track
-  int size_code = 1;      // 1 = 256, 2 = 512, 3 = 1024 bytes
+  int sectors = 16;   // per track
+  int size_code = 1;  // 1 = 256, 2 = 512, 3 = 1024 bytes
   int first_sector = 0;
   int rate_kbps = 250;
-  int interleave = 1;     // physical order of the IDs: 1 in order, 2 every other, ...
+  int interleave = 1;  // physical order of the IDs: 1 in order, 2 every other, ...
   uint8_t fill = 0xE5;
   int sector_bytes() const { return 128 << size_code; }
   int blocks_per_sector() const { return sector_bytes() / 256; }
@@ -58,7 +58,8 @@ TestDisk make_disk(const DiskLayout& layout);
 // numbers them (track = sector / sectors per track, cylinder = track / heads, head = track mod
 // heads). put_blocks pads the bytes to whole blocks with zeros.
 void put_blocks(TestDisk& disk, const DiskLayout& layout, uint32_t block, const std::string& bytes);
-std::string get_blocks(const TestDisk& disk, const DiskLayout& layout, uint32_t block, uint32_t count);
+std::string get_blocks(const TestDisk& disk, const DiskLayout& layout, uint32_t block,
+                       uint32_t count);
 
 // The format-information sector (sector 98): signature, sectors per track, size code, interleave,
 // marker 1 at offset 9; the rest 0xFF, in 128 << size_code bytes.

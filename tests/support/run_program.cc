@@ -71,8 +71,10 @@ ProgramResult run_program(const ProgramRun& run) {
   int in_fd = in_pipe[1];
   int held_in_fd = -1;  // standard input kept open (no end of input) until the program ends
   if (run.stdin_text.empty()) {
-    if (run.keep_stdin_open) held_in_fd = in_fd;
-    else close(in_fd);
+    if (run.keep_stdin_open)
+      held_in_fd = in_fd;
+    else
+      close(in_fd);
     in_fd = -1;
   }
   int out_fd = out_pipe[0], err_fd = err_pipe[0];
@@ -109,8 +111,10 @@ ProgramResult run_program(const ProgramRun& run) {
         if (w > 0) written += static_cast<std::size_t>(w);
         if (w < 0 && errno != EAGAIN) written = run.stdin_text.size();
         if (written == run.stdin_text.size()) {
-          if (run.keep_stdin_open) held_in_fd = in_fd;
-          else close(in_fd);
+          if (run.keep_stdin_open)
+            held_in_fd = in_fd;
+          else
+            close(in_fd);
           in_fd = -1;
         }
         continue;
@@ -130,8 +134,10 @@ ProgramResult run_program(const ProgramRun& run) {
   if (err_fd >= 0) close(err_fd);
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
-  if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-  else if (WIFSIGNALED(wstatus)) result.status = 128 + WTERMSIG(wstatus);
+  if (WIFEXITED(wstatus))
+    result.status = WEXITSTATUS(wstatus);
+  else if (WIFSIGNALED(wstatus))
+    result.status = 128 + WTERMSIG(wstatus);
   return result;
 }
 

@@ -9,25 +9,25 @@
 // own mapping, faults or traces never leak into a test; `env` sets what the test needs (the
 // drive mapping among it).
 struct ProgramRun {
-  std::string path;                                  // the executable
-  std::vector<std::string> args;                     // after the program name
-  std::string stdin_text;                            // fed to standard input, then closed
-  bool keep_stdin_open = false;                      // ...or left open until the program ends
-  bool stdout_unread = false;                        // standard output is a pipe nobody reads
+  std::string path;                                      // the executable
+  std::vector<std::string> args;                         // after the program name
+  std::string stdin_text;                                // fed to standard input, then closed
+  bool keep_stdin_open = false;                          // ...or left open until the program ends
+  bool stdout_unread = false;                            // standard output is a pipe nobody reads
   std::vector<std::pair<std::string, std::string>> env;  // set (added to the test's environment)
-  std::vector<std::string> unset_env;                // removed from the environment
-  std::string cwd;                                   // working directory; empty: the test's
+  std::vector<std::string> unset_env;                    // removed from the environment
+  std::string cwd;                                       // working directory; empty: the test's
   int timeout_seconds = 60;
-  int signal_after_ms = -1;                          // send signal_number after this long
-  std::string signal_when_err_has;                   // ... or once standard error shows this
-  std::string signal_when_out_has;                   // ... or standard output
-  int signal_number = 2;                             // SIGINT
+  int signal_after_ms = -1;         // send signal_number after this long
+  std::string signal_when_err_has;  // ... or once standard error shows this
+  std::string signal_when_out_has;  // ... or standard output
+  int signal_number = 2;            // SIGINT
 };
 
 struct ProgramResult {
-  int status = -1;        // exit status, or 128 + signal number when killed
-  std::string out;        // standard output
-  std::string err;        // standard error
+  int status = -1;  // exit status, or 128 + signal number when killed
+  std::string out;  // standard output
+  std::string err;  // standard error
   bool timed_out = false;
 };
 

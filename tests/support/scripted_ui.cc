@@ -8,7 +8,8 @@ namespace {
 ScriptedUi& scripted(void* self) { return *static_cast<ScriptedUi*>(self); }
 
 bool scripted_show_line(void* self, std::string_view text, int kind) {
-  (kind == LINE_RESULT ? scripted(self).results : scripted(self).messages) += std::string(text) + "\n";
+  (kind == LINE_RESULT ? scripted(self).results : scripted(self).messages) +=
+      std::string(text) + "\n";
   return true;
 }
 
@@ -40,8 +41,17 @@ int scripted_ask(void* self, QuestionKind kind, std::string_view subject) {
 
 ScriptedUi::ScriptedUi(std::vector<int> script)
     : answers(std::move(script)),
-      ui_{this,    scripted_show_line, scripted_prompt, scripted_wait_key, scripted_poll_keys,
-          scripted_ask, nullptr, nullptr, nullptr, nullptr, nullptr},
+      ui_{this,
+          scripted_show_line,
+          scripted_prompt,
+          scripted_wait_key,
+          scripted_poll_keys,
+          scripted_ask,
+          nullptr,
+          nullptr,
+          nullptr,
+          nullptr,
+          nullptr},
       scope_(&ui_) {
   g_run.command_line = 0;
   g_abort = ABORT_NONE;

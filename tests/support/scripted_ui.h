@@ -8,7 +8,12 @@
 
 #include "core/ui.h"
 
-enum ScriptedAnswer : int { ANSWER_NO = 0, ANSWER_YES = 1, ANSWER_ESC = 2, ANSWER_YES_THEN_ESC = 3 };
+enum ScriptedAnswer : int {
+  ANSWER_NO = 0,
+  ANSWER_YES = 1,
+  ANSWER_ESC = 2,
+  ANSWER_YES_THEN_ESC = 3
+};
 
 class ScriptedUi {
  public:
@@ -20,10 +25,11 @@ class ScriptedUi {
   // Shows HEXDUMP's heading and blocks with the given functions instead of as lines.
   void set_dump_view(bool (*heading)(void*, const std::string&), int (*block)(void*, DumpBlock&));
 
-  std::vector<int> answers;  // one per question; ANSWER_YES_THEN_ESC: yes, then Esc at the next poll
+  std::vector<int>
+      answers;  // one per question; ANSWER_YES_THEN_ESC: yes, then Esc at the next poll
   std::vector<std::string> questions;  // as the menu words them
-  std::string results;   // kind 0 lines, each followed by "\n"
-  std::string messages;  // kind 1 and 2 lines
+  std::string results;                 // kind 0 lines, each followed by "\n"
+  std::string messages;                // kind 1 and 2 lines
   bool esc_at_next_poll = false;
 
  private:

@@ -47,8 +47,10 @@ std::string hex_byte(unsigned char c) {
 std::string quoted(const std::string& s) {
   std::string out = "'";
   for (char c : s) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
   }
   return out + "'";
 }
@@ -103,8 +105,8 @@ TmuxSession::TmuxSession(const std::string& command,
 void TmuxSession::start(const std::string& command,
                         std::vector<std::pair<std::string, std::string>> env, int cols, int rows) {
   rows_ = rows;
-  std::vector<std::string> args{"new-session", "-d", "-x", std::to_string(cols), "-y",
-                                std::to_string(rows)};
+  std::vector<std::string> args{"new-session",        "-d", "-x",
+                                std::to_string(cols), "-y", std::to_string(rows)};
   env.emplace_back("TERM", "xterm-256color");
   env.emplace_back("LANG", "C.UTF-8");
   for (const auto& [name, value] : env) {
@@ -115,12 +117,13 @@ void TmuxSession::start(const std::string& command,
   // The server's own options come first: no status line (the window is the whole 25 rows).
   std::vector<std::string> argv{"tmux", "-S", socket_, "-f", "/dev/null"};
   argv.insert(argv.end(), args.begin(), args.end());
-  argv.insert(argv.end(), {";", "set", "-g", "status", "off", ";", "set", "-g", "remain-on-exit",
-                           "on", ";", "set", "-g", "escape-time", "0", ";", "set", "-g",
-                           "window-size", "manual"});
+  argv.insert(
+      argv.end(),
+      {";", "set", "-g", "status",      "off", ";", "set", "-g", "remain-on-exit", "on",
+       ";", "set", "-g", "escape-time", "0",   ";", "set", "-g", "window-size",    "manual"});
   capture_output(argv);
-  ok_ = tmux({"has-session"}).find("error") == std::string::npos &&
-        !pane_value("#{pane_id}").empty();
+  ok_ =
+      tmux({"has-session"}).find("error") == std::string::npos && !pane_value("#{pane_id}").empty();
 }
 
 TmuxSession::~TmuxSession() { tmux({"kill-server"}); }
@@ -151,8 +154,8 @@ std::string TmuxSession::screen(bool with_attributes) {
 }
 
 void TmuxSession::click(int col, int row, int button) {
-  std::string at = std::to_string(button) + ";" + std::to_string(col + 1) + ";" +
-                   std::to_string(row + 1);
+  std::string at =
+      std::to_string(button) + ";" + std::to_string(col + 1) + ";" + std::to_string(row + 1);
   bytes("\x1b[<" + at + "M" + "\x1b[<" + at + "m");
 }
 

@@ -41,7 +41,8 @@ class TmuxSession {
   std::vector<std::string> rows(bool with_attributes = false);
   std::string row(int r);
   // Waits until the screen shows `text`; false after the deadline.
-  bool wait_for(const std::string& text, std::chrono::milliseconds deadline = std::chrono::seconds(10));
+  bool wait_for(const std::string& text,
+                std::chrono::milliseconds deadline = std::chrono::seconds(10));
   // The same with the deadline in seconds; at the deadline *last (when given) gets the screen.
   bool wait_for(const std::string& text, int seconds, std::string* last = nullptr);
   // Waits until `done` holds; false at the deadline.
@@ -50,7 +51,8 @@ class TmuxSession {
   int wait_exit(int seconds = 10);
   bool running();
   // Waits until the screen no longer shows `text`.
-  bool wait_gone(const std::string& text, std::chrono::milliseconds deadline = std::chrono::seconds(10));
+  bool wait_gone(const std::string& text,
+                 std::chrono::milliseconds deadline = std::chrono::seconds(10));
   // Closes the terminal under the program (the server goes; the program gets SIGHUP).
   void close_terminal();
   // Resizes the window (the program gets SIGWINCH).

@@ -59,14 +59,16 @@ bool live_files(const std::string& volume, Files* files) {
     if (e.type == TYPE_NULL) continue;
     std::size_t from = static_cast<std::size_t>(e.start) * kBlockBytes;
     std::size_t n = static_cast<std::size_t>(e.length) * kBlockBytes;
-    (*files)[trimmed_name(e)].push_back(from + n <= volume.size() ? volume.substr(from, n) : "<beyond the volume>");
+    (*files)[trimmed_name(e)].push_back(from + n <= volume.size() ? volume.substr(from, n)
+                                                                  : "<beyond the volume>");
   }
   return true;
 }
 
 std::string block_pattern(int seed, int blocks) {
   std::string s(static_cast<std::size_t>(blocks) * kBlockBytes, '\0');
-  for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<char>((i * 7 + static_cast<std::size_t>(seed) * 31) % 251);
+  for (std::size_t i = 0; i < s.size(); ++i)
+    s[i] = static_cast<char>((i * 7 + static_cast<std::size_t>(seed) * 31) % 251);
   return s;
 }
 
@@ -87,7 +89,9 @@ class FaultSweep : public ::testing::TestWithParam<const char*> {
   TempDir dir;
   Files before;
   // The parameter is the image kind, and for the kill sweep "kind/shard".
-  std::string kind() const { return std::string(GetParam()).substr(0, std::string(GetParam()).find('/')); }
+  std::string kind() const {
+    return std::string(GetParam()).substr(0, std::string(GetParam()).find('/'));
+  }
   int shard() const {
     std::string p = GetParam();
     return p.find('/') == std::string::npos ? 0 : std::stoi(p.substr(p.find('/') + 1));
@@ -106,7 +110,8 @@ class FaultSweep : public ::testing::TestWithParam<const char*> {
     for (const auto& f : files) {
       v.append(f.name, static_cast<uint32_t>(f.blocks), TYPE_DATA);
       std::string data = block_pattern(++seed, f.blocks);
-      std::memcpy(v.block(v.next_free() - static_cast<uint32_t>(f.blocks)), data.data(), data.size());
+      std::memcpy(v.block(v.next_free() - static_cast<uint32_t>(f.blocks)), data.data(),
+                  data.size());
     }
     volume_ = v.bytes;
     reset_image();
@@ -142,7 +147,8 @@ class FaultSweep : public ::testing::TestWithParam<const char*> {
   // A failed initialisation may leave the disk with no volume at all (`may_unformat`); if it
   // still holds one, the same holds as for any other command. The label is checked as the mount
   // checks it; `mount` also mounts and catalogues the image with zortool.
-  void expect_sound(const Command& c, const std::string& how, bool may_unformat = false, bool mount = false) {
+  void expect_sound(const Command& c, const std::string& how, bool may_unformat = false,
+                    bool mount = false) {
     SCOPED_TRACE(c.name + ", " + how);
     Files after;
     bool volume = live_files(volume_bytes(image(), kind()), &after);
@@ -159,9 +165,11 @@ class FaultSweep : public ::testing::TestWithParam<const char*> {
       ASSERT_FALSE(now.empty()) << name << " is gone";
       // A replacement cut short between adding the new entry and purging the old one leaves both,
       // each whole (a later OVERWRITE purges the older); any other file has one entry.
-      EXPECT_LE(now.size(), fate == REPLACED ? 2u : 1u) << name << " has " << now.size() << " live entries";
+      EXPECT_LE(now.size(), fate == REPLACED ? 2u : 1u)
+          << name << " has " << now.size() << " live entries";
       for (const std::string& d : now) {
-        bool whole = d == data[0] || (fate == REPLACED && d.substr(0, c.new_data.size()) == c.new_data);
+        bool whole =
+            d == data[0] || (fate == REPLACED && d.substr(0, c.new_data.size()) == c.new_data);
         EXPECT_TRUE(whole) << name << " is not whole (" << d.size() << " bytes)";
       }
     }
@@ -172,19 +180,30 @@ class FaultSweep : public ::testing::TestWithParam<const char*> {
   std::vector<uint8_t> volume_;
 };
 
-Command dos2zor_new() { return {"DOS2ZOR new file", {"DOS2ZOR", "in/NEW", "A:", "IMAGE"}, "", {}, ""}; }
+Command dos2zor_new() {
+  return {"DOS2ZOR new file", {"DOS2ZOR", "in/NEW", "A:", "IMAGE"}, "", {}, ""};
+}
 Command dos2zor_overwrite() {
-  return {"DOS2ZOR OVERWRITE", {"DOS2ZOR", "in/BIG", "A:", "IMAGE", "OVERWRITE"}, "", {{"BIG", REPLACED}},
+  return {"DOS2ZOR OVERWRITE",
+          {"DOS2ZOR", "in/BIG", "A:", "IMAGE", "OVERWRITE"},
+          "",
+          {{"BIG", REPLACED}},
           block_pattern(10, 4)};
 }
 Command purge() { return {"ZORPURGE", {"ZORPURGE", "A:OLD"}, "", {{"OLD", REMOVABLE}}, ""}; }
 Command zero_disk() {
-  return {"ZERODISK", {"ZERODISK", "A:"}, "y",
-          {{"KEEP1", REMOVABLE}, {"BIG", REMOVABLE}, {"KEEP2", REMOVABLE}, {"OLD", REMOVABLE}}, ""};
+  return {"ZERODISK",
+          {"ZERODISK", "A:"},
+          "y",
+          {{"KEEP1", REMOVABLE}, {"BIG", REMOVABLE}, {"KEEP2", REMOVABLE}, {"OLD", REMOVABLE}},
+          ""};
 }
 Command zorinit() {
-  return {"ZORINIT", {"ZORINIT", "A:", "/M4", "/S1"}, "\nn\n",
-          {{"KEEP1", REMOVABLE}, {"BIG", REMOVABLE}, {"KEEP2", REMOVABLE}, {"OLD", REMOVABLE}}, ""};
+  return {"ZORINIT",
+          {"ZORINIT", "A:", "/M4", "/S1"},
+          "\nn\n",
+          {{"KEEP1", REMOVABLE}, {"BIG", REMOVABLE}, {"KEEP2", REMOVABLE}, {"OLD", REMOVABLE}},
+          ""};
 }
 
 // Every medium write of the command failing in turn, once ("") or from then on (":from").
@@ -209,7 +228,9 @@ void FaultSweep::sweep_writes(const Command& c, const char* mode) {
 }
 
 TEST_P(FaultSweep, CopyOfANewFileWithEachWriteFailingOnce) { sweep_writes(dos2zor_new(), ""); }
-TEST_P(FaultSweep, CopyOfANewFileWithTheWritesFailingFromEachOn) { sweep_writes(dos2zor_new(), ":from"); }
+TEST_P(FaultSweep, CopyOfANewFileWithTheWritesFailingFromEachOn) {
+  sweep_writes(dos2zor_new(), ":from");
+}
 TEST_P(FaultSweep, OverwriteWithEachWriteFailingOnceOrFromThenOn) {
   sweep_writes(dos2zor_overwrite(), "");
   sweep_writes(dos2zor_overwrite(), ":from");
@@ -263,7 +284,11 @@ TEST_P(FaultSweep, CopyOffWithEveryHostWriteFailingInTurn) {
   // The image is only read; the host folder keeps its old BIG unless a whole new one replaced it,
   // and holds no part of a file.
   for (bool overwrite : {false, true}) {
-    Command c{overwrite ? "ZOR2DOS OVERWRITE" : "ZOR2DOS new files", {"ZOR2DOS", "A:", "out", "IMAGE"}, "", {}, ""};
+    Command c{overwrite ? "ZOR2DOS OVERWRITE" : "ZOR2DOS new files",
+              {"ZOR2DOS", "A:", "out", "IMAGE"},
+              "",
+              {},
+              ""};
     if (overwrite) c.args.push_back("OVERWRITE");
     c.writes_medium = false;
     const std::string image_before = read_file(image());
@@ -282,7 +307,8 @@ TEST_P(FaultSweep, CopyOffWithEveryHostWriteFailingInTurn) {
           if (name == "BIG" && got == "the old BIG") continue;
           // Without OVERWRITE the copy of BIG takes the next free name, BIGA.
           std::string zor_name = !overwrite && name == "BIGA" ? "BIG" : name;
-          ASSERT_TRUE(before.count(zor_name)) << "a stray file " << name << " (status " << r.status << ")";
+          ASSERT_TRUE(before.count(zor_name))
+              << "a stray file " << name << " (status " << r.status << ")";
           EXPECT_EQ(got, before[zor_name][0]) << name << " is not whole";
         }
         if (!overwrite) {
@@ -301,7 +327,8 @@ class KillSweep : public FaultSweep {};
 
 TEST_P(KillSweep, CopyOntoTheDiskKilledAt200Points) {
   mkdir(dir.file("many").c_str(), 0777);
-  for (int i = 0; i < 150; ++i) write_file(dir.file("many/F" + std::to_string(i)), block_pattern(20 + i, 1 + i % 3));
+  for (int i = 0; i < 150; ++i)
+    write_file(dir.file("many/F" + std::to_string(i)), block_pattern(20 + i, 1 + i % 3));
   Command c{"DOS2ZOR of 150 files", {"DOS2ZOR", "many", "A:", "IMAGE"}, "", {}, ""};
   int calls = clean_calls(c, "");
   ASSERT_GE(calls, 200);
@@ -312,7 +339,8 @@ TEST_P(KillSweep, CopyOntoTheDiskKilledAt200Points) {
     ProgramResult r = zortool(c, {{"ZOR_DISK_FAULT", "any:nth=" + std::to_string(n) + ":kill"}});
     EXPECT_EQ(r.status, 128 + SIGKILL) << n;
     killed += r.status == 128 + SIGKILL;
-    expect_sound(c, "killed at call " + std::to_string(n) + " of " + std::to_string(calls), false, i % 25 == 0);
+    expect_sound(c, "killed at call " + std::to_string(n) + " of " + std::to_string(calls), false,
+                 i % 25 == 0);
     // What the copy had finished is whole too.
     Files after;
     ASSERT_TRUE(live_files(volume_bytes(image(), kind()), &after));
@@ -329,6 +357,7 @@ TEST_P(KillSweep, CopyOntoTheDiskKilledAt200Points) {
 
 INSTANTIATE_TEST_SUITE_P(Images, FaultSweep, ::testing::Values("flat", "imd"));
 INSTANTIATE_TEST_SUITE_P(Images, KillSweep,
-                         ::testing::Values("flat/0", "flat/1", "flat/2", "flat/3", "imd/0", "imd/1", "imd/2", "imd/3"));
+                         ::testing::Values("flat/0", "flat/1", "flat/2", "flat/3", "imd/0", "imd/1",
+                                           "imd/2", "imd/3"));
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The row cutter: rows of hand-worked programs byte for byte (counts, checksums, sequence,
 // labels), the same rows whatever the chunks, and the rules every row of a long program keeps.
+#include "tarconv/barcode_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tarconv/barcode_rows.h"
 #include "tarconv_fixture.h"
 
 namespace tarconv_test {
@@ -14,8 +15,8 @@ namespace {
 using tarconv::BarcodeRow;
 
 struct CutRow {
-  std::string hex;    // the row's bytes, as the wand file shows them
-  long first, last;   // its program lines
+  std::string hex;   // the row's bytes, as the wand file shows them
+  long first, last;  // its program lines
 };
 
 void collect(void* context, const BarcodeRow& row) {
@@ -30,8 +31,8 @@ std::vector<BarcodeRow> cut(const Bytes& program, std::size_t piece = 256, long*
   long taken = 0;
   for (std::size_t at = 0; at < program.size() && !c.done; at += piece) {
     std::size_t n = std::min(piece, program.size() - at);
-    taken += tarconv::cut_rows(&c, reinterpret_cast<const uint8_t*>(program.data()) + at, static_cast<int>(n),
-                               collect, &rows);
+    taken += tarconv::cut_rows(&c, reinterpret_cast<const uint8_t*>(program.data()) + at,
+                               static_cast<int>(n), collect, &rows);
   }
   tarconv::finish_rows(&c, collect, &rows);
   if (used != nullptr) *used = taken;
@@ -39,7 +40,8 @@ std::vector<BarcodeRow> cut(const Bytes& program, std::size_t piece = 256, long*
 }
 
 std::string hex_of(const BarcodeRow& row) {
-  return hex_text(Bytes(reinterpret_cast<const char*>(row.bytes), static_cast<std::size_t>(row.length)));
+  return hex_text(
+      Bytes(reinterpret_cast<const char*>(row.bytes), static_cast<std::size_t>(row.length)));
 }
 
 std::vector<CutRow> described(const std::vector<BarcodeRow>& rows) {
@@ -58,7 +60,9 @@ std::string hex_functions(std::size_t n) {
 bool operator==(const CutRow& a, const CutRow& b) {
   return a.hex == b.hex && a.first == b.first && a.last == b.last;
 }
-void PrintTo(const CutRow& r, std::ostream* os) { *os << r.hex << " (" << r.first << " - " << r.last << ")"; }
+void PrintTo(const CutRow& r, std::ostream* os) {
+  *os << r.hex << " (" << r.first << " - " << r.last << ")";
+}
 
 struct RowsCase {
   const char* what;
@@ -69,19 +73,26 @@ struct RowsCase {
 TEST(BarcodeRows, HandWorkedProgramsGiveTheirRowsByteForByte) {
   // Checksums: end-around sums of bytes 1.. of every row so far (worked out by hand).
   const RowsCase cases[] = {
-      {"LBL 01, 1, END: one row of 3 + 5 bytes", bytes({0x02, 0x11, 0xC0, 0x00, 0x0D}),
+      {"LBL 01, 1, END: one row of 3 + 5 bytes",
+       bytes({0x02, 0x11, 0xC0, 0x00, 0x0D}),
        {{"F010000211C0000D", 1, 3}}},
-      {"13 bytes: one full row", functions(10) + kEnd, {{"601000" + hex_functions(10) + "C0000D", 1, 11}}},
-      {"14 bytes: the END's last byte in a second row", functions(11) + kEnd,
+      {"13 bytes: one full row",
+       functions(10) + kEnd,
+       {{"601000" + hex_functions(10) + "C0000D", 1, 11}}},
+      {"14 bytes: the END's last byte in a second row",
+       functions(11) + kEnd,
        {{"951002" + hex_functions(11) + "C000", 1, 12}, {"C311100D", 12, 12}}},
       {"an END from the 13th byte: counts 1 and 2, the held row's checksum takes the 1",
-       functions(12) + kEnd, {{"D41001" + hex_functions(12) + "C0", 1, 13}, {"131120000D", 13, 13}}},
+       functions(12) + kEnd,
+       {{"D41001" + hex_functions(12) + "C0", 1, 13}, {"131120000D", 13, 13}}},
       {"a number ending at the 13th byte leaves both counts 0",
        functions(12) + bytes({0x11, 0x40}) + kEnd,
        {{"241000" + hex_functions(12) + "11", 1, 13}, {"43110040C0000D", 14, 15}}},
-      {"a number going on into the next row", functions(12) + bytes({0x11, 0x12}) + kEnd,
+      {"a number going on into the next row",
+       functions(12) + bytes({0x11, 0x12}) + kEnd,
        {{"251001" + hex_functions(12) + "11", 1, 13}, {"26111012C0000D", 13, 14}}},
-      {"bytes after the END are not cut", bytes({0x11, 0x00, 0x12, 0xC0, 0x00, 0x0D, 0x40, 0x40}),
+      {"bytes after the END are not cut",
+       bytes({0x11, 0x00, 0x12, 0xC0, 0x00, 0x0D, 0x40, 0x40}),
        {{"011000110012C0000D", 1, 3}}},
   };
   for (const RowsCase& c : cases) {
@@ -102,18 +113,30 @@ TEST(BarcodeRows, CountsOfLongInstructionsAndInputWithoutEnd) {
   // own share, so none overflows its nibble.
   Bytes label = bytes({0xC0, 0x00, 0xFF, 0x00}) + Bytes(14, 'A');
   const CountsCase cases[] = {
-      {"an instruction over three rows", functions(12) + label + kEnd, {0x01, 0xDD, 0x40},
+      {"an instruction over three rows",
+       functions(12) + label + kEnd,
+       {0x01, 0xDD, 0x40},
        {{1, 13}, {13, 13}, {13, 14}}},
-      {"a number over three rows", functions(12) + Bytes(20, '\x11') + kEnd, {0x01, 0xDD, 0x60},
+      {"a number over three rows",
+       functions(12) + Bytes(20, '\x11') + kEnd,
+       {0x01, 0xDD, 0x60},
        {{1, 13}, {13, 13}, {13, 14}}},
-      {"no END, the last full row ends in a number", functions(25) + bytes({0x11}), {0x00, 0x00},
+      {"no END, the last full row ends in a number",
+       functions(25) + bytes({0x11}),
+       {0x00, 0x00},
        {{1, 13}, {14, 26}}},
-      {"no END, the last full row ends inside an instruction", functions(25) + bytes({0x90}), {0x00, 0x00},
+      {"no END, the last full row ends inside an instruction",
+       functions(25) + bytes({0x90}),
+       {0x00, 0x00},
        {{1, 13}, {14, 26}}},
       {"no END, the input ends inside an instruction begun in a full row",
-       functions(12) + bytes({0xF4, 0x41}), {0x01, 0x10}, {{1, 13}, {13, 13}}},
-      {"nulls are no lines", bytes({0x00, 0x00, 0x40, 0x00}) + functions(9) + bytes({0x00, 0x40}),
-       {0x00, 0x00}, {{1, 10}, {11, 11}}},
+       functions(12) + bytes({0xF4, 0x41}),
+       {0x01, 0x10},
+       {{1, 13}, {13, 13}}},
+      {"nulls are no lines",
+       bytes({0x00, 0x00, 0x40, 0x00}) + functions(9) + bytes({0x00, 0x40}),
+       {0x00, 0x00},
+       {{1, 10}, {11, 11}}},
   };
   for (const CountsCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -144,7 +167,8 @@ void expect_readable(const Bytes& program, const std::vector<BarcodeRow>& rows) 
     if (i + 1 < rows.size()) {
       ASSERT_EQ((r.bytes[2] & 0x0F) != 0, (rows[i + 1].bytes[2] >> 4) != 0) << "row " << r.number;
     }
-    again.append(reinterpret_cast<const char*>(r.bytes) + 3, static_cast<std::size_t>(r.length - 3));
+    again.append(reinterpret_cast<const char*>(r.bytes) + 3,
+                 static_cast<std::size_t>(r.length - 3));
   }
   EXPECT_EQ(again, program);
 }
@@ -152,11 +176,13 @@ void expect_readable(const Bytes& program, const std::vector<BarcodeRow>& rows) 
 TEST(BarcodeRows, EveryRowOfALongProgramIsReadableWhateverTheChunks) {
   // Every instruction shape, over and over, shifted by one byte per round so that each shape
   // meets a row's end at every offset.
-  const Bytes shapes = bytes({0x11, 0x1A, 0x15, 0x00, 0x12, 0x90, 0x85, 0xA6, 0x6E, 0xF3, 0x41, 0x0D, 0x42,
-                              0xC0, 0x00, 0xF4, 0x0B, 0x41, 0x42, 0x43, 0x1E, 0xF2, 0x41, 0x42, 0xD0, 0x00,
-                              0x66, 0xCF, 0x7B, 0xC0, 0x00, 0xFF, 0x00}) + Bytes(14, 'Z');
+  const Bytes shapes = bytes({0x11, 0x1A, 0x15, 0x00, 0x12, 0x90, 0x85, 0xA6, 0x6E, 0xF3, 0x41,
+                              0x0D, 0x42, 0xC0, 0x00, 0xF4, 0x0B, 0x41, 0x42, 0x43, 0x1E, 0xF2,
+                              0x41, 0x42, 0xD0, 0x00, 0x66, 0xCF, 0x7B, 0xC0, 0x00, 0xFF, 0x00}) +
+                       Bytes(14, 'Z');
   Bytes program;
-  for (int round = 0; round < 13; ++round) program += functions(static_cast<std::size_t>(round)) + shapes;
+  for (int round = 0; round < 13; ++round)
+    program += functions(static_cast<std::size_t>(round)) + shapes;
   program += kEnd;
   std::vector<BarcodeRow> whole = cut(program);
   expect_readable(program, whole);

@@ -53,8 +53,10 @@ std::string upper(std::string s) {
 std::string bytes_from_bars(const std::vector<int>& widths, int threshold) {
   std::vector<int> bits;
   for (int w : widths) bits.push_back(w >= threshold ? 1 : 0);
-  if (bits.size() < 12 || (bits.size() - 4) % 8 != 0) return "bad bar count " + std::to_string(bits.size());
-  if (bits[0] != 0 || bits[1] != 0 || bits[bits.size() - 2] != 1 || bits.back() != 0) return "bad frame";
+  if (bits.size() < 12 || (bits.size() - 4) % 8 != 0)
+    return "bad bar count " + std::to_string(bits.size());
+  if (bits[0] != 0 || bits[1] != 0 || bits[bits.size() - 2] != 1 || bits.back() != 0)
+    return "bad frame";
   Bytes out;
   for (std::size_t i = 2; i + 2 < bits.size(); i += 8) {
     int b = 0;
@@ -111,10 +113,12 @@ VgxFile read_vgx(const Bytes& f) {
       if (dots != first) v.problem = "raster lines differ";
       at = w + 1 + n;
     }
-    std::vector<int> runs = black_runs(reinterpret_cast<const uint8_t*>(first.data()), 8 * first.size());
+    std::vector<int> runs =
+        black_runs(reinterpret_cast<const uint8_t*>(first.data()), 8 * first.size());
     std::size_t margin = 0;
     while (margin < 8 * first.size() && !((first[margin / 8] >> (7 - margin % 8)) & 1)) ++margin;
-    if (margin != 26) v.problem = "margin of " + std::to_string(margin) + " dots before the first bar";
+    if (margin != 26)
+      v.problem = "margin of " + std::to_string(margin) + " dots before the first bar";
     for (int r : runs)
       if (r != 1 && r != 3) v.problem = "bar of " + std::to_string(r) + " dots";
     v.hex.push_back(bytes_from_bars(runs, 2));
@@ -134,11 +138,15 @@ TEST_F(Barcodes, WandFileHoldsTitleRegistersAndRows) {
     std::string file;
   };
   const WandCase cases[] = {
-      {bytes({0x02, 0x11, 0xC0, 0x00, 0x0D}), {"/r=prog", "/w", "My Title"},
-       "My Title\r\n\r\nProgram Registers Needed: 1   \r\n\r\nRow 1 (1 - 3)\r\nF010000211C0000D\r\n\f"},
+      {bytes({0x02, 0x11, 0xC0, 0x00, 0x0D}),
+       {"/r=prog", "/w", "My Title"},
+       "My Title\r\n\r\nProgram Registers Needed: 1   \r\n\r\nRow 1 (1 - "
+       "3)\r\nF010000211C0000D\r\n\f"},
       // 15 bytes need 3 registers; the END from the 13th byte splits over two rows.
-      {Bytes(12, '\x40') + kEnd, {"/r=prog", "/w"},
-       "Program Registers Needed: 3   \r\n\r\nRow 1 (1 - 13)\r\nD41001404040404040404040404040C0\r\n"
+      {Bytes(12, '\x40') + kEnd,
+       {"/r=prog", "/w"},
+       "Program Registers Needed: 3   \r\n\r\nRow 1 (1 - "
+       "13)\r\nD41001404040404040404040404040C0\r\n"
        "Row 2 ( 13 )\r\n131120000D\r\n\f"},
   };
   for (const WandCase& c : cases) {
@@ -166,9 +174,10 @@ TEST_F(Barcodes, SummaryLinesNameTheKindThePathsAndTheSize) {
     SCOPED_TRACE(c.output);
     put(c.input, raw_file(functions_program(12) + kEnd));
     std::vector<std::string> out = lines(c.args);
-    std::vector<std::string> want = {"Barcode[ " + c.kind + " ]:  [ " + path(c.input) + " ] => [ " + path(c.output) + " ]",
-                                     " Program Size[ 000F ]  ( 15 bytes )", " Program Registers Needed: 3",
-                                     std::to_string(get(c.output).size()) + " bytes written."};
+    std::vector<std::string> want = {
+        "Barcode[ " + c.kind + " ]:  [ " + path(c.input) + " ] => [ " + path(c.output) + " ]",
+        " Program Size[ 000F ]  ( 15 bytes )", " Program Registers Needed: 3",
+        std::to_string(get(c.output).size()) + " bytes written."};
     EXPECT_EQ(out, want);
     std::remove(path(c.input).c_str());
     std::remove(path(c.output).c_str());
@@ -195,7 +204,8 @@ TEST_F(Barcodes, VgxRasterLinesReadBackAsTheRowsOnPagesOfTwenty) {
     }
   }
   EXPECT_EQ(v.text_before[0], "\x1B&k0S\x1B&l8D\x1B*r640S    \x1B(s1BTitle\x1B(s0B\r\n\r\n    " +
-                                  registers_filled(program_of_rows(45).size()) + "\r\n\r\n\x1B&k2S      ROW 1 (1 - 13)");
+                                  registers_filled(program_of_rows(45).size()) +
+                                  "\r\n\r\n\x1B&k2S      ROW 1 (1 - 13)");
   EXPECT_EQ(v.tail, "\f");
 
   // Without a title the head and the page breaks carry none.
@@ -234,9 +244,12 @@ TEST_F(Barcodes, PostScriptPagesHoldSixteenRowsThenSeventeenAndAreNumberedAtTheE
     std::string ps = get("prog.ps");
     EXPECT_EQ(lines_starting(ps, "%%Page:"), c.comments);
     EXPECT_EQ(lines_starting(ps, "  16#").size(), c.rows);
-    EXPECT_EQ(lines_starting(ps, "86.00 748.00 moveto (Sum \\(x\\) \\\\ y) show").size(), c.comments.size());
-    EXPECT_EQ(lines_starting(ps, "86.00 709.80 moveto (Program"),
-              std::vector<std::string>{"86.00 709.80 moveto (" + registers_filled(program_of_rows(c.rows).size()) + ") show"});
+    EXPECT_EQ(lines_starting(ps, "86.00 748.00 moveto (Sum \\(x\\) \\\\ y) show").size(),
+              c.comments.size());
+    EXPECT_EQ(
+        lines_starting(ps, "86.00 709.80 moveto (Program"),
+        std::vector<std::string>{"86.00 709.80 moveto (" +
+                                 registers_filled(program_of_rows(c.rows).size()) + ") show"});
     EXPECT_EQ(ps.substr(ps.size() - 29), "showpage\r\ngrestore\r\n%%Trailer");
     std::remove(path("prog.ps").c_str());
   }
@@ -319,8 +332,8 @@ std::vector<std::string> rows_on_page(const Bitmap& page) {
       continue;
     }
     std::size_t middle = (top + y) / 2;
-    std::vector<int> runs = black_runs(reinterpret_cast<const uint8_t*>(page.bits.data()) + middle * page.stride,
-                                       page.width);
+    std::vector<int> runs = black_runs(
+        reinterpret_cast<const uint8_t*>(page.bits.data()) + middle * page.stride, page.width);
     rows.push_back(bytes_from_bars(runs, 8));
   }
   return rows;
@@ -330,8 +343,9 @@ TEST_F(Barcodes, GhostscriptRendersThePostScriptAndItsBarsReadBackAsTheRows) {
   ASSERT_STRNE(GHOSTSCRIPT_PATH, "") << "Ghostscript (gs) is missing: scripts/setup installs it";
   // Every instruction shape, so the rows hold all kinds of bytes, over three pages.
   Bytes program;
-  const Bytes shapes = bytes({0x11, 0x1A, 0x15, 0x00, 0x12, 0x90, 0x85, 0xA6, 0x6E, 0xF3, 0x41, 0x0D, 0x42, 0xC0,
-                              0x00, 0xF4, 0x0B, 0x41, 0x42, 0x43, 0x1E, 0xF2, 0xFF, 0xFF, 0xD0, 0x00, 0x66, 0xCF, 0x66});
+  const Bytes shapes = bytes({0x11, 0x1A, 0x15, 0x00, 0x12, 0x90, 0x85, 0xA6, 0x6E, 0xF3,
+                              0x41, 0x0D, 0x42, 0xC0, 0x00, 0xF4, 0x0B, 0x41, 0x42, 0x43,
+                              0x1E, 0xF2, 0xFF, 0xFF, 0xD0, 0x00, 0x66, 0xCF, 0x66});
   while (program.size() < 13 * 39) program += shapes;
   program += kEnd;
   put("prog.raw", raw_file(program));
@@ -341,8 +355,15 @@ TEST_F(Barcodes, GhostscriptRendersThePostScriptAndItsBarsReadBackAsTheRows) {
 
   ProgramRun gs;
   gs.path = GHOSTSCRIPT_PATH;
-  gs.args = {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pbmraw", "-r360", "-sPAPERSIZE=letter",
-             "-sOutputFile=page%d.pbm", "prog.ps"};
+  gs.args = {"-q",
+             "-dSAFER",
+             "-dBATCH",
+             "-dNOPAUSE",
+             "-sDEVICE=pbmraw",
+             "-r360",
+             "-sPAPERSIZE=letter",
+             "-sOutputFile=page%d.pbm",
+             "prog.ps"};
   gs.cwd = dir.path();
   ProgramResult r = run_program(gs);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -360,22 +381,25 @@ TEST_F(Barcodes, GhostscriptRendersThePostScriptAndItsBarsReadBackAsTheRows) {
   ASSERT_GT(want.size(), 33u);
   EXPECT_EQ(per_page, (std::vector<std::size_t>{16, 17, want.size() - 33}));
   ASSERT_EQ(read_back.size(), want.size());
-  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(read_back[i], want[i].hex) << want[i].label;
+  for (std::size_t i = 0; i < want.size(); ++i)
+    EXPECT_EQ(read_back[i], want[i].hex) << want[i].label;
 }
 
 // ---- Failures -----------------------------------------------------------------------------------
 
 TEST_F(Barcodes, FailuresSayWhatWentWrongAndLeaveNoFalseOutput) {
   put("empty.raw", "");
-  EXPECT_EQ(lines({"/r=empty", "/w"}), std::vector<std::string>{"Error: empty input file: " + path("empty.raw")});
+  EXPECT_EQ(lines({"/r=empty", "/w"}),
+            std::vector<std::string>{"Error: empty input file: " + path("empty.raw")});
   EXPECT_FALSE(exists("empty.wnd"));
 
-  EXPECT_EQ(lines({"/r=none", "/s"}), std::vector<std::string>{"Error: could not find input file: none"});
+  EXPECT_EQ(lines({"/r=none", "/s"}),
+            std::vector<std::string>{"Error: could not find input file: none"});
 
   put("prog.raw", raw_file(program_of_rows(3)));
   EXPECT_EQ(lines({"/r=prog.raw", "/h=PROG.RAW"}),
-            std::vector<std::string>{"Error: input file cannot be output file: " + path("prog.raw") + " => " +
-                                     path("PROG.RAW")});
+            std::vector<std::string>{"Error: input file cannot be output file: " +
+                                     path("prog.raw") + " => " + path("PROG.RAW")});
   EXPECT_EQ(get("prog.raw"), raw_file(program_of_rows(3)));
 
   // A device that takes nothing: the run says so and claims no success.

@@ -1,9 +1,8 @@
 // The command line and the driver, run as a user would: help screens, the action table, input
 // selection and its limits, output naming and the overwrite prompt, program names.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -76,7 +75,8 @@ TEST_F(CommandLine, ScreensHoldTheirTextsExactly) {
   EXPECT_EQ(g[3], "Supported File Formats:");
   EXPECT_EQ(g[11], "  PS  [ /s ]: barcode printable file (Postcript)");
   auto t = lines({"/t"});
-  EXPECT_EQ(t[3], "3) Append text is allowed with: [ >\"text\" ], [ \"\\-text\" ], or [ \"\xC3text\" ]");
+  EXPECT_EQ(t[3],
+            "3) Append text is allowed with: [ >\"text\" ], [ \"\\-text\" ], or [ \"\xC3text\" ]");
   auto w = lines({"/w"});
   EXPECT_EQ(w[2], "");
   EXPECT_EQ(w[4], " RAW file to Wand file");
@@ -98,7 +98,7 @@ TEST_F(CommandLine, MissingInputPathAndNamesThatAreNotAllowed) {
   put("prog.raw", functions_program(4));
   put("prog.bin", bin_file(functions_program(4)));
   put("prog.p41", p41_file(functions_program(4), "X"));
-  EXPECT_EQ(lines({"/r=prog"})[0], "RAW Format:");           // no output letter
+  EXPECT_EQ(lines({"/r=prog"})[0], "RAW Format:");                    // no output letter
   EXPECT_EQ(lines({"/b=prog.bin", "/d", "NAME"})[0], "BIN Format:");  // no name for DAT
   EXPECT_EQ(lines({"/p=prog.p41", "NAME"})[0], "P41 Format:");
   EXPECT_EQ(lines({"/b=prog", "/b"})[0], kGeneralFirst);
@@ -115,11 +115,13 @@ TEST_F(CommandLine, InputIsFoundByCaseAndDefaultExtensionInNameOrder) {
   put("sub/only.dat", dat_file(functions_program(5)));
   out = lines({"/d=sub", "/r"});
   EXPECT_EQ(out[0], "dat[ " + path("sub/only.dat") + " ] => raw[ " + path("only.raw") + " ]");
-  EXPECT_EQ(lines({"/d=sub\\only", "/r=x.raw"})[0], "dat[ " + path("sub/only.dat") + " ] => raw[ " + path("x.raw") + " ]");
+  EXPECT_EQ(lines({"/d=sub\\only", "/r=x.raw"})[0],
+            "dat[ " + path("sub/only.dat") + " ] => raw[ " + path("x.raw") + " ]");
   std::remove(path("x.raw").c_str());
   put("sub/.hidden.dat", dat_file(functions_program(5)));
   EXPECT_EQ(lines({"/d=sub", "/r=x.raw"}).back(), "256 bytes written.");  // one file found
-  EXPECT_EQ(lines({"/d=nothing", "/r"}), std::vector<std::string>{"Error: could not find input file: nothing"});
+  EXPECT_EQ(lines({"/d=nothing", "/r"}),
+            std::vector<std::string>{"Error: could not find input file: nothing"});
 }
 
 TEST_F(CommandLine, SeveralFilesGoOnlyIntoAnImage) {
@@ -127,14 +129,17 @@ TEST_F(CommandLine, SeveralFilesGoOnlyIntoAnImage) {
   put("a.raw", functions_program(2) + kEnd);
   std::string pattern = path("*.raw");
   EXPECT_EQ(lines({"/r=*.raw", "/p"}),
-            std::vector<std::string>{"Error: invalid input path, found[ 2 ] files searching: " + pattern});
+            std::vector<std::string>{"Error: invalid input path, found[ 2 ] files searching: " +
+                                     pattern});
   EXPECT_EQ(lines({"/r=*.raw", "/l"}),
-            std::vector<std::string>{"Error: output path not specified, found[ 2 ] files searching: " + pattern});
+            std::vector<std::string>{
+                "Error: output path not specified, found[ 2 ] files searching: " + pattern});
   auto out = lines({"/r=*.RAW", "/l=all.zor"});
   EXPECT_EQ(out[0], "raw[ " + path("a.raw") + " ] => zor[ " + path("all.zor") + " ]");
   EXPECT_EQ(out[1], " name[ A ]");
   EXPECT_EQ(out[5], "raw[ " + path("b.raw") + " ] => zor[ " + path("all.zor") + " ]");
-  EXPECT_EQ(get("all.zor"), zor_image({{"A", functions_program(2) + kEnd}, {"B", functions_program(3) + kEnd}}));
+  EXPECT_EQ(get("all.zor"),
+            zor_image({{"A", functions_program(2) + kEnd}, {"B", functions_program(3) + kEnd}}));
 }
 
 TEST_F(CommandLine, LaterFailingFilesAreSkippedAFirstOneEndsTheRun) {
@@ -143,8 +148,10 @@ TEST_F(CommandLine, LaterFailingFilesAreSkippedAFirstOneEndsTheRun) {
   put("c.bin", bin_file(functions_program(3)));
   auto out = lines({"/b=*.bin", "/l=set.zor"});
   EXPECT_EQ(out[5], "Error: empty input file: " + path("b.bin"));
-  EXPECT_EQ(get("set.zor"), zor_image({{"A", functions_program(2)}, {"C", functions_program(3)}}, 3));
-  EXPECT_EQ(lines({"/b=b.bin", "/r"}), std::vector<std::string>{"Error: empty input file: " + path("b.bin")});
+  EXPECT_EQ(get("set.zor"),
+            zor_image({{"A", functions_program(2)}, {"C", functions_program(3)}}, 3));
+  EXPECT_EQ(lines({"/b=b.bin", "/r"}),
+            std::vector<std::string>{"Error: empty input file: " + path("b.bin")});
   std::remove(path("a.bin").c_str());
   EXPECT_EQ(lines({"/b=?.bin", "/l=none.zor"}),
             std::vector<std::string>{"Error: empty input file: " + path("b.bin")});
@@ -180,11 +187,12 @@ TEST_F(CommandLine, EntryNamesFollowTheRules) {
 TEST_F(CommandLine, InputCannotBeOutputByPathCaseOrLink) {
   put("prog.raw", functions_program(3));
   EXPECT_EQ(lines({"/r=prog.raw", "/p=PROG.RAW"}),
-            std::vector<std::string>{"Error: input file cannot be output file: " + path("prog.raw") +
-                                     " => " + path("PROG.RAW")});
+            std::vector<std::string>{"Error: input file cannot be output file: " +
+                                     path("prog.raw") + " => " + path("PROG.RAW")});
   ASSERT_EQ(symlink(path("prog.raw").c_str(), path("link.p41").c_str()), 0);
-  EXPECT_EQ(lines({"/r=prog.raw", "/p=link.p41"})[0],
-            "Error: input file cannot be output file: " + path("prog.raw") + " => " + path("link.p41"));
+  EXPECT_EQ(
+      lines({"/r=prog.raw", "/p=link.p41"})[0],
+      "Error: input file cannot be output file: " + path("prog.raw") + " => " + path("link.p41"));
   EXPECT_EQ(get("prog.raw"), functions_program(3));
 }
 
@@ -192,8 +200,11 @@ TEST_F(CommandLine, OverwritePromptWaitsForYesOrNo) {
   put("prog.raw", functions_program(3));
   put("prog.p41", "old");
   // Other letters and a function key are ignored; y goes on.
-  ProgramResult r = run({"/r=prog", "/p"}, "q\x1b[15~" "Y");
-  EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "Overwrite " + path("prog.p41") + " (Yes/No)?Y\n");
+  ProgramResult r = run({"/r=prog", "/p"},
+                        "q\x1b[15~"
+                        "Y");
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
+            "Overwrite " + path("prog.p41") + " (Yes/No)?Y\n");
   EXPECT_EQ(get("prog.p41"), p41_file(functions_program(3), "PROG"));
   put("prog.p41", "old");
   EXPECT_EQ(run({"/r=prog", "/p"}, "xn").out,
@@ -209,7 +220,8 @@ TEST_F(CommandLine, ReadOnlyOutputIsRefused) {
   put("prog.raw", functions_program(3));
   put("prog.bin", "old");
   chmod(path("prog.bin").c_str(), 0444);
-  EXPECT_EQ(lines({"/r=prog", "/b"}), std::vector<std::string>{"No permission to write: " + path("prog.bin") + "."});
+  EXPECT_EQ(lines({"/r=prog", "/b"}),
+            std::vector<std::string>{"No permission to write: " + path("prog.bin") + "."});
   EXPECT_EQ(get("prog.bin"), "old");
   EXPECT_EQ(lines({"/r=prog", "/b=" + path("no/such/dir/x.bin")}),
             std::vector<std::string>{"Error opening output file: " + path("no/such/dir/x.bin")});
@@ -222,21 +234,22 @@ TEST_F(CommandLine, ExitStatusIsZeroOnlyWhenEveryConversionSucceeded) {
     std::vector<std::string> args;
     int status;
   } cases[] = {
-      {{}, 0},                                    // the help screen, as asked
+      {{}, 0},  // the help screen, as asked
       {{"?"}, 0},
-      {{"/b"}, 0},                                // one format's help screen
+      {{"/b"}, 0},  // one format's help screen
       {{"/b=prog.bin", "/r=out.raw"}, 0},
       {{"/b=prog.bin", "/t=out.txt"}, 0},
-      {{"/b=missing.bin", "/r=out2.raw"}, 1},     // no such input
+      {{"/b=missing.bin", "/r=out2.raw"}, 1},  // no such input
       {{"/b=prog.bin", "/r=no/such/dir/x.raw"}, 1},
-      {{"/b=prog.bin", "/r=/dev/full"}, 1},       // the output cannot be written
-      {{"/t=bad.txt", "/r=bad.raw"}, 1},          // the listing does not compile
-      {{"/b", "/r"}, 1},                          // no input path
-      {{"/b=prog", "/b"}, 1},                     // a repeated letter
-      {{"/r=prog"}, 1},                           // no output letter
+      {{"/b=prog.bin", "/r=/dev/full"}, 1},  // the output cannot be written
+      {{"/t=bad.txt", "/r=bad.raw"}, 1},     // the listing does not compile
+      {{"/b", "/r"}, 1},                     // no input path
+      {{"/b=prog", "/b"}, 1},                // a repeated letter
+      {{"/r=prog"}, 1},                      // no output letter
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+    SCOPED_TRACE(c.args.empty() ? "(none)"
+                                : c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
     // Only the existing /dev/full asks before it is overwritten.
     bool asks = c.args.size() > 1 && c.args[1] == "/r=/dev/full";
     EXPECT_EQ(run(c.args, asks ? "y" : "").status, c.status);

@@ -1,6 +1,8 @@
 // The compiler: listing lines and the exact bytes they compile to, fed whole and in pieces
 // into small output areas; the messages of every error; the END and its chain; the size limit;
 // generated garbage.
+#include "tarconv/compiler.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "tarconv/compile_pass.h"
-#include "tarconv/compiler.h"
 #include "tarconv/instruction_table.h"
 #include "tarconv_fixture.h"
 
@@ -33,7 +34,8 @@ struct Compiled {
 };
 
 // Compiles `listing` as the TXT reader does, handing it over `piece` characters at a time.
-Compiled compile_text(const std::string& listing, const CompilerOptions& o = opts(), std::size_t piece = 1024) {
+Compiled compile_text(const std::string& listing, const CompilerOptions& o = opts(),
+                      std::size_t piece = 1024) {
   Compiled c;
   std::size_t at = 0;
   tarconv::ListingIo io;
@@ -56,7 +58,8 @@ Compiled compile_text(const std::string& listing, const CompilerOptions& o = opt
 
 // Drives the compiler directly with an output area of `room` bytes, so that instructions wait
 // for the next call; returns the bytes it produced (without an appended END).
-Bytes compile_raw(const std::string& listing, const CompilerOptions& o, std::size_t piece, std::size_t room) {
+Bytes compile_raw(const std::string& listing, const CompilerOptions& o, std::size_t piece,
+                  std::size_t room) {
   tarconv::Compiler c;
   tarconv::start_compiler(&c, o);
   std::vector<uint8_t> area(room);
@@ -94,7 +97,8 @@ void expect_compiles(const ByteCase& c) {
   // wait for an output area of its own.
   EXPECT_EQ(hex_text(compile_text(c.listing, c.options, 1).program), hex_text(c.code));
   Bytes before_end = c.code.substr(0, c.code.size() - 3);
-  EXPECT_EQ(hex_text(compile_raw(c.listing, c.options, 1, tarconv::MAX_INSTRUCTION_BYTES)), hex_text(before_end));
+  EXPECT_EQ(hex_text(compile_raw(c.listing, c.options, 1, tarconv::MAX_INSTRUCTION_BYTES)),
+            hex_text(before_end));
 }
 
 TEST(Compiler, Numbers) {
@@ -107,28 +111,33 @@ TEST(Compiler, Numbers) {
       {"1.5 E-3\n", bytes({0x11, 0x1A, 0x15, 0x1B, 0x1C, 0x13}) + kEnd},
       {"1.5E-3\n", bytes({0x11, 0x1A, 0x15, 0x1B, 0x1C, 0x13}) + kEnd},
       {"1.5-3\n", bytes({0x11, 0x1A, 0x15, 0x1B, 0x1C, 0x13}) + kEnd},
-      {"1.5 e -3\r\n", bytes({0x11, 0x1A, 0x15, 0x1B, 0x1C, 0x13}) + kEnd},  // a blank may follow the E
-      {"+5\n-5\n", bytes({0x15, 0x00, 0x1C, 0x15}) + kEnd},                  // a plus sign is dropped
+      {"1.5 e -3\r\n",
+       bytes({0x11, 0x1A, 0x15, 0x1B, 0x1C, 0x13}) + kEnd},  // a blank may follow the E
+      {"+5\n-5\n", bytes({0x15, 0x00, 0x1C, 0x15}) + kEnd},  // a plus sign is dropped
       {"1E+5\n", bytes({0x11, 0x1B, 0x15}) + kEnd},
       {"E3\n", bytes({0x1B, 0x13}) + kEnd},
       {" E\r\n", bytes({0x1B}) + kEnd},
       {",5\n1,5\n", bytes({0x1A, 0x15, 0x00, 0x11, 0x1A, 0x15}) + kEnd},  // a comma as the point
-      {"1.5, 2\n", bytes({0x11, 0x1A, 0x15, 0x00, 0x12}) + kEnd},         // a second comma separates
-      {"-1.234567890 E-12\n", bytes({0x1C, 0x11, 0x1A, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x10,
-                                     0x1B, 0x1C, 0x11, 0x12}) + kEnd},
+      {"1.5, 2\n", bytes({0x11, 0x1A, 0x15, 0x00, 0x12}) + kEnd},  // a second comma separates
+      {"-1.234567890 E-12\n", bytes({0x1C, 0x11, 0x1A, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18,
+                                     0x19, 0x10, 0x1B, 0x1C, 0x11, 0x12}) +
+                                  kEnd},
       {"12345678\n", bytes({0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18}) + kEnd},
       // Ten digits without a point; the limit of 8 holds before a point that is written.
-      {"1234567890\n-9876543210 E-12\n", bytes({0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x10, 0x00, 0x1C,
-                                                0x19, 0x18, 0x17, 0x16, 0x15, 0x14, 0x13, 0x12, 0x11, 0x10, 0x1B, 0x1C,
-                                                0x11, 0x12}) + kEnd},
+      {"1234567890\n-9876543210 E-12\n",
+       bytes({0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x10, 0x00, 0x1C, 0x19,
+              0x18, 0x17, 0x16, 0x15, 0x14, 0x13, 0x12, 0x11, 0x10, 0x1B, 0x1C, 0x11, 0x12}) +
+           kEnd},
       // A doubled point is a point without digits, kept as the point.
-      {"..\n-..\n.. E5\n-..E-5\n", bytes({0x1A, 0x00, 0x1C, 0x1A, 0x00, 0x1A, 0x1B, 0x15, 0x00, 0x1C, 0x1A, 0x1B, 0x1C,
-                                             0x15}) + kEnd},
+      {"..\n-..\n.. E5\n-..E-5\n",
+       bytes({0x1A, 0x00, 0x1C, 0x1A, 0x00, 0x1A, 0x1B, 0x15, 0x00, 0x1C, 0x1A, 0x1B, 0x1C, 0x15}) +
+           kEnd},
       {"1E3;c\n1E3\r\n", bytes({0x11, 0x1B, 0x13, 0x00, 0x11, 0x1B, 0x13}) + kEnd},
       {"+\n-  ; minus\n+, -\n", bytes({0x40, 0x41, 0x40, 0x41}) + kEnd},
       {"-, 5\n", bytes({0x41, 0x15}) + kEnd},
       // A number that cannot go on becomes a word.
-      {"1/X\n10^X\nE^X\nENTER\nENTER^\nE**X-1\n.END.\n", bytes({0x60, 0x57, 0x55, 0x83, 0x83, 0x58}) + kEnd},
+      {"1/X\n10^X\nE^X\nENTER\nENTER^\nE**X-1\n.END.\n",
+       bytes({0x60, 0x57, 0x55, 0x83, 0x83, 0x58}) + kEnd},
   };
   for (const ByteCase& c : cases) expect_compiles(c);
 }
@@ -138,10 +147,13 @@ TEST(Compiler, TextsEscapesAndAppendForms) {
   const ByteCase cases[] = {
       {"\"\\0D\\0A\\n\"\n", bytes({0xF3, 0x0D, 0x0A, 0x0A}) + kEnd},
       {"\"\"\n", bytes({0xF0}) + kEnd},
-      {"\"\\5x\\x41\\q\\\\\\a\\ab\\?\"\n", bytes({0xF9, 0x05, 0x78, 0x41, 0x5C, 0x71, 0x5C, 0x0A, 0xAB, 0x3F}) + kEnd},
+      {"\"\\5x\\x41\\q\\\\\\a\\ab\\?\"\n",
+       bytes({0xF9, 0x05, 0x78, 0x41, 0x5C, 0x71, 0x5C, 0x0A, 0xAB, 0x3F}) + kEnd},
       {"\"\\t\\v\\r\\'\"\n", bytes({0xF4, 0x09, 0x0B, 0x0D, 0x27}) + kEnd},
       {"'AB'\n\"A\"\"B\"\n\"A\\\"B\"\n'A\"B'\n",
-       bytes({0xF2, 0x41, 0x42, 0xF3, 0x41, 0x22, 0x42, 0xF3, 0x41, 0x22, 0x42, 0xF3, 0x41, 0x22, 0x42}) + kEnd},
+       bytes({0xF2, 0x41, 0x42, 0xF3, 0x41, 0x22, 0x42, 0xF3, 0x41, 0x22, 0x42, 0xF3, 0x41, 0x22,
+              0x42}) +
+           kEnd},
       {"\"A;B, C\"  ; comment\n", bytes({0xF6, 0x41, 0x3B, 0x42, 0x2C, 0x20, 0x43}) + kEnd},
       {"T\"ABC\"\nt  \"ABC\"\n", bytes({0xF3, 0x41, 0x42, 0x43, 0xF3, 0x41, 0x42, 0x43}) + kEnd},
       {"\">ABC\"\n", abc_appended},
@@ -152,15 +164,21 @@ TEST(Compiler, TextsEscapesAndAppendForms) {
       {"> \"ABC\"\n", abc_appended},
       {"\xC3\"ABC\"\n", abc_appended},
       {"\xE2\x94\x9C\"ABC\"\n", abc_appended},  // the append mark in UTF-8
-      {"\"\xC3" "ABC\"\n", abc_appended},
-      {"\"\xE2\x94\x9C" "ABC\"\n", abc_appended},
+      {"\"\xC3"
+       "ABC\"\n",
+       abc_appended},
+      {"\"\xE2\x94\x9C"
+       "ABC\"\n",
+       abc_appended},
       {"\"|-ABC\"\n", abc_appended},
       {"\"->ABC\"\n", abc_appended},
       {"\">-ABC\"\n", abc_appended},
       {"\"\\-ABC\"\n", abc_appended},
-      {"|-\"ABC\"\n->\"ABC\"\n", bytes({0xF4, 0x7F, 0x41, 0x42, 0x43, 0xF4, 0x7F, 0x41, 0x42, 0x43}) + kEnd},
+      {"|-\"ABC\"\n->\"ABC\"\n",
+       bytes({0xF4, 0x7F, 0x41, 0x42, 0x43, 0xF4, 0x7F, 0x41, 0x42, 0x43}) + kEnd},
       {"\"A>B\\-\"\n", bytes({0xF5, 0x41, 0x3E, 0x42, 0x5C, 0x2D}) + kEnd},  // only at the start
-      {"\"\xCE\xA3\xE4\xE2\x94\x9C\"\n", bytes({0xF3, 0xE4, 0xE4, 0xC3}) + kEnd},  // Σ and ├ as characters
+      {"\"\xCE\xA3\xE4\xE2\x94\x9C\"\n",
+       bytes({0xF3, 0xE4, 0xE4, 0xC3}) + kEnd},  // Σ and ├ as characters
       {"\"\\3EA\"\n", bytes({0xF2, 0x3E, 0x41}) + kEnd},
       {"\"ABCDEFGHIJKLMNO\"\n", bytes({0xFF}) + "ABCDEFGHIJKLMNO" + kEnd},  // 15 characters
       {">\"ABCDEFGHIJKLMN\"\n", bytes({0xFF, 0x7F}) + "ABCDEFGHIJKLMN" + kEnd},
@@ -170,15 +188,18 @@ TEST(Compiler, TextsEscapesAndAppendForms) {
 
 TEST(Compiler, WordsPostfixesAndIndirectForms) {
   const ByteCase cases[] = {
-      {"RCL 05\nRCL 16\nRCL IND 16\nrcl M\nSTO+ 01\n", bytes({0x25, 0x90, 0x10, 0x90, 0x90, 0x90, 0x75, 0x92, 0x01}) + kEnd},
+      {"RCL 05\nRCL 16\nRCL IND 16\nrcl M\nSTO+ 01\n",
+       bytes({0x25, 0x90, 0x10, 0x90, 0x90, 0x90, 0x75, 0x92, 0x01}) + kEnd},
       {"RCL 5\nsto 15\nSTO 16\n", bytes({0x25, 0x3F, 0x91, 0x10}) + kEnd},
       {"LBL 05\nLBL 15\nLBL 14\n", bytes({0x06, 0xCF, 0x0F, 0x0F}) + kEnd},
-      {"GTO 05\nGTO 15\nXEQ 05\nGOTO 14\n", bytes({0xB6, 0x00, 0xD0, 0x00, 0x0F, 0xE0, 0x00, 0x05, 0xBF, 0x00}) + kEnd},
+      {"GTO 05\nGTO 15\nXEQ 05\nGOTO 14\n",
+       bytes({0xB6, 0x00, 0xD0, 0x00, 0x0F, 0xE0, 0x00, 0x05, 0xBF, 0x00}) + kEnd},
       {"GTO IND 05\nXEQ IND 05\nX<> IND e\nLBL IND 05\nsf ind 101\n",
        bytes({0xAE, 0x05, 0xAE, 0x85, 0xCE, 0xFF, 0xCF, 0x85, 0xA8, 0xE5}) + kEnd},
       // Postfixes: letters a-e differ from A-E, the others are read in either case.
       {"lbl a\nlbl A\nrcl x\nRCL X\nRCL f\nRCL 102\nRCL 111\n",
-       bytes({0xCF, 0x7B, 0xCF, 0x66, 0x90, 0x73, 0x90, 0x73, 0x90, 0x6B, 0x90, 0x66, 0x90, 0x6F}) + kEnd},
+       bytes({0xCF, 0x7B, 0xCF, 0x66, 0x90, 0x73, 0x90, 0x73, 0x90, 0x6B, 0x90, 0x66, 0x90, 0x6F}) +
+           kEnd},
       {"RCL [\nRCL \\\nRCL ]\nRCL ^\nRCL _\nRCL `\n",
        bytes({0x90, 0x75, 0x90, 0x76, 0x90, 0x77, 0x90, 0x78, 0x90, 0x79, 0x90, 0x7A}) + kEnd},
       {"RCL \xC3\nRCL >\nRCL |-\nRCL \\-\nRCL >-\nRCL ->\n",
@@ -188,12 +209,15 @@ TEST(Compiler, WordsPostfixesAndIndirectForms) {
       // Σ as the PC's code page writes it (0xE4) and in UTF-8, and its spelled-out forms.
       {"\xE4+\n\xCE\xA3-\nSIGMA+\n\xE4REG 05\nSIGMAREG IND 05\nSIGREG 01\nCL\xE4\n",
        bytes({0x47, 0x48, 0x47, 0x99, 0x05, 0x99, 0x85, 0x99, 0x01, 0x70}) + kEnd},
-      {"X\x1D" "0?\nX!=Y?\nX<>Y?\nX<>Y\nRUP\nP->R\nY**X\n",
+      {"X\x1D"
+       "0?\nX!=Y?\nX<>Y?\nX<>Y\nRUP\nP->R\nY**X\n",
        bytes({0x63, 0x79, 0x79, 0x71, 0x74, 0x4E, 0x53}) + kEnd},
       {"X#0?\nX=Y?\nCLST\nadv\n", bytes({0x63, 0x78, 0x73, 0x8F}) + kEnd},
       // Module functions by name: the main list before the short list, module 23 before 22.
       {"ALENG\nX<>F\nXROM 25,46\nDDL\nXROM 5,3\nNEWPLOT\nwndtst\nIND\n",
-       bytes({0xA6, 0x41, 0xA6, 0x6E, 0xA6, 0x6E, 0xA5, 0xF8, 0xA1, 0x43, 0xA4, 0x84, 0xA6, 0xC6, 0xA7, 0x1E}) + kEnd},
+       bytes({0xA6, 0x41, 0xA6, 0x6E, 0xA6, 0x6E, 0xA5, 0xF8, 0xA1, 0x43, 0xA4, 0x84, 0xA6, 0xC6,
+              0xA7, 0x1E}) +
+           kEnd},
       {"XROM \"ALENG\"\nxrom \"y?\"\n", bytes({0xA6, 0x41, 0xA4, 0x89}) + kEnd},
   };
   for (const ByteCase& c : cases) expect_compiles(c);
@@ -209,12 +233,14 @@ TEST(Compiler, QuotedOperandsLabelsAndKeys) {
        bytes({0xC0, 0x00, 0xF2, 0x00, 0x66, 0x1D, 0xF1, 0x67, 0x1E, 0xF1, 0x6A}) + end_for(11)},
       {"GTO \"A\"\nGOTO \"e\"\nXEQ \"J\"\nW \"A\"\n",
        bytes({0xD0, 0x00, 0x66, 0xD0, 0x00, 0x7F, 0xE0, 0x00, 0x6F, 0x1F, 0xF1, 0x41}) + kEnd},
-      {"GTO \"A\"\nXEQ \"a\"\n", bytes({0x1D, 0xF1, 0x41, 0x1E, 0xF1, 0x61}) + kEnd, opts(false, true)},
+      {"GTO \"A\"\nXEQ \"a\"\n", bytes({0x1D, 0xF1, 0x41, 0x1E, 0xF1, 0x61}) + kEnd,
+       opts(false, true)},
       {"XEQ \"ALENG\"\nALENG\n", bytes({0x1E, 0xF5}) + "ALENG" + bytes({0xA6, 0x41}) + kEnd},
       {"XEQ \"\"\nW \"\\0D\"\n", bytes({0x1E, 0xF0, 0x1F, 0xF1, 0x0D}) + kEnd},
       // END's chain: after the 6-byte label A1 and one instruction the distance is 7.
       {"LBL \"A1\"\n+\n", bytes({0xC0, 0x00, 0xF3, 0x00, 0x41, 0x31, 0x40, 0xC0, 0x01, 0x0D})},
-      {"LBL \"ABCDEFGHIJKLMN\"\n", bytes({0xC0, 0x00, 0xFF, 0x00}) + "ABCDEFGHIJKLMN" + end_for(18)},
+      {"LBL \"ABCDEFGHIJKLMN\"\n",
+       bytes({0xC0, 0x00, 0xFF, 0x00}) + "ABCDEFGHIJKLMN" + end_for(18)},
       {"LBL \"\"\n", bytes({0xC0, 0x00, 0xF1, 0x00}) + end_for(4)},
       // Key assignments make the label global.
       {"LBL \"AB\" KEY 11\n", bytes({0xC0, 0x00, 0xF3, 0x01, 0x41, 0x42}) + end_for(6)},
@@ -222,9 +248,11 @@ TEST(Compiler, QuotedOperandsLabelsAndKeys) {
       {"LBL \"AB\" key: +13\n", bytes({0xC0, 0x00, 0xF3, 0x21, 0x41, 0x42}) + end_for(6)},
       {"LBL \"AB\" Key=- 84\n", bytes({0xC0, 0x00, 0xF3, 0x40, 0x41, 0x42}) + end_for(6)},
       {"LBL \"AB\":11\nLBL \"CD\" : -32\n",
-       bytes({0xC0, 0x00, 0xF3, 0x01, 0x41, 0x42, 0xC0, 0x00, 0xF3, 0x1B, 0x43, 0x44}) + end_for(6)},
+       bytes({0xC0, 0x00, 0xF3, 0x01, 0x41, 0x42, 0xC0, 0x00, 0xF3, 0x1B, 0x43, 0x44}) +
+           end_for(6)},
       {"LBL \"A\" KEY11\n", bytes({0xC0, 0x00, 0xF2, 0x01, 0x41}) + end_for(5)},
-      {"LBL \"AB\"  ; Key: -31\n", bytes({0xC0, 0x00, 0xF3, 0x00, 0x41, 0x42}) + end_for(6)},  // a comment
+      {"LBL \"AB\"  ; Key: -31\n",
+       bytes({0xC0, 0x00, 0xF3, 0x00, 0x41, 0x42}) + end_for(6)},  // a comment
       {"LBL \"AB\" KEY 11, +\n", bytes({0xC0, 0x00, 0xF3, 0x01, 0x41, 0x42, 0x40}) + end_for(7)},
   };
   for (const ByteCase& c : cases) expect_compiles(c);
@@ -233,16 +261,18 @@ TEST(Compiler, QuotedOperandsLabelsAndKeys) {
 TEST(Compiler, LinesSeparatorsAndLineNumbers) {
   const ByteCase cases[] = {
       {"RCL 00, STO 01\nRCL 00,\tSTO 01\n", bytes({0x20, 0x31, 0x20, 0x31}) + kEnd},
-      {"  \t\r\x00RCL 00 \t\r\n\n; comment\n# comment\n\fSTO 01 # c\n"s, bytes({0x20, 0x31}) + kEnd},
+      {"  \t\r\x00RCL 00 \t\r\n\n; comment\n# comment\n\fSTO 01 # c\n"s,
+       bytes({0x20, 0x31}) + kEnd},
       {"\"A\", 1, RCL 00, LBL \"AB\", XEQ IND 05, RCL IND 05 ; c\n",
-       bytes({0xF1, 0x41, 0x11, 0x20, 0xC0, 0x00, 0xF3, 0x00, 0x41, 0x42, 0xAE, 0x85, 0x90, 0x85}) + end_for(10)},
-      {"RCL 00", bytes({0x20}) + kEnd},  // no line end at all
+       bytes({0xF1, 0x41, 0x11, 0x20, 0xC0, 0x00, 0xF3, 0x00, 0x41, 0x42, 0xAE, 0x85, 0x90, 0x85}) +
+           end_for(10)},
+      {"RCL 00", bytes({0x20}) + kEnd},              // no line end at all
       {"RCL 00\x1ASTO 01\n", bytes({0x20}) + kEnd},  // the DOS end-of-file byte ends the text
       {"RCL 00\nEND\nSTO 01\n", bytes({0x20}) + kEnd},
       {"END\n", kEnd},
       {"10 RCL 00, 11 STO 01\n", bytes({0x20, 0x31}) + kEnd, opts(true)},
-      {" 01 1.5 E-3\r\n 02 \"HI\"\r\n 03 END\r\n", bytes({0x11, 0x1A, 0x15, 0x1B, 0x1C, 0x13, 0xF2, 0x48, 0x49}) + kEnd,
-       opts(true)},
+      {" 01 1.5 E-3\r\n 02 \"HI\"\r\n 03 END\r\n",
+       bytes({0x11, 0x1A, 0x15, 0x1B, 0x1C, 0x13, 0xF2, 0x48, 0x49}) + kEnd, opts(true)},
       {"10\n11 \n12\r\n13 ;GTO __ (SPARE)  ;B0,05\n14 RCL 00\n", bytes({0x20}) + kEnd, opts(true)},
       {"1 1\n2 2\n", bytes({0x11, 0x00, 0x12}) + kEnd, opts(true)},
       // Lines of only a comment need no number.
@@ -257,10 +287,11 @@ TEST(Compiler, EndAndItsChainDistance) {
     long distance;
     Bytes bytes;
   };
-  for (const Chain& c : {Chain{0, bytes({0xC0, 0x00, 0x0D})}, Chain{6, bytes({0xCC, 0x00, 0x0D})},
-                         Chain{7, bytes({0xC0, 0x01, 0x0D})}, Chain{1791, bytes({0xCC, 0xFF, 0x0D})},
-                         Chain{1792, bytes({0xC1, 0x00, 0x0D})}, Chain{3583, bytes({0xCD, 0xFF, 0x0D})},
-                         Chain{3584, bytes({0xC0, 0x00, 0x0D})}, Chain{65000, bytes({0xC0, 0x00, 0x0D})}})
+  for (const Chain& c :
+       {Chain{0, bytes({0xC0, 0x00, 0x0D})}, Chain{6, bytes({0xCC, 0x00, 0x0D})},
+        Chain{7, bytes({0xC0, 0x01, 0x0D})}, Chain{1791, bytes({0xCC, 0xFF, 0x0D})},
+        Chain{1792, bytes({0xC1, 0x00, 0x0D})}, Chain{3583, bytes({0xCD, 0xFF, 0x0D})},
+        Chain{3584, bytes({0xC0, 0x00, 0x0D})}, Chain{65000, bytes({0xC0, 0x00, 0x0D})}})
     EXPECT_EQ(hex_text(end_for(c.distance)), hex_text(c.bytes)) << c.distance;
   // A long chain is counted over every batch the compiler hands out, nulls between numbers
   // included; only the last label counts.
@@ -269,14 +300,18 @@ TEST(Compiler, EndAndItsChainDistance) {
   Compiled c = compile_text(listing);
   ASSERT_EQ(c.outcome, tarconv::LISTING_COMPILED);
   ASSERT_EQ(c.program.size(), 5 + 6 + 2800 + 3u);
-  EXPECT_EQ(hex_text(c.program.substr(c.program.size() - 3)), "CD900D");  // 2806 - 1792 = 144 * 7 + 6
+  EXPECT_EQ(hex_text(c.program.substr(c.program.size() - 3)),
+            "CD900D");  // 2806 - 1792 = 144 * 7 + 6
   EXPECT_EQ(compile_text("RCL 00\nEND\n").lines, std::vector<std::string>{" .END. on line 2"});
-  EXPECT_EQ(compile_text("RCL 00\n .end. , STO 01\n").lines, std::vector<std::string>{" .END. on line 2"});
+  EXPECT_EQ(compile_text("RCL 00\n .end. , STO 01\n").lines,
+            std::vector<std::string>{" .END. on line 2"});
   EXPECT_TRUE(compile_text("RCL 00\n").lines.empty());  // an appended END says nothing
 }
 
 TEST(Compiler, NothingToCompileGivesNoProgram) {
-  for (const char* listing : {"", "\n\n", "; only\n# comments\n", "  \r\n\t\n", "\x1A" "RCL 00\n"}) {
+  for (const char* listing : {"", "\n\n", "; only\n# comments\n", "  \r\n\t\n",
+                              "\x1A"
+                              "RCL 00\n"}) {
     Compiled c = compile_text(listing);
     EXPECT_EQ(c.outcome, tarconv::LISTING_EMPTY) << listing;
     EXPECT_EQ(c.program, "");
@@ -291,38 +326,62 @@ struct ErrorCase {
 
 constexpr const char* kExponentBlank =
     "Error: no blank or tab may follow the exponent; write a comment or \", \" right after it.";
-constexpr const char* kCommaAlone = "Error: a comma separates two instructions only with a blank or tab after it.";
-constexpr const char* kUnclosed = "Error: the text is not closed: a quote is missing before the line end.";
-constexpr const char* kNoLineNumber = "Error: line number missing (with /n every instruction starts with its number).";
+constexpr const char* kCommaAlone =
+    "Error: a comma separates two instructions only with a blank or tab after it.";
+constexpr const char* kUnclosed =
+    "Error: the text is not closed: a quote is missing before the line end.";
+constexpr const char* kNoLineNumber =
+    "Error: line number missing (with /n every instruction starts with its number).";
 
 TEST(Compiler, ErrorsSayWhatAndWhere) {
   const ErrorCase cases[] = {
-      {"RCL 00\nFOO\n", {"Error: invalid or imcomplete instruction[ FOO ]",
-                         "If [ FOO ] is an external module function, use: [ XROM mm,ff ]", "Compiler error on line 2."}},
-      {"GOTO\n", {"Error: invalid or imcomplete instruction[ GOTO ]",
-                  "If [ GOTO ] is an external module function, use: [ XROM mm,ff ]", "Compiler error on line 1."}},
+      {"RCL 00\nFOO\n",
+       {"Error: invalid or imcomplete instruction[ FOO ]",
+        "If [ FOO ] is an external module function, use: [ XROM mm,ff ]",
+        "Compiler error on line 2."}},
+      {"GOTO\n",
+       {"Error: invalid or imcomplete instruction[ GOTO ]",
+        "If [ GOTO ] is an external module function, use: [ XROM mm,ff ]",
+        "Compiler error on line 1."}},
       {"RCL ZZ\n", {"Error: unrecognized instruction[ RCL ZZ ]", "Compiler error on line 1."}},
       {"W 05\n", {"Error: unrecognized instruction[ W 05 ]", "Compiler error on line 1."}},
-      {"XROM 32,01\n", {"Error: unrecognized instruction[ XROM 32,01 ]", "Compiler error on line 1."}},
-      {"XROM 25,64\n", {"Error: unrecognized instruction[ XROM 25,64 ]", "Compiler error on line 1."}},
-      {"RCL IN 05\n", {"Error: unrecognized instruction[ RCL IN 05 ]", "Compiler error on line 1."}},
-      {"GTO IND 112\n", {"Error: unrecognized instruction[ GTO IND 112 ]", "Compiler error on line 1."}},
+      {"XROM 32,01\n",
+       {"Error: unrecognized instruction[ XROM 32,01 ]", "Compiler error on line 1."}},
+      {"XROM 25,64\n",
+       {"Error: unrecognized instruction[ XROM 25,64 ]", "Compiler error on line 1."}},
+      {"RCL IN 05\n",
+       {"Error: unrecognized instruction[ RCL IN 05 ]", "Compiler error on line 1."}},
+      {"GTO IND 112\n",
+       {"Error: unrecognized instruction[ GTO IND 112 ]", "Compiler error on line 1."}},
       {"FOO \"X\"\n", {"Error: unrecognized prefix[ FOO ]", "Compiler error on line 1."}},
-      {"XROM \"NOPE\"\n", {"Error: unrecognized alpha-postfix[ \"NOPE\" ], use: [ XROM mm,ff ]", "Compiler error on line 1."}},
-      {"\n\nLBL \"ABCDEFGHIJKLMNO\"\n", {"Error: alpha (global) postfix too long.", "Compiler error on line 3."}},
-      {"LBL \"ABCDEFGHIJKLMNOP\"\n", {"Error: alpha (global) postfix too long.", "Compiler error on line 1."}},
-      {">\"ABCDEFGHIJKLMNO\"\n", {"Error: alpha (global) postfix too long.", "Compiler error on line 1."}},
-      {"APPEND \"ABCDEFGHIJKLMNO\"\n", {"Error: alpha (global) postfix too long.", "Compiler error on line 1."}},
+      {"XROM \"NOPE\"\n",
+       {"Error: unrecognized alpha-postfix[ \"NOPE\" ], use: [ XROM mm,ff ]",
+        "Compiler error on line 1."}},
+      {"\n\nLBL \"ABCDEFGHIJKLMNO\"\n",
+       {"Error: alpha (global) postfix too long.", "Compiler error on line 3."}},
+      {"LBL \"ABCDEFGHIJKLMNOP\"\n",
+       {"Error: alpha (global) postfix too long.", "Compiler error on line 1."}},
+      {">\"ABCDEFGHIJKLMNO\"\n",
+       {"Error: alpha (global) postfix too long.", "Compiler error on line 1."}},
+      {"APPEND \"ABCDEFGHIJKLMNO\"\n",
+       {"Error: alpha (global) postfix too long.", "Compiler error on line 1."}},
       {"LBL \"AB\" KEY 85\n", {"Error: invalid KEY assignment.", "Compiler error on line 1."}},
       {"LBL \"AB\" KEY 31\n", {"Error: invalid KEY assignment.", "Compiler error on line 1."}},
       {"LBL \"AB\" KEY 45\n", {"Error: invalid KEY assignment.", "Compiler error on line 1."}},
-      {"LBL \"AB\" KEY 91\n", {"Error: invalid syntax for KEY assignment.", "Compiler error on line 1."}},
-      {"LBL \"AB\" KEY 16\n", {"Error: invalid syntax for KEY assignment.", "Compiler error on line 1."}},
-      {"LBL \"AB\" KEY 1 1\n", {"Error: invalid syntax for KEY assignment.", "Compiler error on line 1."}},
-      {"LBL \"AB\" KEY 112\n", {"Error: invalid syntax for KEY assignment.", "Compiler error on line 1."}},
-      {"LBL \"AB\" KEY\n", {"Error: invalid syntax for KEY assignment.", "Compiler error on line 1."}},
-      {"LBL \"AB\" KEX 11\n", {"Error: invalid syntax for KEY assignment.", "Compiler error on line 1."}},
-      {"LBL \"AB\" KEY 11,x\n", {"Error: invalid syntax for KEY assignment.", "Compiler error on line 1."}},
+      {"LBL \"AB\" KEY 91\n",
+       {"Error: invalid syntax for KEY assignment.", "Compiler error on line 1."}},
+      {"LBL \"AB\" KEY 16\n",
+       {"Error: invalid syntax for KEY assignment.", "Compiler error on line 1."}},
+      {"LBL \"AB\" KEY 1 1\n",
+       {"Error: invalid syntax for KEY assignment.", "Compiler error on line 1."}},
+      {"LBL \"AB\" KEY 112\n",
+       {"Error: invalid syntax for KEY assignment.", "Compiler error on line 1."}},
+      {"LBL \"AB\" KEY\n",
+       {"Error: invalid syntax for KEY assignment.", "Compiler error on line 1."}},
+      {"LBL \"AB\" KEX 11\n",
+       {"Error: invalid syntax for KEY assignment.", "Compiler error on line 1."}},
+      {"LBL \"AB\" KEY 11,x\n",
+       {"Error: invalid syntax for KEY assignment.", "Compiler error on line 1."}},
       // Every other refusal says what is wrong, before the line of the error.
       {"XEQ \"AB\" KEY 11\n", {"Error: only LBL \"name\" takes a key assignment."}},
       {"LBL \"AB\" X\n", {"Error: [ X ] cannot follow the quoted operand here."}},
@@ -339,7 +398,8 @@ TEST(Compiler, ErrorsSayWhatAndWhere) {
       {"..5\n", {"Error: a digit after a doubled point (.. is a point without digits)."}},
       {"1E3,5\n", {"Error: a decimal point in the exponent."}},
       {"1 5\n", {"Error: [ 5 ] cannot follow the number here."}},
-      {"12 X\n", {"Error: [ X ] cannot follow the number; a listing with line numbers is read with /n."}},
+      {"12 X\n",
+       {"Error: [ X ] cannot follow the number; a listing with line numbers is read with /n."}},
       {"12345678X\n", {"Error: [ X ] cannot follow the number here."}},  // too long to be a word
       {"1,\n", {kCommaAlone}},
       {"1,,5\n", {kCommaAlone}},
@@ -349,7 +409,8 @@ TEST(Compiler, ErrorsSayWhatAndWhere) {
       {"\"ABC", {kUnclosed}},
       {"RCL 00\n'ABC\"\n", {kUnclosed, "Compiler error on line 2."}},
       {"\"AB\\\"\n", {kUnclosed}},
-      {"\"" + std::string(61, 'A') + "\"\n", {"Error: at most 60 characters may stand between the quotes."}},
+      {"\"" + std::string(61, 'A') + "\"\n",
+       {"Error: at most 60 characters may stand between the quotes."}},
       {"\"AB\" C\n", {"Error: [ C ] cannot follow the text here."}},
       {"X\"AB\"\n", {"Error: a blank must stand between an instruction and its quoted operand."}},
       {"ABCDEFGHI\n", {"Error: an instruction name holds at most 8 characters."}},
@@ -364,12 +425,15 @@ TEST(Compiler, ErrorsSayWhatAndWhere) {
       {"10 RCL 00, STO 01\n", {kNoLineNumber}, opts(true)},
       {"10RCL 00\n", {"Error: a blank must follow the line number, not [ R ]."}, opts(true)},
       {"10 \nRCL 00\n", {kNoLineNumber, "Compiler error on line 2."}, opts(true)},
-      {"RCL 00\n\fSTO 01\nFOO\n", {"Error: invalid or imcomplete instruction[ FOO ]",
-                                 "If [ FOO ] is an external module function, use: [ XROM mm,ff ]", "Compiler error on line 4."}},
+      {"RCL 00\n\fSTO 01\nFOO\n",
+       {"Error: invalid or imcomplete instruction[ FOO ]",
+        "If [ FOO ] is an external module function, use: [ XROM mm,ff ]",
+        "Compiler error on line 4."}},
   };
   for (ErrorCase c : cases) {
     SCOPED_TRACE(c.listing);
-    if (c.lines.back().rfind("Compiler error", 0) != 0) c.lines.push_back("Compiler error on line 1.");
+    if (c.lines.back().rfind("Compiler error", 0) != 0)
+      c.lines.push_back("Compiler error on line 1.");
     Compiled whole = compile_text(c.listing, c.options);
     EXPECT_EQ(whole.outcome, tarconv::LISTING_FAILED);
     EXPECT_EQ(whole.lines, c.lines);
@@ -404,9 +468,10 @@ TEST(Compiler, GarbageNeverCrashesOrHangs) {
   // Generated listings: random bytes, and random mixtures of the characters and words that
   // steer the state machine. Each compile ends, and an error names a line that exists.
   std::mt19937 random(7);
-  const std::vector<std::string> pieces = {"RCL", " ", "IND", "05", "\"", "'", ",", ", ", ";", "#", "\r", "\n",
-                                           "LBL", "KEY", ":", "=", "-", "+", ".", "E", "1", "XROM", "25,46",
-                                           "\\", "\xC3", "\xE2\x94", "\xCE", "\x1A", "\t", "\0"s, "T", ">", "A"};
+  const std::vector<std::string> pieces = {
+      "RCL",   " ",   "IND",  "05",       "\"",   "'",    ",",  ", ",  ";", "#", "\r",
+      "\n",    "LBL", "KEY",  ":",        "=",    "-",    "+",  ".",   "E", "1", "XROM",
+      "25,46", "\\",  "\xC3", "\xE2\x94", "\xCE", "\x1A", "\t", "\0"s, "T", ">", "A"};
   for (int round = 0; round < 3000; ++round) {
     std::string listing;
     int length = static_cast<int>(random() % 200);
@@ -421,7 +486,8 @@ TEST(Compiler, GarbageNeverCrashesOrHangs) {
     if (c.outcome == tarconv::LISTING_FAILED) {
       ASSERT_FALSE(c.lines.empty());
       int line = 0;
-      ASSERT_EQ(std::sscanf(c.lines.back().c_str(), "Compiler error on line %d.", &line), 1) << c.lines.back();
+      ASSERT_EQ(std::sscanf(c.lines.back().c_str(), "Compiler error on line %d.", &line), 1)
+          << c.lines.back();
       int lines = 1;
       for (char ch : listing) lines += ch == '\n' || ch == '\f';
       EXPECT_GE(line, 1);
@@ -432,7 +498,8 @@ TEST(Compiler, GarbageNeverCrashesOrHangs) {
   }
   // A long listing without a line end, and one long comment line.
   EXPECT_EQ(compile_text(std::string(100000, 'X')).lines,
-            (std::vector<std::string>{"Error: an instruction name holds at most 8 characters.", "Compiler error on line 1."}));
+            (std::vector<std::string>{"Error: an instruction name holds at most 8 characters.",
+                                      "Compiler error on line 1."}));
   EXPECT_EQ(compile_text("; " + std::string(100000, 'X')).outcome, tarconv::LISTING_EMPTY);
 }
 
@@ -445,9 +512,11 @@ namespace {
 // ---- Through tarconv, as a user runs it -------------------------------------------------------
 
 TEST_F(TarconvRun, CompilesIntoEveryContainer) {
-  put("prog.txt", "LBL \"AB\" KEY 11\r\n1.5 E-3\r\nSTO 00\r\n\"HI\"\r\nXEQ \"AB\"\r\nEND\r\nRCL 00\r\n");
-  const Bytes program = bytes({0xC0, 0x00, 0xF3, 0x01, 0x41, 0x42, 0x11, 0x1A, 0x15, 0x1B, 0x1C, 0x13, 0x30, 0xF2,
-                               0x48, 0x49, 0x1E, 0xF2, 0x41, 0x42}) + bytes({0xCC, 0x02, 0x0D});  // 20 = 2 * 7 + 6 bytes from the label
+  put("prog.txt",
+      "LBL \"AB\" KEY 11\r\n1.5 E-3\r\nSTO 00\r\n\"HI\"\r\nXEQ \"AB\"\r\nEND\r\nRCL 00\r\n");
+  const Bytes program = bytes({0xC0, 0x00, 0xF3, 0x01, 0x41, 0x42, 0x11, 0x1A, 0x15, 0x1B,
+                               0x1C, 0x13, 0x30, 0xF2, 0x48, 0x49, 0x1E, 0xF2, 0x41, 0x42}) +
+                        bytes({0xCC, 0x02, 0x0D});  // 20 = 2 * 7 + 6 bytes from the label
   auto out = lines({"/t=prog.txt", "/b"});
   EXPECT_EQ(out[0], "txt[ " + path("prog.txt") + " ] => bin[ " + path("prog.bin") + " ]");
   EXPECT_EQ(out[1], " .END. on line 6");
@@ -472,8 +541,9 @@ TEST_F(TarconvRun, SeveralListingsGoIntoOneImageEachCompiledAfresh) {
   put("b.txt", "2\n");  // no null in front: the number run does not carry over
   auto out = lines({"/t=*.txt", "/l=all.zor"});
   EXPECT_EQ(out.back(), std::to_string(256 * 5) + " bytes written.");
-  EXPECT_EQ(get("all.zor"), zor_image({{"A", bytes({0xC0, 0x00, 0xF3, 0x00, 0x41, 0x31, 0x11, 0xC0, 0x01, 0x0D})},
-                                       {"B", bytes({0x12}) + kEnd}}));
+  EXPECT_EQ(get("all.zor"),
+            zor_image({{"A", bytes({0xC0, 0x00, 0xF3, 0x00, 0x41, 0x31, 0x11, 0xC0, 0x01, 0x0D})},
+                       {"B", bytes({0x12}) + kEnd}}));
 }
 
 TEST_F(TarconvRun, EmptyListingsLeaveNoOutput) {
@@ -483,10 +553,12 @@ TEST_F(TarconvRun, EmptyListingsLeaveNoOutput) {
     auto said = lines({"/t=empty.txt", out});
     EXPECT_EQ(said.size(), 2u);
     EXPECT_EQ(said.back(), "0 bytes written.");
-    for (const char* name : {"empty.raw", "empty.bin", "empty.zor", "empty.p41"}) EXPECT_FALSE(exists(name));
+    for (const char* name : {"empty.raw", "empty.bin", "empty.zor", "empty.p41"})
+      EXPECT_FALSE(exists(name));
   }
   put("none.txt", "");
-  EXPECT_EQ(lines({"/t=none.txt", "/r"}), std::vector<std::string>{"Error: empty input file: " + path("none.txt")});
+  EXPECT_EQ(lines({"/t=none.txt", "/r"}),
+            std::vector<std::string>{"Error: empty input file: " + path("none.txt")});
   // An output that is no plain file (a pipe here, /dev/null elsewhere) is not deleted.
   ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
   EXPECT_EQ(lines({"/t=empty.txt", "/r=pipe"}, "y").back(), "0 bytes written.");
@@ -497,9 +569,10 @@ TEST_F(TarconvRun, EmptyListingsLeaveNoOutput) {
 TEST_F(TarconvRun, AnErrorEndsTheProgramWithSizeZero) {
   put("bad.txt", "RCL 00\nSTO 01\nRCL 99 X\n");
   auto out = lines({"/t=bad.txt", "/b"});
-  EXPECT_EQ(out, (std::vector<std::string>{"txt[ " + path("bad.txt") + " ] => bin[ " + path("bad.bin") + " ]",
-                                           "Error: unrecognized instruction[ RCL 99 X ]",
-                                           "Compiler error on line 3.", "4 bytes written."}));
+  EXPECT_EQ(out, (std::vector<std::string>{
+                     "txt[ " + path("bad.txt") + " ] => bin[ " + path("bad.bin") + " ]",
+                     "Error: unrecognized instruction[ RCL 99 X ]", "Compiler error on line 3.",
+                     "4 bytes written."}));
   EXPECT_EQ(get("bad.bin"), bytes({0x00, 0x00, 0x20, 0x31}));  // what was compiled, no checksum
   run({"/t=bad.txt", "/p"});
   EXPECT_EQ(get("bad.p41"), program_entry("BAD", 0, 0) + bytes({0x20, 0x31}));
@@ -516,11 +589,13 @@ TEST_F(TarconvRun, LineNumbersAndGlobalLettersFromTheCommandLine) {
   EXPECT_EQ(get("n.raw"), bytes({0xCF, 0x66, 0xD0, 0x00, 0x66}) + kEnd);
   std::remove(path("n.raw").c_str());
   run({"/t=n.txt", "/r", "/k", "/n", "/g"});
-  EXPECT_EQ(get("n.raw"), bytes({0xC0, 0x00, 0xF2, 0x00, 0x41, 0x1D, 0xF1, 0x41}) + bytes({0xC2, 0x01, 0x0D}));
+  EXPECT_EQ(get("n.raw"),
+            bytes({0xC0, 0x00, 0xF2, 0x00, 0x41, 0x1D, 0xF1, 0x41}) + bytes({0xC2, 0x01, 0x0D}));
   std::remove(path("n.raw").c_str());
   auto said = lines({"/t=n.txt", "/r", "/k"});  // numbers without /n
   ASSERT_GE(said.size(), 3u);
-  EXPECT_EQ(said[1], "Error: [ L ] cannot follow the number; a listing with line numbers is read with /n.");
+  EXPECT_EQ(said[1],
+            "Error: [ L ] cannot follow the number; a listing with line numbers is read with /n.");
   EXPECT_EQ(said[2], "Compiler error on line 1.");
 }
 
@@ -545,7 +620,8 @@ Bytes exact_program() {
   for (int b : {0xCE, 0xCF, 0xAE}) prefixed.push_back(b);
   for (int first : prefixed)
     for (int post = 0; post < 256; ++post)
-      if (!((first == 0x90 || first == 0x91) && post < 16) && !(first == 0xCF && post < 15)) add(bytes({first, post}));
+      if (!((first == 0x90 || first == 0x91) && post < 16) && !(first == 0xCF && post < 15))
+        add(bytes({first, post}));
   for (int post = 15; post < 128; ++post) add(bytes({0xD0, 0x00, post}));
   for (int post = 0; post < 128; ++post) add(bytes({0xE0, 0x00, post}));
   for (int first = 0xA0; first <= 0xA7; ++first)
@@ -553,24 +629,28 @@ Bytes exact_program() {
   // Numbers, with the null the compiler puts between two of them.
   add(bytes({0x11, 0x00, 0x12, 0x40}));
   add(bytes({0x1C, 0x11, 0x1A, 0x15, 0x1B, 0x1C, 0x11, 0x12, 0x40}));
-  add(bytes({0x11, 0x1A, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x10, 0x1B, 0x19, 0x19, 0x40}));
-  add(bytes({0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x00, 0x1A, 0x15, 0x00, 0x1B, 0x15, 0x00, 0x1B, 0x1C,
-             0x13, 0x00, 0x11, 0x1B, 0x1C, 0x40}));
+  add(bytes(
+      {0x11, 0x1A, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x10, 0x1B, 0x19, 0x19, 0x40}));
+  add(bytes({0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x00, 0x1A, 0x15, 0x00,
+             0x1B, 0x15, 0x00, 0x1B, 0x1C, 0x13, 0x00, 0x11, 0x1B, 0x1C, 0x40}));
   // Texts.
   std::string printable;
   for (int c = 0x20; c <= 0x7E; ++c) printable += static_cast<char>(c);
-  std::vector<std::string> texts = {"", "\"", "\\", "'", ">A", "|-", "->", "\\-", ">-", " A", ";#,", "A\\", "\\n"};
-  for (std::size_t at = 0; at < printable.size(); at += 15) texts.push_back(printable.substr(at, 15));
+  std::vector<std::string> texts = {"",    "\"", "\\", "'",   ">A",  "|-", "->",
+                                    "\\-", ">-", " A", ";#,", "A\\", "\\n"};
+  for (std::size_t at = 0; at < printable.size(); at += 15)
+    texts.push_back(printable.substr(at, 15));
   for (const std::string& t : texts) add(static_cast<char>(0xF0 + t.size()) + t);
-  for (const std::string& t : {std::string(), std::string("AB"), std::string(">A"), std::string("\""),
-                               printable.substr(1, 14)})
+  for (const std::string& t : {std::string(), std::string("AB"), std::string(">A"),
+                               std::string("\""), printable.substr(1, 14)})
     add(static_cast<char>(0xF1 + t.size()) + std::string("\x7F") + t);
   const std::string chars = "0123456789ABCDE";
   for (std::size_t n = 1; n <= 15; ++n)
-    for (int lead : {0x1D, 0x1E, 0x1F}) add(bytes({lead, static_cast<int>(0xF0 + n)}) + chars.substr(0, n));
+    for (int lead : {0x1D, 0x1E, 0x1F})
+      add(bytes({lead, static_cast<int>(0xF0 + n)}) + chars.substr(0, n));
   add(bytes({0x1E, 0xF3}) + "\"\\>");
-  for (const std::string& name : {std::string("0"), std::string("K"), std::string("\"\\>"), chars.substr(0, 14),
-                                  chars.substr(0, 2)}) {
+  for (const std::string& name : {std::string("0"), std::string("K"), std::string("\"\\>"),
+                                  chars.substr(0, 14), chars.substr(0, 2)}) {
     last_label = p.size();
     add(bytes({0xC0, 0x00, static_cast<int>(0xF1 + name.size()), 0x00}) + name);
   }
@@ -584,11 +664,11 @@ Bytes exact_program() {
 // comments, local-looking labels, unprintable characters, spare codes): compiled once, they
 // must stay as they are.
 Bytes ambiguous_program() {
-  return bytes({0x90, 0x05, 0xCF, 0x05, 0xD0, 0x00, 0x05, 0xB3, 0x12, 0xD3, 0x45, 0x66, 0xE6, 0xE0, 0x7B,
-                0xC1, 0x23, 0xF4, 0x0B, 0x41, 0x42, 0x43, 0x1D, 0xF1, 0x41, 0x1E, 0xF1, 0x61, 0xC0, 0x00, 0xF2,
-                0x00, 0x41, 0xF3, 0x41, 0x0D, 0x42, 0xF3, 0x41, 0x7F, 0x42, 0x1F, 0x41, 0xC0, 0x00, 0xF0, 0x1C,
-                0xB0, 0x05, 0xAF, 0x85, 0x1A, 0x40, 0x1A, 0x1B, 0x15, 0x40, 0x11, 0x1C, 0x00, 0x00, 0x12, 0x1E,
-                0xF0, 0xCA, 0x00, 0x0D});
+  return bytes({0x90, 0x05, 0xCF, 0x05, 0xD0, 0x00, 0x05, 0xB3, 0x12, 0xD3, 0x45, 0x66, 0xE6, 0xE0,
+                0x7B, 0xC1, 0x23, 0xF4, 0x0B, 0x41, 0x42, 0x43, 0x1D, 0xF1, 0x41, 0x1E, 0xF1, 0x61,
+                0xC0, 0x00, 0xF2, 0x00, 0x41, 0xF3, 0x41, 0x0D, 0x42, 0xF3, 0x41, 0x7F, 0x42, 0x1F,
+                0x41, 0xC0, 0x00, 0xF0, 0x1C, 0xB0, 0x05, 0xAF, 0x85, 0x1A, 0x40, 0x1A, 0x1B, 0x15,
+                0x40, 0x11, 0x1C, 0x00, 0x00, 0x12, 0x1E, 0xF0, 0xCA, 0x00, 0x0D});
 }
 
 class RoundTrip : public TarconvRun {
@@ -617,7 +697,8 @@ class RoundTrip : public TarconvRun {
 TEST_F(RoundTrip, EveryExactFormComesBackAsTheSameBytes) {
   const Bytes program = exact_program();
   ASSERT_LT(program.size(), 65535u);
-  for (const auto& options : std::vector<std::vector<std::string>>{{}, {"/n"}, {"/a"}, {"/x"}, {"/a", "/n", "/x"}}) {
+  for (const auto& options :
+       std::vector<std::vector<std::string>>{{}, {"/n"}, {"/a"}, {"/x"}, {"/a", "/n", "/x"}}) {
     SCOPED_TRACE(::testing::PrintToString(options));
     Bytes back = through_listing(program, options);
     ASSERT_EQ(back.size(), program.size());

@@ -11,8 +11,8 @@ namespace tarconv_test {
 namespace {
 
 // LBL "AB", a number, a text holding C0 00 0D (not an END), an empty text, END, then junk.
-const Bytes kProgram = bytes({0xC0, 0x00, 0xF3, 0x00, 0x41, 0x42, 0x11, 0x1A, 0x15, 0xF3, 0xC0,
-                              0x00, 0x0D, 0xF0, 0x1D, 0xF0, 0x25, 0xC1, 0x12, 0x0D});
+const Bytes kProgram = bytes({0xC0, 0x00, 0xF3, 0x00, 0x41, 0x42, 0x11, 0x1A, 0x15, 0xF3,
+                              0xC0, 0x00, 0x0D, 0xF0, 0x1D, 0xF0, 0x25, 0xC1, 0x12, 0x0D});
 
 struct Container {
   const char* letter;
@@ -35,7 +35,8 @@ using Containers = TarconvRun;
 
 // The program is PROG in every container that holds a name; a name argument goes only where the
 // action takes one.
-std::vector<std::string> with_name(const Container& from, const Container& to, std::vector<std::string> args) {
+std::vector<std::string> with_name(const Container& from, const Container& to,
+                                   std::vector<std::string> args) {
   char f = from.letter[0], t = to.letter[0];
   if (f == 'l' || (f != 'p' && (t == 'l' || t == 'p'))) args.push_back("PROG");
   return args;
@@ -47,7 +48,8 @@ TEST_F(Containers, EveryConversionWritesTheLayoutByteForByte) {
       if (&from == &to) continue;
       SCOPED_TRACE(std::string(from.ext) + " => " + to.ext);
       put(std::string("prog.") + from.ext, from.make(kProgram));
-      ProgramResult r = run({std::string("/") + from.letter + "=prog", std::string("/") + to.letter});
+      ProgramResult r =
+          run({std::string("/") + from.letter + "=prog", std::string("/") + to.letter});
       EXPECT_EQ(get(std::string("prog.") + to.ext), to.make(kProgram)) << r.out;
       std::remove(path(std::string("prog.") + to.ext).c_str());
       std::remove(path(std::string("prog.") + from.ext).c_str());
@@ -63,8 +65,12 @@ TEST_F(Containers, RoundTripsThroughEveryPairKeepTheProgram) {
       if (&a == &b) continue;
       SCOPED_TRACE(std::string(a.ext) + " => " + b.ext + " => " + a.ext);
       put(std::string("first.") + a.ext, a.make(program));
-      run(with_name(a, b, {std::string("/") + a.letter + "=first", std::string("/") + b.letter + "=mid." + b.ext}));
-      run(with_name(b, a, {std::string("/") + b.letter + "=mid", std::string("/") + a.letter + "=back." + a.ext}));
+      run(with_name(
+          a, b,
+          {std::string("/") + a.letter + "=first", std::string("/") + b.letter + "=mid." + b.ext}));
+      run(with_name(
+          b, a,
+          {std::string("/") + b.letter + "=mid", std::string("/") + a.letter + "=back." + a.ext}));
       EXPECT_EQ(get(std::string("back.") + a.ext), get(std::string("first.") + a.ext));
       for (const char* n : {"first.", "mid.", "back."})
         for (const Container& c : kContainers) std::remove(path(std::string(n) + c.ext).c_str());
@@ -106,8 +112,11 @@ TEST_F(Containers, SummaryAndEntryLinesName) {
   auto out = lines({"/r=prog", "/p", "Demo1"});
   std::vector<std::string> want = {
       "raw[ " + path("prog.raw") + " ] => p41[ " + path("prog.p41") + " ]",
-      " name[ Demo1 ]", " type[ E080 ]", " size[ 0014 ]  ( 20 bytes )",
-      " implementation[ 00140020 ]", "288 bytes written."};
+      " name[ Demo1 ]",
+      " type[ E080 ]",
+      " size[ 0014 ]  ( 20 bytes )",
+      " implementation[ 00140020 ]",
+      "288 bytes written."};
   EXPECT_EQ(out, want);
   out = lines({"/p=prog", "/b"});
   want = {"p41[ " + path("prog.p41") + " ] => bin[ " + path("prog.bin") + " ]",
@@ -119,7 +128,8 @@ TEST_F(Containers, SummaryAndEntryLinesName) {
   // A header name that is no entry name is refused only where an entry name is written.
   put("odd.p41", p41_file(kProgram, "A-B"));
   EXPECT_EQ(lines({"/p=odd", "/r=odd.raw"})[1], " type[ E080 ]");
-  EXPECT_EQ(lines({"/p=odd", "/l=odd.zor"})[1], "Warning: specified name[ A-B ] ignored, using[ ODD ] instead");
+  EXPECT_EQ(lines({"/p=odd", "/l=odd.zor"})[1],
+            "Warning: specified name[ A-B ] ignored, using[ ODD ] instead");
 }
 
 struct SizeCase {
@@ -180,8 +190,12 @@ TEST_F(Containers, RawWithoutTrailerHoldsTheProgramAlone) {
 TEST_F(Containers, AWriteToAFullDeviceIsReportedNotClaimed) {
   // Every output form, including those whose last bytes go out only when the file is closed.
   put("p.bin", bin_file(kProgram));
-  for (std::vector<std::string> out : {std::vector<std::string>{"/r=/dev/full", "/k"}, {"/r=/dev/full"},
-                                       {"/t=/dev/full"}, {"/d=/dev/full"}, {"/p=/dev/full"}, {"/l=/dev/full"}}) {
+  for (std::vector<std::string> out : {std::vector<std::string>{"/r=/dev/full", "/k"},
+                                       {"/r=/dev/full"},
+                                       {"/t=/dev/full"},
+                                       {"/d=/dev/full"},
+                                       {"/p=/dev/full"},
+                                       {"/l=/dev/full"}}) {
     SCOPED_TRACE(out[0]);
     out.insert(out.begin(), "/b=p");
     std::string said = run(out, "y").out;
@@ -195,7 +209,9 @@ TEST_F(Containers, DatIsUpperCaseHexAndReadsLowerCase) {
   Bytes p = bytes({0xAB, 0xCD, 0xEF, 0x0A}) + kEnd;
   put("p.raw", p);
   run({"/r=p", "/d"});
-  EXPECT_EQ(get("p.dat"), "0007ABCDEF0AC0000D" + hex_text(bytes({(0xAB + 0xCD + 0xEF + 0x0A + 0xC0 + 0x0D + 7) & 0xFF})));
+  EXPECT_EQ(get("p.dat"),
+            "0007ABCDEF0AC0000D" +
+                hex_text(bytes({(0xAB + 0xCD + 0xEF + 0x0A + 0xC0 + 0x0D + 7) & 0xFF})));
   put("q.dat", "0007abcdef0ac0000dff");
   run({"/d=q", "/r=q.raw", "/k"});
   EXPECT_EQ(get("q.raw"), p);
@@ -225,7 +241,8 @@ TEST_F(Containers, BinHeaderOfZeroOrTooLargeReadsToTheEnd) {
     std::size_t expected_size;
   };
   const Bytes body = functions_program(6);  // 6 bytes after the header
-  for (HeaderCase c : {HeaderCase{0, 6}, HeaderCase{7, 6}, HeaderCase{0xFFFF, 6}, HeaderCase{4, 4}}) {
+  for (HeaderCase c :
+       {HeaderCase{0, 6}, HeaderCase{7, 6}, HeaderCase{0xFFFF, 6}, HeaderCase{4, 4}}) {
     SCOPED_TRACE(c.header);
     put("h.bin", be16(static_cast<std::size_t>(c.header)) + body);
     run({"/b=h", "/r=h.raw", "/k"});
@@ -268,7 +285,8 @@ TEST_F(Containers, ImageFromSeveralContainersKeepsP41Names) {
   put("a.p41", p41_file(kProgram.substr(0, 17), "KEPT"));
   put("b.p41", p41_file(functions_program(3), "ALSO"));
   run({"/p=*.p41", "/l=set.zor"});
-  EXPECT_EQ(get("set.zor"), zor_image({{"KEPT", kProgram.substr(0, 17)}, {"ALSO", functions_program(3)}}));
+  EXPECT_EQ(get("set.zor"),
+            zor_image({{"KEPT", kProgram.substr(0, 17)}, {"ALSO", functions_program(3)}}));
 }
 
 // ---- Header and label-block messages ----------------------------------------------------------
@@ -302,49 +320,99 @@ TEST_F(Containers, HeaderErrorsGiveTheirMessagesAndWriteNothing) {
       {"e.dat", "0001", {"/d=e", "/r"}, "Error: empty input file: %P"},
       {"e.p41", Bytes(32, ' '), {"/p=e", "/r"}, "Error: empty input file: %P"},
       {"h.dat", "00G1AA", {"/d=h", "/r"}, "Error: invalid ASCII hex-digit in 4-byte header[ 47 ]"},
-      {"t.p41", p41_file(bytes({0x41}), "X").replace(11, 1, "\x81"), {"/p=t", "/r"},
+      {"t.p41",
+       p41_file(bytes({0x41}), "X").replace(11, 1, "\x81"),
+       {"/p=t", "/r"},
        "Error: invalid file type in 32-byte header: expected[ E080 ], found[ E081 ]"},
       {zor.c_str(), Bytes(100, '\0'), {"/l=z", "/r", "PROG"}, "Error reading ZOR header from: %P"},
-      {zor.c_str(), good.substr(0, 768), {"/l=z", "/r", "PROG"},
+      {zor.c_str(),
+       good.substr(0, 768),
+       {"/l=z", "/r", "PROG"},
        "Error: input file too short: expected[ 769+ ], found[ 768 ]"},
-      {zor.c_str(), image_with(0, 0x81), {"/l=z", "/r", "PROG"},
+      {zor.c_str(),
+       image_with(0, 0x81),
+       {"/l=z", "/r", "PROG"},
        "Error: invalid ZOR identifier at offset[ 0 ]: expected[ 80 ], found[ 81 ]"},
-      {zor.c_str(), image_with(1, 0x01), {"/l=z", "/r", "PROG"},
+      {zor.c_str(),
+       image_with(1, 0x01),
+       {"/l=z", "/r", "PROG"},
        "Error: invalid ZOR identifier at offset[ 1 ]: expected[ 00 ], found[ 01 ]"},
-      {zor.c_str(), image_with(8, 0x01), {"/l=z", "/r", "PROG"},
+      {zor.c_str(),
+       image_with(8, 0x01),
+       {"/l=z", "/r", "PROG"},
        "Error: invalid directory start block at offset[ 8 ]: expected[ 00 ], found[ 01 ]"},
-      {zor.c_str(), image_with(9, 0x01), {"/l=z", "/r", "PROG"},
+      {zor.c_str(),
+       image_with(9, 0x01),
+       {"/l=z", "/r", "PROG"},
        "Error: invalid directory start block at offset[ 9 ]: expected[ 00 ], found[ 01 ]"},
-      {zor.c_str(), image_with(10, 0x01), {"/l=z", "/r", "PROG"},
+      {zor.c_str(),
+       image_with(10, 0x01),
+       {"/l=z", "/r", "PROG"},
        "Error: invalid directory start block at offset[ 10 ]: expected[ 00 ], found[ 01 ]"},
-      {zor.c_str(), image_with(11, 0x03), {"/l=z", "/r", "PROG"},
+      {zor.c_str(),
+       image_with(11, 0x03),
+       {"/l=z", "/r", "PROG"},
        "Error: invalid directory start block at offset[ 11 ]: expected[ 02 ], found[ 03 ]"},
-      {zor.c_str(), image_with(12, 0x11), {"/l=z", "/r", "PROG"},
+      {zor.c_str(),
+       image_with(12, 0x11),
+       {"/l=z", "/r", "PROG"},
        "Error: invalid machine identifier at offset[ 12 ]: expected[ 10 ], found[ 11 ]"},
-      {zor.c_str(), image_with(13, 0x01), {"/l=z", "/r", "PROG"},
+      {zor.c_str(),
+       image_with(13, 0x01),
+       {"/l=z", "/r", "PROG"},
        "Error: invalid machine identifier at offset[ 13 ]: expected[ 00 ], found[ 01 ]"},
-      {zor.c_str(), image_with(14, 0x01), {"/l=z", "/r", "PROG"},
+      {zor.c_str(),
+       image_with(14, 0x01),
+       {"/l=z", "/r", "PROG"},
        "Error: invalid filler at offset[ 14 ]: expected[ 00 ], found[ 01 ]"},
-      {zor.c_str(), image_with(15, 0x02), {"/l=z", "/r", "PROG"},
+      {zor.c_str(),
+       image_with(15, 0x02),
+       {"/l=z", "/r", "PROG"},
        "Error: invalid filler at offset[ 15 ]: expected[ 00 ], found[ 02 ]"},
-      {zor.c_str(), image_with(22, 0x03), {"/l=z", "/r", "PROG"},
+      {zor.c_str(),
+       image_with(22, 0x03),
+       {"/l=z", "/r", "PROG"},
        "Error: invalid filler at offset[ 22 ]: expected[ 00 ], found[ 03 ]"},
-      {zor.c_str(), image_with(23, 0x04), {"/l=z", "/r", "PROG"},
+      {zor.c_str(),
+       image_with(23, 0x04),
+       {"/l=z", "/r", "PROG"},
        "Error: invalid filler at offset[ 23 ]: expected[ 00 ], found[ 04 ]"},
-      {zor.c_str(), image_with(42, 0x05), {"/l=z", "/r", "PROG"},
+      {zor.c_str(),
+       image_with(42, 0x05),
+       {"/l=z", "/r", "PROG"},
        "Error: invalid filler at offset[ 42 ]: expected[ 00 ], found[ 05 ]"},
-      {zor.c_str(), image_with(255, 0xEE), {"/l=z", "/r", "PROG"},
+      {zor.c_str(),
+       image_with(255, 0xEE),
+       {"/l=z", "/r", "PROG"},
        "Error: invalid filler at offset[ 255 ]: expected[ 00 ], found[ EE ]"},
-      {zor.c_str(), image_with(19, 0), {"/l=z", "/r", "PROG"},
+      {zor.c_str(),
+       image_with(19, 0),
+       {"/l=z", "/r", "PROG"},
        "Error: ZOR header has 0 directory blocks at offset[ 16..19 ]"},
-      {zor.c_str(), zero_size, {"/l=z", "/r", "PROG"}, "Error: invalid program size[ 0000 ] for[ PROG ]"},
-      {zor.c_str(), past_end, {"/l=z", "/r", "PROG"},
+      {zor.c_str(),
+       zero_size,
+       {"/l=z", "/r", "PROG"},
+       "Error: invalid program size[ 0000 ] for[ PROG ]"},
+      {zor.c_str(),
+       past_end,
+       {"/l=z", "/r", "PROG"},
        "Error: input file too short: expected[ 2321+ ], found[ 1024 ] bytes"},
-      {zor.c_str(), huge_block, {"/l=z", "/r", "PROG"},
+      {zor.c_str(),
+       huge_block,
+       {"/l=z", "/r", "PROG"},
        "Error: input file too short: expected[ 1095216661265+ ], found[ 1024 ] bytes"},
-      {zor.c_str(), good, {"/l=z", "/r", "PROGR"}, "No match found for: name[ PROGR ], file type[ E080 ]"},
-      {zor.c_str(), good, {"/l=z", "/r", "PRO"}, "No match found for: name[ PRO ], file type[ E080 ]"},
-      {zor.c_str(), good, {"/l=z", "/r", "prog"}, "No match found for: name[ prog ], file type[ E080 ]"},
+      {zor.c_str(),
+       good,
+       {"/l=z", "/r", "PROGR"},
+       "No match found for: name[ PROGR ], file type[ E080 ]"},
+      {zor.c_str(),
+       good,
+       {"/l=z", "/r", "PRO"},
+       "No match found for: name[ PRO ], file type[ E080 ]"},
+      {zor.c_str(),
+       good,
+       {"/l=z", "/r", "prog"},
+       "No match found for: name[ prog ], file type[ E080 ]"},
       {zor.c_str(), good, {"/l=z", "/r"}, "No match found for: name[ Z ], file type[ E080 ]"},
   };
   for (const MessageCase& c : cases) {
@@ -378,15 +446,23 @@ TEST_F(Containers, NamesMatchExactlyAndTenCharacterNamesNeedNoBlank) {
 }
 
 TEST_F(Containers, DatDigitErrorsNameTheOffsetOnlyInsideTheProgram) {
-  put("bad.dat", "0002" "4X41" "00");
+  put("bad.dat",
+      "0002"
+      "4X41"
+      "00");
   EXPECT_EQ(lines({"/d=bad", "/b"}),
-            (std::vector<std::string>{"dat[ " + path("bad.dat") + " ] => bin[ " + path("bad.bin") + " ]",
-                                      "Error: invalid ASCII hex-digit[ 58 ] at offset[ 5 ]",
-                                      "0 bytes written."}));
+            (std::vector<std::string>{
+                "dat[ " + path("bad.dat") + " ] => bin[ " + path("bad.bin") + " ]",
+                "Error: invalid ASCII hex-digit[ 58 ] at offset[ 5 ]", "0 bytes written."}));
   EXPECT_FALSE(exists("bad.bin"));  // only its header was written
-  put("nl.dat", "0002" "41\n4");
+  put("nl.dat",
+      "0002"
+      "41\n4");
   EXPECT_EQ(lines({"/d=nl", "/b"})[1], "Error: invalid ASCII hex-digit[ 0A ] at offset[ 6 ]");
-  put("ok.dat", "0001" "41" "42\n");  // the newline after the checksum is never read
+  put("ok.dat",
+      "0001"
+      "41"
+      "42\n");  // the newline after the checksum is never read
   run({"/d=ok", "/r", "/k"});
   EXPECT_EQ(get("ok.raw"), "A");
 }
@@ -395,13 +471,17 @@ TEST_F(Containers, DatDigitErrorsNameTheOffsetOnlyInsideTheProgram) {
 
 TEST_F(Containers, ListingShowsEveryEntryAndCountsTwoOrMore) {
   Bytes image = zor_image({{"ONE", functions_program(5)}, {"TWO", functions_program(300)}}, 9);
-  image.replace(512 + 64, 32, Bytes("DATAFILE  ") + bytes({0xE0, 0x10}) + Bytes(16, '\0') + bytes({1, 2, 3, 4}));
+  image.replace(512 + 64, 32,
+                Bytes("DATAFILE  ") + bytes({0xE0, 0x10}) + Bytes(16, '\0') + bytes({1, 2, 3, 4}));
   put("vol.zor", image);
-  std::vector<std::string> want = {
-      "", "ZOR directory listing[ " + path("vol.zor") + " ]",
-      " name        type  size  implementation", " --------------------------------------",
-      " ONE         E080  0005  00050020", " TWO         E080  012C  012C0020",
-      " DATAFILE    E010  xxxx  01020304", "3 directory entries found."};
+  std::vector<std::string> want = {"",
+                                   "ZOR directory listing[ " + path("vol.zor") + " ]",
+                                   " name        type  size  implementation",
+                                   " --------------------------------------",
+                                   " ONE         E080  0005  00050020",
+                                   " TWO         E080  012C  012C0020",
+                                   " DATAFILE    E010  xxxx  01020304",
+                                   "3 directory entries found."};
   EXPECT_EQ(lines({"/l", "vol"}), want);
   EXPECT_EQ(lines({"/l=vol.zor"}), want);
   EXPECT_EQ(lines({"/l=vol", "TWO"}),
@@ -419,15 +499,14 @@ TEST_F(Containers, ListingShowsEveryEntryAndCountsTwoOrMore) {
 TEST_F(Containers, P41HeaderShowsAsAOneEntryListing) {
   put("a.p41", p41_file(functions_program(10), "ALPHA"));
   put("b.p41", p41_file(functions_program(300), "BETA"));
-  EXPECT_EQ(lines({"/p=*.p41"}),
-            (std::vector<std::string>{"", "ZOR directory listing[ " + path("a.p41") + " ]",
-                                      " name        type  size  implementation",
-                                      " --------------------------------------",
-                                      " ALPHA       E080  000A  000A0020", "",
-                                      "ZOR directory listing[ " + path("b.p41") + " ]",
-                                      " name        type  size  implementation",
-                                      " --------------------------------------",
-                                      " BETA        E080  012C  012C0020"}));
+  EXPECT_EQ(
+      lines({"/p=*.p41"}),
+      (std::vector<std::string>{
+          "", "ZOR directory listing[ " + path("a.p41") + " ]",
+          " name        type  size  implementation", " --------------------------------------",
+          " ALPHA       E080  000A  000A0020", "", "ZOR directory listing[ " + path("b.p41") + " ]",
+          " name        type  size  implementation", " --------------------------------------",
+          " BETA        E080  012C  012C0020"}));
   EXPECT_EQ(lines({"/p", "a"})[1], "ZOR directory listing[ " + path("a.p41") + " ]");
 }
 
@@ -443,8 +522,10 @@ TEST_F(Containers, MalformedInputsEndCleanly) {
     Bytes noise;
     std::size_t n = 1 + static_cast<std::size_t>(round * 97 % 1400);
     for (std::size_t i = 0; i < n; ++i) noise += next();
-    if (round % 2 == 1 && c.ext == std::string("zor")) noise = zor_image({{"PROG", noise}}).substr(0, 800 + n);
-    if (round % 2 == 1 && c.ext == std::string("p41")) noise = p41_file(noise, "PROG").substr(0, 32 + n / 2);
+    if (round % 2 == 1 && c.ext == std::string("zor"))
+      noise = zor_image({{"PROG", noise}}).substr(0, 800 + n);
+    if (round % 2 == 1 && c.ext == std::string("p41"))
+      noise = p41_file(noise, "PROG").substr(0, 32 + n / 2);
     put(std::string("m.") + c.ext, noise);
     for (const char* out : {"/r=o.raw", "/b=o.bin", "/p=o.p41"}) {
       if (out[1] == c.letter[0]) continue;

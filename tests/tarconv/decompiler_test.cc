@@ -1,11 +1,12 @@
 // The de-compiler: byte sequences and their exact listing lines, fed whole and in pieces, and a
 // generated program holding every instruction form, run through tarconv.
+#include "tarconv/decompiler.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tarconv/decompiler.h"
 #include "tarconv/instruction_table.h"
 #include "tarconv_fixture.h"
 
@@ -16,7 +17,8 @@ using tarconv::DecompilerOptions;
 
 // De-compiles `program` feeding `piece` bytes per call into buffers of `room` bytes.
 std::string listing(const Bytes& program, const DecompilerOptions& o, std::size_t piece = 1 << 20,
-                    std::size_t room = tarconv::LISTING_BUFFER_BYTES, std::vector<std::string>* buffers = nullptr) {
+                    std::size_t room = tarconv::LISTING_BUFFER_BYTES,
+                    std::vector<std::string>* buffers = nullptr) {
   tarconv::Decompiler d;
   tarconv::start_decompiler(&d, o);
   std::string text;
@@ -26,8 +28,8 @@ std::string listing(const Bytes& program, const DecompilerOptions& o, std::size_
     std::size_t n = std::min(piece, program.size() - at);
     bool ended = at + n == program.size();
     std::size_t len = 0;
-    auto step = tarconv::decompile(&d, reinterpret_cast<const uint8_t*>(program.data()) + at, n, ended,
-                                   out.data(), room, &len);
+    auto step = tarconv::decompile(&d, reinterpret_cast<const uint8_t*>(program.data()) + at, n,
+                                   ended, out.data(), room, &len);
     text.append(out.data(), len);
     if (buffers != nullptr && len > 0) buffers->emplace_back(out.data(), len);
     at += step.consumed;
@@ -58,7 +60,8 @@ std::string crlf(std::initializer_list<std::string> lines) {
 
 TEST(Decompiler, EveryClassGivesItsLine) {
   const ListingCase cases[] = {
-      {bytes({0x01, 0x0F, 0x20, 0x2F, 0x30, 0x3F}), crlf({"LBL 00", "LBL 14", "RCL 00", "RCL 15", "STO 00", "STO 15"})},
+      {bytes({0x01, 0x0F, 0x20, 0x2F, 0x30, 0x3F}),
+       crlf({"LBL 00", "LBL 14", "RCL 00", "RCL 15", "STO 00", "STO 15"})},
       {bytes({0x40, 0x4E, 0x71, 0x8F}), crlf({"+", "P-R", "X<>Y", "ADV"})},
       {bytes({0x11, 0x1A, 0x15, 0x1B, 0x1C, 0x13, 0x40}), crlf({"1.5 E-3", "+"})},
       {bytes({0x11, 0x00, 0x12, 0x11, 0x12}), crlf({"1", "212"})},
@@ -68,40 +71,52 @@ TEST(Decompiler, EveryClassGivesItsLine) {
        crlf({"RCL IND 05", "STO M", "TONE 101", "VIEW 99", "ISG IND e"})},
       {bytes({0xA8, 0x00, 0xAD, 0x8A, 0xCE, 0x03, 0xCF, 0x66, 0xCF, 0x7B, 0xCF, 0x70}),
        crlf({"SF 00", "FC? IND 10", "X<> 03", "LBL A", "LBL a", "LBL T"})},
-      {bytes({0xAE, 0x05, 0xAE, 0x85, 0xAE, 0x7F}), crlf({"GTO IND 05", "XEQ IND 05", "GTO IND e"})},
+      {bytes({0xAE, 0x05, 0xAE, 0x85, 0xAE, 0x7F}),
+       crlf({"GTO IND 05", "XEQ IND 05", "GTO IND e"})},
       {bytes({0xB1, 0x00, 0xBF, 0x12, 0xD0, 0x00, 0x05, 0xD3, 0x45, 0xE6, 0xE0, 0x00, 0x7B}),
        crlf({"GTO 00", "GTO 14", "GTO 05", "GTO A", "XEQ a"})},
       {bytes({0xA6, 0x6E, 0xA6, 0x41, 0xA6, 0x70, 0xA6, 0x9E, 0xA6, 0xA3, 0xA1, 0x43, 0xA5, 0xF8}),
        crlf({"X<>F", "ALENG", "XROM 25,48", "XROM 26,30", "SWPT", "XROM 05,03", "XROM 23,56"})},
-      {bytes({0xA6, 0x6E, 0xA6, 0xA3}), crlf({"XROM 25,46", "XROM 26,35"}), opts(false, false, false)},
+      {bytes({0xA6, 0x6E, 0xA6, 0xA3}), crlf({"XROM 25,46", "XROM 26,35"}),
+       opts(false, false, false)},
       {bytes({0xB0, 0x05, 0xAF, 0x05, 0xAF, 0x85}),
-       crlf({";GTO __ (SPARE)  ;B0,05", ";GTO IND __ (SPARE)  ;AF,05", ";XEQ IND __ (SPARE)  ;AF,85"})},
+       crlf({";GTO __ (SPARE)  ;B0,05", ";GTO IND __ (SPARE)  ;AF,05",
+             ";XEQ IND __ (SPARE)  ;AF,85"})},
       {bytes({0xC0, 0x00, 0xF4, 0x0B, 0x41, 0x42, 0x43, 0xC0, 0x00, 0xF3, 0x21, 0x41, 0x42}),
-       crlf({"LBL \"ABC\"  ; Key: -31", "LBL \"AB\" KEY 13"})},  // only a key the compiler takes is written as KEY
+       crlf({"LBL \"ABC\"  ; Key: -31",
+             "LBL \"AB\" KEY 13"})},  // only a key the compiler takes is written as KEY
       {bytes({0xC0, 0x00, 0xF3, 0x00, 0x58, 0x59, 0xC1, 0x00, 0xF3, 0x01, 0x41, 0x0D}),
        crlf({"LBL \"XY\"", "LBL \"A\\0D\" KEY 11"})},
-      {bytes({0xC0, 0x00, 0xF0, 0xC0, 0x00, 0xF1, 0x0B}), crlf({"LBL \"\"  ;C0,00,F0", "LBL \"\"  ;C0,00,F1,0B Key: -31"})},
+      {bytes({0xC0, 0x00, 0xF0, 0xC0, 0x00, 0xF1, 0x0B}),
+       crlf({"LBL \"\"  ;C0,00,F0", "LBL \"\"  ;C0,00,F1,0B Key: -31"})},
       {bytes({0xC0, 0x00, 0xF1, 0x21}), crlf({"LBL \"\" KEY 13  ;C0,00,F1,21"})},
       {bytes({0xF0, 0xF3, 0x41, 0x0D, 0x42, 0xF2, 0x48, 0x49, 0xF1, 0x22}),
-       crlf({"\"\"  ;F0", "\"A\\0DB\"", "\"HI\"", "\"\\\"\""})},  // bytes beyond ASCII as hex escapes
+       crlf({"\"\"  ;F0", "\"A\\0DB\"", "\"HI\"",
+             "\"\\\"\""})},  // bytes beyond ASCII as hex escapes
       // Quotes, backslashes and a first character that would read as the append mark are
       // written so that the compiler reads the same bytes back, in the comment too.
-      {bytes({0xF3, 0x5C, 0x6E, 0x22, 0xF2, 0x3E, 0x41, 0xF3, 0x7C, 0x2D, 0x3E, 0xF2, 0x2D, 0x3E, 0xF2, 0x41, 0x3E,
-              0xF3, 0x22, 0x0D, 0x5C, 0x1E, 0xF2, 0x3E, 0x22, 0xF3, 0x7F, 0x3E, 0x41}),
-       crlf({"\"\\\\n\\\"\"", "\"\\3EA\"", "\"\\7C->\"", "\"\\2D>\"", "\"A>\"",
-             "\"\\\"\\0D\\\\\"", "XEQ \"\\3E\\\"\"", ">\"\\3EA\""})},
+      {bytes({0xF3, 0x5C, 0x6E, 0x22, 0xF2, 0x3E, 0x41, 0xF3, 0x7C, 0x2D,
+              0x3E, 0xF2, 0x2D, 0x3E, 0xF2, 0x41, 0x3E, 0xF3, 0x22, 0x0D,
+              0x5C, 0x1E, 0xF2, 0x3E, 0x22, 0xF3, 0x7F, 0x3E, 0x41}),
+       crlf({"\"\\\\n\\\"\"", "\"\\3EA\"", "\"\\7C->\"", "\"\\2D>\"", "\"A>\"", "\"\\\"\\0D\\\\\"",
+             "XEQ \"\\3E\\\"\"", ">\"\\3EA\""})},
       {bytes({0xF1, 0x7F, 0xF3, 0x7F, 0x41, 0x42, 0xF3, 0x41, 0x7F, 0x42, 0xF3, 0x7F, 0x41, 0x01}),
        crlf({">\"\"", ">\"AB\"", "\"A\\7FB\"", ">\"A\\01\""})},
-      {bytes({0xF1, 0x7F, 0xF3, 0x7F, 0x41, 0x42}), crlf({"\"\xC3\"", "\"\xC3" "AB\""}), opts(false, true)},
+      {bytes({0xF1, 0x7F, 0xF3, 0x7F, 0x41, 0x42}),
+       crlf({"\"\xC3\"",
+             "\"\xC3"
+             "AB\""}),
+       opts(false, true)},
       {bytes({0x1D, 0xF3, 0x41, 0x42, 0x43, 0x1E, 0xF0, 0x1F, 0x41, 0x1E, 0xF2, 0x7F, 0x41}),
        crlf({"GTO \"ABC\"", "XEQ \"\"  ;1E,F0", "W \"\"  ;1F,41", "XEQ \"\\7FA\""})},
       {bytes({0x40, 0xC0, 0x00, 0x0D, 0x41, 0x42}), crlf({"+", "END"})},
       {bytes({0x11, 0x12, 0xC0, 0x00, 0x0D}), crlf({"12", "END"})},
       {bytes({0x40, 0xF3, 0x41}), crlf({"+", ";INCOMPLETE  ;F3,41"})},
       {bytes({0x40, 0x11}), crlf({"+", "1"})},
-      {bytes({0xC0, 0x00, 0xF4, 0x0B, 0x41, 0x42, 0x43, 0x11, 0x1A, 0x15, 0x1B, 0x1C, 0x13, 0x30, 0xF2,
-              0x48, 0x49, 0x1E, 0xF3, 0x41, 0x42, 0x43, 0xC0, 0x00, 0x0D}),
-       crlf({" 01 LBL \"ABC\"  ; Key: -31", " 02 1.5 E-3", " 03 STO 00", " 04 \"HI\"", " 05 XEQ \"ABC\"", " 06 END"}),
+      {bytes({0xC0, 0x00, 0xF4, 0x0B, 0x41, 0x42, 0x43, 0x11, 0x1A, 0x15, 0x1B, 0x1C, 0x13,
+              0x30, 0xF2, 0x48, 0x49, 0x1E, 0xF3, 0x41, 0x42, 0x43, 0xC0, 0x00, 0x0D}),
+       crlf({" 01 LBL \"ABC\"  ; Key: -31", " 02 1.5 E-3", " 03 STO 00", " 04 \"HI\"",
+             " 05 XEQ \"ABC\"", " 06 END"}),
        opts(true)},
   };
   for (const ListingCase& c : cases) {
@@ -130,10 +145,12 @@ TEST(Decompiler, ItemsAreNeverSplitBetweenBuffers) {
   for (int i = 0; i < 600; ++i) want += " E";
   EXPECT_EQ(whole, want + "\r\n");
   ASSERT_GT(buffers.size(), 4u);
-  for (const std::string& b : buffers) EXPECT_TRUE(b.back() == 'E' || b == "\r\n" || b.substr(b.size() - 2) == "\r\n");
+  for (const std::string& b : buffers)
+    EXPECT_TRUE(b.back() == 'E' || b == "\r\n" || b.substr(b.size() - 2) == "\r\n");
   // Whole lines too: a full buffer returns before a line that does not fit.
   Bytes labels;
-  for (int i = 0; i < 40; ++i) labels += bytes({0xC0, 0x00, 0xF6, 0x01, 0x41, 0x42, 0x43, 0x44, 0x0D});
+  for (int i = 0; i < 40; ++i)
+    labels += bytes({0xC0, 0x00, 0xF6, 0x01, 0x41, 0x42, 0x43, 0x44, 0x0D});
   buffers.clear();
   std::string text = listing(labels, opts(true), 1000, tarconv::LISTING_LINE_MAX, &buffers);
   for (const std::string& b : buffers) EXPECT_EQ(b.substr(b.size() - 2), "\r\n");
@@ -148,9 +165,15 @@ TEST(InstructionWalk, FindsEveryInstructionsEnd) {
   };
   const WalkCase cases[] = {
       {bytes({0x1D, 0xF3, 0x41, 0x42, 0x43, 0x1D, 0x41, 0x1E, 0xF0}), {5, 2, 2}, false},
-      {bytes({0xC0, 0x00, 0xF0, 0xC0, 0x00, 0xF3, 0x00, 0x41, 0x42, 0xCD, 0xFF, 0x0D}), {3, 6, 3}, true},
-      {bytes({0xF0, 0xF2, 0xC0, 0x00, 0x00, 0x11, 0x90, 0xC0, 0xD0, 0xC0, 0x0D}), {1, 3, 1, 1, 2, 3}, false},
-      {bytes({0xAF, 0x01, 0xB0, 0x02, 0xCE, 0x03, 0xA7, 0xFF, 0xE0, 0x01, 0x02}), {2, 2, 2, 2, 3}, false},
+      {bytes({0xC0, 0x00, 0xF0, 0xC0, 0x00, 0xF3, 0x00, 0x41, 0x42, 0xCD, 0xFF, 0x0D}),
+       {3, 6, 3},
+       true},
+      {bytes({0xF0, 0xF2, 0xC0, 0x00, 0x00, 0x11, 0x90, 0xC0, 0xD0, 0xC0, 0x0D}),
+       {1, 3, 1, 1, 2, 3},
+       false},
+      {bytes({0xAF, 0x01, 0xB0, 0x02, 0xCE, 0x03, 0xA7, 0xFF, 0xE0, 0x01, 0x02}),
+       {2, 2, 2, 2, 3},
+       false},
   };
   for (const WalkCase& c : cases) {
     tarconv::InstructionWalk walk;
@@ -196,10 +219,12 @@ TEST(ModuleFunctions, ListsHoldEveryNameInTheirFixedOrder) {
     int module, function;
     const char* name;
   };
-  for (Named n : {Named{17, 1, "CLIPUU"}, Named{17, 39, "YAXISO"}, Named{18, 4, "NEWPLOT"}, Named{18, 20, "BCXS"},
-                  Named{22, 61, "X<>FLAG"}, Named{22, 15, "DDL"}, Named{23, 62, "UNT"}, Named{23, 50, "XREFCL"},
-                  Named{24, 20, "Y-AX"}, Named{25, 46, "X<>F"}, Named{25, 62, "X>=NN?"}, Named{26, 35, "SWPT"},
-                  Named{27, 6, "WNDTST"}, Named{28, 30, "IND"}, Named{28, 41, "TRIGGER"}, Named{29, 25, "FMT"}})
+  for (Named n :
+       {Named{17, 1, "CLIPUU"}, Named{17, 39, "YAXISO"}, Named{18, 4, "NEWPLOT"},
+        Named{18, 20, "BCXS"}, Named{22, 61, "X<>FLAG"}, Named{22, 15, "DDL"}, Named{23, 62, "UNT"},
+        Named{23, 50, "XREFCL"}, Named{24, 20, "Y-AX"}, Named{25, 46, "X<>F"},
+        Named{25, 62, "X>=NN?"}, Named{26, 35, "SWPT"}, Named{27, 6, "WNDTST"},
+        Named{28, 30, "IND"}, Named{28, 41, "TRIGGER"}, Named{29, 25, "FMT"}})
     EXPECT_STREQ(tarconv::module_function_name(n.module, n.function), n.name);
   EXPECT_EQ(tarconv::module_function_name(25, 48), nullptr);
   EXPECT_EQ(tarconv::module_function_name(23, 8), nullptr);
@@ -213,8 +238,9 @@ TEST(KeyAssignment, DecodesShiftedAndUnshiftedKeys) {
     bool shifted;
     int row, column;
   };
-  for (KeyCase k : {KeyCase{0x0B, true, 3, 1}, KeyCase{0x21, false, 1, 3}, KeyCase{0x01, false, 1, 1},
-                    KeyCase{0x09, true, 1, 1}, KeyCase{0x48, false, 8, 5}, KeyCase{0x50, true, 8, 5}}) {
+  for (KeyCase k :
+       {KeyCase{0x0B, true, 3, 1}, KeyCase{0x21, false, 1, 3}, KeyCase{0x01, false, 1, 1},
+        KeyCase{0x09, true, 1, 1}, KeyCase{0x48, false, 8, 5}, KeyCase{0x50, true, 8, 5}}) {
     auto d = tarconv::key_decode(static_cast<uint8_t>(k.byte));
     EXPECT_TRUE(d.assigned);
     EXPECT_EQ(d.shifted, k.shifted) << k.byte;
@@ -228,23 +254,27 @@ TEST(KeyAssignment, DecodesShiftedAndUnshiftedKeys) {
 // ---- A generated program with every instruction form, through tarconv ------------------------
 
 const char* const kFunctionNames[80] = {
-    "+", "-", "*", "/", "X<Y?", "X>Y?", "X<=Y?", "S+", "S-", "HMS+", "HMS-", "MOD", "%", "%CH", "P-R", "R-P",
-    "LN", "X^2", "SQRT", "Y^X", "CHS", "E^X", "LOG", "10^X", "E^X-1", "SIN", "COS", "TAN", "ASIN", "ACOS",
-    "ATAN", "DEC", "1/X", "ABS", "FACT", "X#0?", "X>0?", "LN1+X", "X<0?", "X=0?", "INT", "FRC", "D-R", "R-D",
-    "HMS", "HR", "RND", "OCT", "CLS", "X<>Y", "PI", "CLST", "R^", "RDN", "LASTX", "CLX", "X=Y?", "X#Y?", "SIGN",
-    "X<=0?", "MEAN", "SDEV", "AVIEW", "CLD", "DEG", "RAD", "GRAD", "ENTER", "STOP", "RTN", "BEEP", "CLA", "ASHF",
-    "PSE", "CLRG", "AOFF", "AON", "OFF", "PROMPT", "ADV"};
+    "+",    "-",    "*",     "/",    "X<Y?",  "X>Y?", "X<=Y?", "S+",    "S-",     "HMS+",
+    "HMS-", "MOD",  "%",     "%CH",  "P-R",   "R-P",  "LN",    "X^2",   "SQRT",   "Y^X",
+    "CHS",  "E^X",  "LOG",   "10^X", "E^X-1", "SIN",  "COS",   "TAN",   "ASIN",   "ACOS",
+    "ATAN", "DEC",  "1/X",   "ABS",  "FACT",  "X#0?", "X>0?",  "LN1+X", "X<0?",   "X=0?",
+    "INT",  "FRC",  "D-R",   "R-D",  "HMS",   "HR",   "RND",   "OCT",   "CLS",    "X<>Y",
+    "PI",   "CLST", "R^",    "RDN",  "LASTX", "CLX",  "X=Y?",  "X#Y?",  "SIGN",   "X<=0?",
+    "MEAN", "SDEV", "AVIEW", "CLD",  "DEG",   "RAD",  "GRAD",  "ENTER", "STOP",   "RTN",
+    "BEEP", "CLA",  "ASHF",  "PSE",  "CLRG",  "AOFF", "AON",   "OFF",   "PROMPT", "ADV"};
 
 std::string postfix(int p) {
   p &= 0x7F;
-  if (p < 100) return std::string(1, static_cast<char>('0' + p / 10)) + static_cast<char>('0' + p % 10);
+  if (p < 100)
+    return std::string(1, static_cast<char>('0' + p / 10)) + static_cast<char>('0' + p % 10);
   if (p < 102) return std::to_string(p);
   return std::string(1, "ABCDEFGHIJTZYXLMNOPQRabcde"[p - 102]);
 }
 
 TEST_F(TarconvRun, GeneratedProgramListsEveryForm) {
-  const char* const prefixes[] = {"RCL ", "STO ", "ST+ ", "ST- ", "ST* ", "ST/ ", "ISG ", "DSE ", "VIEW ",
-                                  "SREG ", "ASTO ", "ARCL ", "FIX ", "SCI ", "ENG ", "TONE "};
+  const char* const prefixes[] = {"RCL ", "STO ", "ST+ ",  "ST- ",  "ST* ",  "ST/ ",
+                                  "ISG ", "DSE ", "VIEW ", "SREG ", "ASTO ", "ARCL ",
+                                  "FIX ", "SCI ", "ENG ",  "TONE "};
   const char* const flags[] = {"SF ", "CF ", "FS?C ", "FC?C ", "FS? ", "FC? "};
   Bytes program;
   std::vector<std::string> want;
@@ -286,7 +316,8 @@ TEST_F(TarconvRun, GeneratedProgramListsEveryForm) {
       want.push_back(std::string(j == 0 ? "GTO" : j == 1 ? "XEQ" : "W") + " \"" + chars + "\"");
     }
     if (n >= 2) {
-      program += bytes({0xC0, 0x00, 0xF0 + n, 0x00}) + chars.substr(0, static_cast<std::size_t>(n - 1));
+      program +=
+          bytes({0xC0, 0x00, 0xF0 + n, 0x00}) + chars.substr(0, static_cast<std::size_t>(n - 1));
       want.push_back("LBL \"" + chars.substr(0, static_cast<std::size_t>(n - 1)) + "\"");
     }
   }
@@ -310,7 +341,8 @@ TEST_F(TarconvRun, GeneratedProgramListsEveryForm) {
 }
 
 TEST_F(TarconvRun, EveryContainerDecompilesAndOptionsReachTheListing) {
-  const Bytes program = bytes({0xF3, 0x7F, 0x41, 0x42, 0xA6, 0x6E, 0x11, 0x00, 0x12}) + kEnd + bytes({0x40});
+  const Bytes program =
+      bytes({0xF3, 0x7F, 0x41, 0x42, 0xA6, 0x6E, 0x11, 0x00, 0x12}) + kEnd + bytes({0x40});
   const std::string plain = crlf({">\"AB\"", "X<>F", "1", "2", "END"});
   put("p.raw", program);
   put("p.bin", bin_file(program));
@@ -327,7 +359,9 @@ TEST_F(TarconvRun, EveryContainerDecompilesAndOptionsReachTheListing) {
     std::remove(path("out.txt").c_str());
   }
   run({"/r=p.raw", "/t=opt.txt", "/a", "/n", "/x"});
-  EXPECT_EQ(get("opt.txt"), crlf({" 01 \"\xC3" "AB\"", " 02 XROM 25,46", " 03 1", " 04 2", " 05 END"}));
+  EXPECT_EQ(get("opt.txt"), crlf({" 01 \"\xC3"
+                                  "AB\"",
+                                  " 02 XROM 25,46", " 03 1", " 04 2", " 05 END"}));
   EXPECT_EQ(lines({"/r=p.raw", "/t=x.txt", "NAME"})[0], "RAW Format:");
 }
 

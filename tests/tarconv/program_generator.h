@@ -43,7 +43,8 @@ class ProgramGenerator {
       }
     }
     uint8_t end[3];
-    tarconv::end_bytes(last_label == std::string::npos ? 0 : static_cast<long>(p.size() - last_label), end);
+    tarconv::end_bytes(
+        last_label == std::string::npos ? 0 : static_cast<long>(p.size() - last_label), end);
     return p + std::string(reinterpret_cast<const char*>(end), 3);
   }
 
@@ -62,7 +63,8 @@ class ProgramGenerator {
   char any_char() {
     if (pick(3) == 0) return static_cast<char>(pick(256));
     static const std::string kTricky = "\"\\>|-' ;#,.Eabcxyz019AZ";
-    if (pick(2) == 0) return kTricky[static_cast<std::size_t>(pick(static_cast<int>(kTricky.size())))];
+    if (pick(2) == 0)
+      return kTricky[static_cast<std::size_t>(pick(static_cast<int>(kTricky.size())))];
     return static_cast<char>(between(0x20, 0x7E));
   }
   std::string chars(int n) {
@@ -128,17 +130,22 @@ class ProgramGenerator {
         while ((first == 0x90 || first == 0x91) && p < 16);
         return bytes({first, p});
       }
-      case 4: return bytes({between(0xA8, 0xAD), postfix()});
+      case 4:
+        return bytes({between(0xA8, 0xAD), postfix()});
       case 5: {  // X<>, LBL (beyond LBL 14), GTO IND / XEQ IND
         int first = pick(3) == 0 ? 0xCE : pick(2) == 0 ? 0xCF : 0xAE, p = 0;
         do p = postfix();
         while (first == 0xCF && p < 15);
         return bytes({first, p});
       }
-      case 6: return bytes({between(0xA0, 0xA7), pick(256)});  // XROM
-      case 7: return bytes({between(0xB1, 0xBF), 0x00});       // GTO 00-14
-      case 8: return bytes({0xD0, 0x00, between(15, 127)});
-      case 9: return bytes({0xE0, 0x00, pick(128)});
+      case 6:
+        return bytes({between(0xA0, 0xA7), pick(256)});  // XROM
+      case 7:
+        return bytes({between(0xB1, 0xBF), 0x00});  // GTO 00-14
+      case 8:
+        return bytes({0xD0, 0x00, between(15, 127)});
+      case 9:
+        return bytes({0xE0, 0x00, pick(128)});
       case 10: {  // a text, perhaps appended
         int n = between(0, 15);
         std::string t = chars(n);

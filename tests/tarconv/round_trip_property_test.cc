@@ -18,7 +18,8 @@
 namespace tarconv_test {
 namespace {
 
-std::string decompiled(const std::string& program, const tarconv::DecompilerOptions& o, std::mt19937& random) {
+std::string decompiled(const std::string& program, const tarconv::DecompilerOptions& o,
+                       std::mt19937& random) {
   tarconv::Decompiler d;
   tarconv::start_decompiler(&d, o);
   std::size_t room = random() % 2 == 0 ? tarconv::LISTING_BUFFER_BYTES : tarconv::LISTING_LINE_MAX;
@@ -85,10 +86,11 @@ TEST(RoundTripProperty, EveryGeneratedProgramCompilesBackToItsBytes) {
       Compiled back = compiled(listing, o.line_numbers, random);
       if (back.program != program) {
         ++failed;
-        ADD_FAILURE() << "program " << i << " (seed " << seed + i << "), /n " << o.line_numbers << " /a "
-                      << o.append_style << " /x " << !o.xrom_names << "\n  bytes " << hex_text(program)
-                      << "\n  back  " << hex_text(back.program) << "\n  said  "
-                      << ::testing::PrintToString(back.said) << "\n" << listing;
+        ADD_FAILURE() << "program " << i << " (seed " << seed + i << "), /n " << o.line_numbers
+                      << " /a " << o.append_style << " /x " << !o.xrom_names << "\n  bytes "
+                      << hex_text(program) << "\n  back  " << hex_text(back.program) << "\n  said  "
+                      << ::testing::PrintToString(back.said) << "\n"
+                      << listing;
         break;
       }
     }

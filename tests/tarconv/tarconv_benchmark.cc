@@ -23,9 +23,9 @@ namespace {
 
 // Every instruction form in turn, cut to `size` bytes with an END as the last three.
 std::string make_program(std::size_t size) {
-  static const unsigned char pattern[] = {0x40, 0x11, 0x1A, 0x15, 0x00, 0x12, 0x90, 0x85, 0xA6, 0x6E,
-                                          0xF3, 0x41, 0x0D, 0x42, 0xC0, 0x00, 0xF4, 0x0B, 0x41, 0x42,
-                                          0x43, 0x1E, 0xF2, 0x41, 0x42, 0xD0, 0x00, 0x66, 0xCF, 0x7B};
+  static const unsigned char pattern[] = {
+      0x40, 0x11, 0x1A, 0x15, 0x00, 0x12, 0x90, 0x85, 0xA6, 0x6E, 0xF3, 0x41, 0x0D, 0x42, 0xC0,
+      0x00, 0xF4, 0x0B, 0x41, 0x42, 0x43, 0x1E, 0xF2, 0x41, 0x42, 0xD0, 0x00, 0x66, 0xCF, 0x7B};
   std::string p;
   while (p.size() < size - 3) p += static_cast<char>(pattern[p.size() % sizeof pattern]);
   p.resize(size - 3);
@@ -46,7 +46,8 @@ struct Measured {
   double ms;
 };
 
-Measured run(const std::string& tarconv, const std::string& cwd, const std::vector<std::string>& args) {
+Measured run(const std::string& tarconv, const std::string& cwd,
+             const std::vector<std::string>& args) {
   auto start = std::chrono::steady_clock::now();
   std::fflush(stdout);
   pid_t pid = fork();
@@ -62,7 +63,8 @@ Measured run(const std::string& tarconv, const std::string& cwd, const std::vect
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
-  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return {usage.ru_maxrss, ms};
 }
 
@@ -79,15 +81,18 @@ double decompile_ms(const std::string& program) {
       std::size_t used = 0;
       for (;;) {
         std::size_t len = 0;
-        auto step = tarconv::decompile(&d, reinterpret_cast<const uint8_t*>(program.data()) + at + used,
-                                       n - used, at + n == program.size(), out, sizeof out, &len);
+        auto step =
+            tarconv::decompile(&d, reinterpret_cast<const uint8_t*>(program.data()) + at + used,
+                               n - used, at + n == program.size(), out, sizeof out, &len);
         total += len;
         used += step.consumed;
         if (step.end_written || (used == n && !step.line_open)) break;
       }
       at += n;
     }
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(
+        best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count());
     if (total == 0) std::printf("nothing written\n");
   }
   return best;
@@ -100,7 +105,9 @@ double barcode_ms(const std::string& raw, int kind, const std::string& out_path,
   for (int round = 0; round < 20; ++round) {
     auto start = std::chrono::steady_clock::now();
     tarconv::ProgramInput in;
-    if (!tarconv::open_program_input(&in, raw, tarconv::FORMAT_RAW) || !tarconv::take_program_out(&in, "")) return -1;
+    if (!tarconv::open_program_input(&in, raw, tarconv::FORMAT_RAW) ||
+        !tarconv::take_program_out(&in, ""))
+      return -1;
     tarconv::BarcodeOutput out;
     out.file = std::fopen(out_path.c_str(), "w+b");
     out.title = "Benchmark";
@@ -109,19 +116,36 @@ double barcode_ms(const std::string& raw, int kind, const std::string& out_path,
     std::fseek(out.file, 0, SEEK_END);
     *length = std::ftell(out.file);
     std::fclose(out.file);
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(
+        best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count());
   }
   return best;
 }
 
 // A listing of about `size` characters: every kind of line in turn.
 std::string make_listing(std::size_t size) {
-  static const char* const lines[] = {
-      "LBL \"AB\" KEY 11", "1.5 E-3", "STO 00", "RCL IND 16", "\"HELLO\\0D\"", "XEQ \"ABC\"", "X<>F",
-      "XROM 23,56", "GTO 15", ">\"AB\"", "ENTER^", "-1.234567890 E-12", "SIN", "; a comment",
-      "RCL 00, STO 01, ST+ M", "LBL 05", "\xE4+", "ISG IND Z"};
+  static const char* const lines[] = {"LBL \"AB\" KEY 11",
+                                      "1.5 E-3",
+                                      "STO 00",
+                                      "RCL IND 16",
+                                      "\"HELLO\\0D\"",
+                                      "XEQ \"ABC\"",
+                                      "X<>F",
+                                      "XROM 23,56",
+                                      "GTO 15",
+                                      ">\"AB\"",
+                                      "ENTER^",
+                                      "-1.234567890 E-12",
+                                      "SIN",
+                                      "; a comment",
+                                      "RCL 00, STO 01, ST+ M",
+                                      "LBL 05",
+                                      "\xE4+",
+                                      "ISG IND Z"};
   std::string text;
-  for (std::size_t i = 0; text.size() < size; ++i) text += std::string(lines[i % (sizeof lines / sizeof lines[0])]) + "\r\n";
+  for (std::size_t i = 0; text.size() < size; ++i)
+    text += std::string(lines[i % (sizeof lines / sizeof lines[0])]) + "\r\n";
   return text;
 }
 
@@ -141,7 +165,9 @@ double compile_ms(const std::string& listing, long* size) {
     io.say = [](const std::string&) {};
     auto start = std::chrono::steady_clock::now();
     tarconv::ListingResult r = tarconv::compile_listing({}, io);
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(
+        best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count());
     *size = r.size;
   }
   return best;
@@ -156,13 +182,14 @@ int main(int argc, char** argv) {
   for (std::size_t size : {std::size_t{256}, std::size_t{65535}}) {
     write_file(dir.file("p.raw"), make_program(size));
     const std::vector<std::vector<std::string>> runs = {
-        {"/r=p.raw", "/b=p.bin"}, {"/r=p.raw", "/d=p.dat"}, {"/r=p.raw", "/l=p.zor"}, {"/r=p.raw", "/t=p.txt"},
-        {"/b=p.bin", "/t=q.txt", "/n"}, {"/r=p.raw", "/h=p.vgx"}, {"/r=p.raw", "/s=p.ps"},
-        {"/r=p.raw", "/w=p.wnd"}};
+        {"/r=p.raw", "/b=p.bin"}, {"/r=p.raw", "/d=p.dat"},       {"/r=p.raw", "/l=p.zor"},
+        {"/r=p.raw", "/t=p.txt"}, {"/b=p.bin", "/t=q.txt", "/n"}, {"/r=p.raw", "/h=p.vgx"},
+        {"/r=p.raw", "/s=p.ps"},  {"/r=p.raw", "/w=p.wnd"}};
     for (const auto& args : runs) {
       std::remove(dir.file(args[1].substr(3)).c_str());
       Measured m = run(tarconv, dir.path(), args);
-      std::printf("%-28s %12zu %14ld %10.2f\n", (args[0] + " " + args[1]).c_str(), size, m.max_rss_kb, m.ms);
+      std::printf("%-28s %12zu %14ld %10.2f\n", (args[0] + " " + args[1]).c_str(), size,
+                  m.max_rss_kb, m.ms);
     }
   }
   for (std::size_t size : {std::size_t{1024}, std::size_t{65536}}) {
@@ -170,27 +197,32 @@ int main(int argc, char** argv) {
     write_file(dir.file("l.txt"), listing);
     std::remove(dir.file("l.raw").c_str());
     Measured m = run(tarconv, dir.path(), {"/t=l.txt", "/r=l.raw"});
-    std::printf("%-28s %12zu %14ld %10.2f\n", "/t=l.txt /r=l.raw (listing)", listing.size(), m.max_rss_kb, m.ms);
+    std::printf("%-28s %12zu %14ld %10.2f\n", "/t=l.txt /r=l.raw (listing)", listing.size(),
+                m.max_rss_kb, m.ms);
   }
   std::string listing = make_listing(65536);
   long compiled = 0;
   double compile_time = compile_ms(listing, &compiled);
-  std::printf("compile of a %zu-character listing (%ld program bytes), in process: %.3f ms (best of 20)\n",
-              listing.size(), compiled, compile_time);
+  std::printf(
+      "compile of a %zu-character listing (%ld program bytes), in process: %.3f ms (best of 20)\n",
+      listing.size(), compiled, compile_time);
   std::string big = make_program(65535);
-  std::printf("de-compile of %zu bytes in 256-byte chunks, in process: %.3f ms (best of 20)\n", big.size(),
-              decompile_ms(big));
+  std::printf("de-compile of %zu bytes in 256-byte chunks, in process: %.3f ms (best of 20)\n",
+              big.size(), decompile_ms(big));
   // The same barcodes in process, to a file and to /dev/null (the time without the disk).
   write_file(dir.file("big.raw"), big);
-  const std::pair<int, const char*> forms[] = {
-      {tarconv::BARCODE_VGX, "VGX"}, {tarconv::BARCODE_POSTSCRIPT, "PostScript"}, {tarconv::BARCODE_WAND, "wand"}};
+  const std::pair<int, const char*> forms[] = {{tarconv::BARCODE_VGX, "VGX"},
+                                               {tarconv::BARCODE_POSTSCRIPT, "PostScript"},
+                                               {tarconv::BARCODE_WAND, "wand"}};
   for (const auto& [kind, name] : forms) {
     long length = 0;
     double to_file = barcode_ms(dir.file("big.raw"), kind, dir.file("bench.out"), &length);
     long ignored = 0;
     double to_null = barcode_ms(dir.file("big.raw"), kind, "/dev/null", &ignored);
-    std::printf("barcode of %zu bytes as %s, in process: %.3f ms to a file of %ld bytes, %.3f ms to /dev/null\n",
-                big.size(), name, to_file, length, to_null);
+    std::printf(
+        "barcode of %zu bytes as %s, in process: %.3f ms to a file of %ld bytes, %.3f ms to "
+        "/dev/null\n",
+        big.size(), name, to_file, length, to_null);
   }
   return 0;
 }

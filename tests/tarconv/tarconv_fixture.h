@@ -26,7 +26,9 @@ inline uint8_t code_sum(const Bytes& p) {
   return static_cast<uint8_t>(s);
 }
 
-inline Bytes be16(std::size_t n) { return bytes({static_cast<int>(n >> 8 & 0xFF), static_cast<int>(n & 0xFF)}); }
+inline Bytes be16(std::size_t n) {
+  return bytes({static_cast<int>(n >> 8 & 0xFF), static_cast<int>(n & 0xFF)});
+}
 
 // The checksum and zeros that bring `counted` bytes to a multiple of `block`.
 inline Bytes trailer(std::size_t counted, std::size_t block, uint8_t checksum) {
@@ -60,8 +62,9 @@ inline Bytes raw_file(const Bytes& p) { return p + trailer(p.size(), 256, code_s
 inline Bytes program_entry(const std::string& name, std::size_t start_block, std::size_t size) {
   Bytes e = name + Bytes(10 - name.size(), ' ');
   e += bytes({0xE0, 0x80});
-  e += bytes({static_cast<int>(start_block >> 24 & 0xFF), static_cast<int>(start_block >> 16 & 0xFF),
-              static_cast<int>(start_block >> 8 & 0xFF), static_cast<int>(start_block & 0xFF)});
+  e +=
+      bytes({static_cast<int>(start_block >> 24 & 0xFF), static_cast<int>(start_block >> 16 & 0xFF),
+             static_cast<int>(start_block >> 8 & 0xFF), static_cast<int>(start_block & 0xFF)});
   e += bytes({0, 0}) + be16((size + 1 + 255) / 256);
   e += Bytes(6, '\0') + bytes({0x80, 0x01}) + be16(size) + bytes({0x00, 0x20});
   return e;
@@ -72,8 +75,8 @@ inline Bytes p41_file(const Bytes& p, const std::string& name) {
 }
 
 inline Bytes image_label(int directory_blocks) {
-  Bytes b = bytes({0x80, 0, 0, 0, 0x02, 0x10, 0, 0x80, 0, 0, 0, 0x02, 0x10, 0, 0, 0, 0, 0, 0,
-                   directory_blocks});
+  Bytes b = bytes({0x80, 0,    0,    0, 0x02, 0x10, 0, 0x80, 0, 0,
+                   0,    0x02, 0x10, 0, 0,    0,    0, 0,    0, directory_blocks});
   return b + Bytes(256 - b.size(), '\0');
 }
 
@@ -126,7 +129,8 @@ class TarconvRun : public ::testing::Test {
     return result;
   }
   // Runs and returns standard output split into lines.
-  std::vector<std::string> lines(const std::vector<std::string>& args, const std::string& input = "") {
+  std::vector<std::string> lines(const std::vector<std::string>& args,
+                                 const std::string& input = "") {
     return split_lines(run(args, input).out);
   }
   void put(const std::string& name, const Bytes& content) { write_file(dir.file(name), content); }

@@ -2,15 +2,14 @@
 // been drawn, saves the window's part of the screen as PNG and ends tarwin.
 //   tarwin_screenshot TARWIN OUT.png
 // The screen's ground is black (Xvfb -br), so the window is the box of pixels that are not.
-#include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
 #include <QRect>
 #include <QScreen>
 #include <QThread>
-
 #include <cstdio>
 
 namespace {

@@ -15,7 +15,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <memory>
 
 #include "tarwin/form.h"
@@ -77,7 +76,8 @@ QStringList entries(const QString& dir) {
   return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
-const QByteArray kNumberedListing = "01 LBL \"HI\"\r\n02 STO 00\r\n03 RCL 01\r\n04 \"ABC\"\r\n05 END\r\n";
+const QByteArray kNumberedListing =
+    "01 LBL \"HI\"\r\n02 STO 00\r\n03 RCL 01\r\n04 \"ABC\"\r\n05 END\r\n";
 // Starts with "10": a number, not a line number.
 const QByteArray kPlainListing = "10\r\nSTO 00\r\nLBL 01\r\nX<>Y\r\nEND\r\n";
 
@@ -136,7 +136,8 @@ class TarwinTest : public QObject {
     tarconv_run(dir, {"/t=numbered.txt", "/p=prog.p41", "/n", "PROG"});
     tarconv_run(dir, {"/t=numbered.txt", "/l=game.zor", "/n", "INFILE"});
     tarconv_run(dir, {"/t=numbered.txt", "/l=other.zor", "/n", "OTHER"});
-    for (const char* name : {"prog.raw", "prog.bin", "prog.dat", "prog.p41", "game.zor", "other.zor"})
+    for (const char* name :
+         {"prog.raw", "prog.bin", "prog.dat", "prog.p41", "game.zor", "other.zor"})
       QVERIFY2(QFileInfo(fixture(name)).size() > 0, name);
   }
 
@@ -161,9 +162,9 @@ class TarwinTest : public QObject {
       QCOMPARE(frame->title(), frames[i]);
     }
     // Caption of Option1 ... Option23 and which start selected.
-    const QStringList options{"ZOR", "P41", "RAW", "DAT", "BIN", "BIN", "DAT", "RAW", "P41", "ZOR",
-                              "BIN", "DAT", "RAW", "P41", "ZOR", "BIN", "DAT", "RAW", "P41", "ZOR",
-                              "WND", "VGX", "PS"};
+    const QStringList options{"ZOR", "P41", "RAW", "DAT", "BIN", "BIN", "DAT", "RAW",
+                              "P41", "ZOR", "BIN", "DAT", "RAW", "P41", "ZOR", "BIN",
+                              "DAT", "RAW", "P41", "ZOR", "WND", "VGX", "PS"};
     const QList<int> selected{1, 6, 11, 16, 21};
     for (int i = 1; i <= 23; ++i) {
       auto* option = form.findChild<QRadioButton*>(QStringLiteral("Option%1").arg(i));
@@ -197,10 +198,10 @@ class TarwinTest : public QObject {
   }
 
   void converter_input_disables_its_own_output_data() {
-    QTest::addColumn<int>("input");       // Option1 ... Option5
-    QTest::addColumn<int>("before");      // output selected before the input is chosen
-    QTest::addColumn<int>("disabled");    // the output of the input's format
-    QTest::addColumn<int>("after");       // output selected afterwards (0: none)
+    QTest::addColumn<int>("input");     // Option1 ... Option5
+    QTest::addColumn<int>("before");    // output selected before the input is chosen
+    QTest::addColumn<int>("disabled");  // the output of the input's format
+    QTest::addColumn<int>("after");     // output selected afterwards (0: none)
     QTest::newRow("ZOR clears a selected ZOR output") << 1 << 10 << 10 << 0;
     QTest::newRow("P41 clears a selected P41 output") << 2 << 9 << 9 << 0;
     QTest::newRow("RAW keeps BIN") << 3 << 6 << 8 << 6;
@@ -216,7 +217,9 @@ class TarwinTest : public QObject {
     QFETCH(int, after);
     Answers answers;
     Form1 form(answered_by(&answers));
-    auto option = [&](int i) { return form.findChild<QRadioButton*>(QStringLiteral("Option%1").arg(i)); };
+    auto option = [&](int i) {
+      return form.findChild<QRadioButton*>(QStringLiteral("Option%1").arg(i));
+    };
     // Pick an input whose output rule leaves `before` free, select `before`, then the input.
     click(form, {QStringLiteral("Option%1").arg(before == 6 ? 4 : 5)});
     click(form, {QStringLiteral("Option%1").arg(before)});
@@ -252,43 +255,59 @@ class TarwinTest : public QObject {
     const QString txt = "*.txt (*.txt *.TXT);;All files (*)";
     const QString raw = "*.raw (*.raw *.RAW);;All files (*)";
     QTest::newRow("converter ZOR to BIN")
-        << QStringList{"Option1", "Option6", "Command1"} << "game.zor" << "GAME.ZOR" << "GAME.bin"
-        << zor << "infile.zor" << QStringList{"/l=infile.zor", "/b=ref.out"};
+        << QStringList{"Option1", "Option6", "Command1"} << "game.zor"
+        << "GAME.ZOR"
+        << "GAME.bin" << zor << "infile.zor" << QStringList{"/l=infile.zor", "/b=ref.out"};
     QTest::newRow("converter P41 to RAW")
-        << QStringList{"Option2", "Option8", "Command1"} << "prog.p41" << "prog.p41" << "prog.raw"
-        << "*.p41 (*.p41 *.P41);;All files (*)" << "infile.p41"
-        << QStringList{"/p=infile.p41", "/r=ref.out"};
+        << QStringList{"Option2", "Option8", "Command1"} << "prog.p41"
+        << "prog.p41"
+        << "prog.raw"
+        << "*.p41 (*.p41 *.P41);;All files (*)"
+        << "infile.p41" << QStringList{"/p=infile.p41", "/r=ref.out"};
     QTest::newRow("converter DAT to ZOR")
-        << QStringList{"Option4", "Option10", "Command1"} << "prog.dat" << "prog.dat" << "prog.zor"
-        << "*.dat (*.dat *.DAT);;All files (*)" << "infile.dat"
-        << QStringList{"/d=infile.dat", "/l=ref.out"};
+        << QStringList{"Option4", "Option10", "Command1"} << "prog.dat"
+        << "prog.dat"
+        << "prog.zor"
+        << "*.dat (*.dat *.DAT);;All files (*)"
+        << "infile.dat" << QStringList{"/d=infile.dat", "/l=ref.out"};
     QTest::newRow("compiler, numbered listing, to DAT")
-        << QStringList{"Option12", "Command2"} << "numbered.txt" << "numbered.txt" << "numbered.dat"
-        << txt << "infile.txt" << QStringList{"/t=infile.txt", "/d=ref.out", "/n"};
+        << QStringList{"Option12", "Command2"} << "numbered.txt"
+        << "numbered.txt"
+        << "numbered.dat" << txt << "infile.txt"
+        << QStringList{"/t=infile.txt", "/d=ref.out", "/n"};
     QTest::newRow("compiler, listing starting with 10, to P41")
-        << QStringList{"Option14", "Command2"} << "plain.txt" << "plain.txt" << "plain.p41" << txt
-        << "infile.txt" << QStringList{"/t=infile.txt", "/p=ref.out"};
+        << QStringList{"Option14", "Command2"} << "plain.txt"
+        << "plain.txt"
+        << "plain.p41" << txt << "infile.txt" << QStringList{"/t=infile.txt", "/p=ref.out"};
     QTest::newRow("de-compiler RAW with line numbers")
-        << QStringList{"Option18", "Command5"} << "prog.raw" << "prog.raw" << "prog.txt" << raw
-        << "infile.raw" << QStringList{"/r=infile.raw", "/t=ref.out", "/n"};
+        << QStringList{"Option18", "Command5"} << "prog.raw"
+        << "prog.raw"
+        << "prog.txt" << raw << "infile.raw" << QStringList{"/r=infile.raw", "/t=ref.out", "/n"};
     QTest::newRow("de-compiler BIN without line numbers")
-        << QStringList{"Option16", "Check1", "Command5"} << "prog.bin" << "prog.bin" << "prog.txt"
-        << "*.bin (*.bin *.BIN);;All files (*)" << "infile.bin"
-        << QStringList{"/b=infile.bin", "/t=ref.out"};
+        << QStringList{"Option16", "Check1", "Command5"} << "prog.bin"
+        << "prog.bin"
+        << "prog.txt"
+        << "*.bin (*.bin *.BIN);;All files (*)"
+        << "infile.bin" << QStringList{"/b=infile.bin", "/t=ref.out"};
     QTest::newRow("de-compiler ZOR image")
-        << QStringList{"Option20", "Command5"} << "game.zor" << "GAME.ZOR" << "GAME.txt" << zor
-        << "infile.zor" << QStringList{"/l=infile.zor", "/t=ref.out", "/n"};
-    QTest::newRow("barcode WND")
-        << QStringList{"Option21", "Command3"} << "prog.raw" << "PROG.RAW" << "PROG.wnd" << raw
-        << "infile.raw" << QStringList{"/r=infile.raw", "/w=ref.out"};
-    QTest::newRow("barcode VGX")
-        << QStringList{"Option22", "Command3"} << "prog.raw" << "PROG.RAW" << "PROG.vgx" << raw
-        << "infile.raw" << QStringList{"/r=infile.raw", "/h=ref.out"};
-    QTest::newRow("barcode PS")
-        << QStringList{"Option23", "Command3"} << "prog.raw" << "PROG.RAW" << "PROG.ps" << raw
-        << "infile.raw" << QStringList{"/r=infile.raw", "/s=ref.out"};
+        << QStringList{"Option20", "Command5"} << "game.zor"
+        << "GAME.ZOR"
+        << "GAME.txt" << zor << "infile.zor" << QStringList{"/l=infile.zor", "/t=ref.out", "/n"};
+    QTest::newRow("barcode WND") << QStringList{"Option21", "Command3"} << "prog.raw"
+                                 << "PROG.RAW"
+                                 << "PROG.wnd" << raw << "infile.raw"
+                                 << QStringList{"/r=infile.raw", "/w=ref.out"};
+    QTest::newRow("barcode VGX") << QStringList{"Option22", "Command3"} << "prog.raw"
+                                 << "PROG.RAW"
+                                 << "PROG.vgx" << raw << "infile.raw"
+                                 << QStringList{"/r=infile.raw", "/h=ref.out"};
+    QTest::newRow("barcode PS") << QStringList{"Option23", "Command3"} << "prog.raw"
+                                << "PROG.RAW"
+                                << "PROG.ps" << raw << "infile.raw"
+                                << QStringList{"/r=infile.raw", "/s=ref.out"};
     QTest::newRow("blanks, non-ASCII and no extension")
-        << QStringList{"Option18", "Command5"} << "prog.raw" << "a dir.d/my prögram"
+        << QStringList{"Option18", "Command5"} << "prog.raw"
+        << "a dir.d/my prögram"
         << "a dir.d/my prögram.txt" << raw << "infile.raw"
         << QStringList{"/r=infile.raw", "/t=ref.out", "/n"};
   }
@@ -336,14 +355,19 @@ class TarwinTest : public QObject {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("output");  // must not appear (or stay as it was)
     QTest::addColumn<QString>("said");    // part of the warning
-    QTest::newRow("empty BIN")
-        << QStringList{"Option5", "Option8", "Command1"} << "empty.bin" << "empty.bin"
-        << "empty.raw" << "Error: empty input file";
+    QTest::newRow("empty BIN") << QStringList{"Option5", "Option8", "Command1"} << "empty.bin"
+                               << "empty.bin"
+                               << "empty.raw"
+                               << "Error: empty input file";
     QTest::newRow("ZOR image without a program INFILE")
-        << QStringList{"Option1", "Option6", "Command1"} << "other.zor" << "other.zor"
-        << "other.bin" << "tarconv said:";
+        << QStringList{"Option1", "Option6", "Command1"} << "other.zor"
+        << "other.zor"
+        << "other.bin"
+        << "tarconv said:";
     QTest::newRow("output would replace the input")
-        << QStringList{"Option18", "Command5"} << "prog.raw" << "notes.txt" << "notes.txt"
+        << QStringList{"Option18", "Command5"} << "prog.raw"
+        << "notes.txt"
+        << "notes.txt"
         << "was not replaced by its own conversion";
   }
 
@@ -392,7 +416,8 @@ class TarwinTest : public QObject {
     click(form, {"Command3"});
     QTRY_COMPARE_WITH_TIMEOUT(answers.messages.size(), 1, 20000);
     QCOMPARE(answers.messages[0].title, QStringLiteral("Warning"));
-    QVERIFY(answers.messages[0].text.contains("tarconv was found neither beside tarwin nor on the PATH"));
+    QVERIFY(answers.messages[0].text.contains(
+        "tarconv was found neither beside tarwin nor on the PATH"));
     QVERIFY(!QFile::exists(fixture("prog.wnd")));
   }
 
@@ -439,13 +464,27 @@ class TarwinTest : public QObject {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("extension");
     QTest::addColumn<QString>("output");
-    QTest::newRow("three letters") << "/p/PROGS/GAME.RAW" << "ps" << "/p/PROGS/GAME.ps";
-    QTest::newRow("two letters") << "/p/prog.rw" << "txt" << "/p/prog.txt";
-    QTest::newRow("long") << "/p/prog.listing" << "raw" << "/p/prog.raw";
-    QTest::newRow("several dots") << "/p/prog.v2.bin" << "dat" << "/p/prog.v2.dat";
-    QTest::newRow("none, dot in the folder") << "/p/a.b/prog" << "bin" << "/p/a.b/prog.bin";
-    QTest::newRow("only a leading dot") << "/p/.prog" << "bin" << "/p/.prog.bin";
-    QTest::newRow("trailing dot") << "/p/prog." << "bin" << "/p/prog.bin";
+    QTest::newRow("three letters") << "/p/PROGS/GAME.RAW"
+                                   << "ps"
+                                   << "/p/PROGS/GAME.ps";
+    QTest::newRow("two letters") << "/p/prog.rw"
+                                 << "txt"
+                                 << "/p/prog.txt";
+    QTest::newRow("long") << "/p/prog.listing"
+                          << "raw"
+                          << "/p/prog.raw";
+    QTest::newRow("several dots") << "/p/prog.v2.bin"
+                                  << "dat"
+                                  << "/p/prog.v2.dat";
+    QTest::newRow("none, dot in the folder") << "/p/a.b/prog"
+                                             << "bin"
+                                             << "/p/a.b/prog.bin";
+    QTest::newRow("only a leading dot") << "/p/.prog"
+                                        << "bin"
+                                        << "/p/.prog.bin";
+    QTest::newRow("trailing dot") << "/p/prog."
+                                  << "bin"
+                                  << "/p/prog.bin";
   }
 
   void output_names() {

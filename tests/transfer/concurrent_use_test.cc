@@ -2,10 +2,9 @@
 // reads and exclusive when it writes, waits a while for a conflicting lock, and then gives up
 // with a message naming the image. Writers that wait for each other lose nothing.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <future>
 #include <string>
@@ -29,7 +28,9 @@ class HeldLock {
   int fd_;
 };
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 class ConcurrentUse : public ::testing::Test {
  protected:
@@ -44,16 +45,20 @@ class ConcurrentUse : public ::testing::Test {
 TEST_F(ConcurrentUse, AConflictingLockIsWaitedForThenRefusedByName) {
   const std::string before = read_file(image());
   write_file(dir.file("NEW.TXT"), "new\n");
-  const std::string busy = "A: " + image() + " is in use by another program; try again when it has finished";
+  const std::string busy =
+      "A: " + image() + " is in use by another program; try again when it has finished";
   {
     // A writer elsewhere: readers and writers both give up after the wait.
     HeldLock writer(image(), LOCK_EX);
     for (std::vector<std::string> args : {std::vector<std::string>{"ZORCAT", "A:"},
-                                          {"DOS2ZOR", "NEW.TXT", "A:"}, {"ZOR2DOS", "A:", "out"}}) {
+                                          {"DOS2ZOR", "NEW.TXT", "A:"},
+                                          {"ZOR2DOS", "A:", "out"}}) {
       SCOPED_TRACE(args[0]);
       ProgramResult r = zortool(args);
       EXPECT_EQ(r.status, 255);
-      EXPECT_TRUE(contains(r.err, "A: " + image() + " is in use by another program; waiting for it\n")) << r.err;
+      EXPECT_TRUE(
+          contains(r.err, "A: " + image() + " is in use by another program; waiting for it\n"))
+          << r.err;
       EXPECT_TRUE(contains(r.err, busy + "\n")) << r.err;
       EXPECT_FALSE(contains(r.out, "file(s) have been copied")) << r.out;
     }
@@ -82,11 +87,14 @@ TEST_F(ConcurrentUse, AConflictingLockIsWaitedForThenRefusedByName) {
 void three_writers(TempDir& dir, const std::string& image) {
   const int kFiles = 30;
   const std::vector<std::string> folders = {"a", "b", "c"};
-  auto source = [&](const std::string& folder, int i) { return dir.file(folder + "/" + folder + std::to_string(i)); };
+  auto source = [&](const std::string& folder, int i) {
+    return dir.file(folder + "/" + folder + std::to_string(i));
+  };
   for (const std::string& folder : folders) {
     ASSERT_EQ(mkdir(dir.file(folder).c_str(), 0777), 0);
     for (int i = 0; i < kFiles; ++i)
-      write_file(source(folder, i), std::string(300 + 37 * i, static_cast<char>('a' + i % 26)) + "\n");
+      write_file(source(folder, i),
+                 std::string(300 + 37 * i, static_cast<char>('a' + i % 26)) + "\n");
   }
   std::vector<std::pair<std::string, std::string>> env = {{"ZOR_LOCK_WAIT_MS", "20000"}};
   std::vector<std::future<ProgramResult>> runs;

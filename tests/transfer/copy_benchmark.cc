@@ -70,7 +70,8 @@ int spawn(const Command& c, const std::vector<std::string>& prefix = {}) {
 double timed(const Command& c) {
   auto start = std::chrono::steady_clock::now();
   int status = spawn(c);
-  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   if (status != 0) {
     std::fprintf(stderr, "copy_benchmark: %s %s failed (status %d)\n", c.program.c_str(),
                  c.args.empty() ? "" : c.args[0].c_str(), status);
@@ -106,7 +107,8 @@ std::vector<std::string> contents_of(const std::string& folder) {
   return all;
 }
 
-void check_same(const std::vector<std::string>& sources, const std::string& folder, const char* who) {
+void check_same(const std::vector<std::string>& sources, const std::string& folder,
+                const char* who) {
   if (contents_of(folder) != sources) {
     std::fprintf(stderr, "copy_benchmark: the files %s copied off differ from the sources\n", who);
     std::exit(1);
@@ -130,7 +132,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < kFiles; ++i) {
     std::size_t size = 2048 + random() % (10 * 1024 + 1);
     std::string data;
-    while (data.size() < size) data += "line " + std::to_string(random()) + " of file " + std::to_string(i) + "\n";
+    while (data.size() < size)
+      data += "line " + std::to_string(random()) + " of file " + std::to_string(i) + "\n";
     data.resize(size);
     char name[16];
     std::snprintf(name, sizeof name, "F%03d.TXT", i);
@@ -154,9 +157,11 @@ int main(int argc, char** argv) {
   std::string zor_image = root + "/zor.img";
   std::string fat_image = root + "/fat.img";
   std::string out = root + "/out";
-  std::vector<std::pair<std::string, std::string>> zor_env = {
-      {"ZORTOOLRC", "/dev/null"}, {"ZOR_A", zor_image}, {"ZOR_DISK_FAULT", ""},
-      {"ZOR_DOS_FAULT", ""},      {"ZOR_DISK_TRACE", ""}};
+  std::vector<std::pair<std::string, std::string>> zor_env = {{"ZORTOOLRC", "/dev/null"},
+                                                              {"ZOR_A", zor_image},
+                                                              {"ZOR_DISK_FAULT", ""},
+                                                              {"ZOR_DOS_FAULT", ""},
+                                                              {"ZOR_DISK_TRACE", ""}};
   std::vector<std::pair<std::string, std::string>> fat_env = {{"MTOOLSRC", "/dev/null"},
                                                               {"MTOOLS_SKIP_CHECK", "1"}};
   const char* other = std::getenv("ZORTOOL");
@@ -186,10 +191,13 @@ int main(int argc, char** argv) {
       std::string who = zor ? "zortool" : "mtools";
       fs::copy_file(blank, image, fs::copy_options::overwrite_existing);
       ms[who + " on"].push_back(timed(on));
-      if (!zor) ms["synced on"].push_back(ms[who + " on"].back() + timed({"sync", {image}, {}, root}));
+      if (!zor)
+        ms["synced on"].push_back(ms[who + " on"].back() + timed({"sync", {image}, {}, root}));
       reset_folder(out);
       ms[who + " off"].push_back(timed(off));
-      if (!zor) ms["synced off"].push_back(ms[who + " off"].back() + timed({"sync", {"-f", out}, {}, root}));
+      if (!zor)
+        ms["synced off"].push_back(ms[who + " off"].back() +
+                                   timed({"sync", {"-f", out}, {}, root}));
       check_same(source_data, out, who.c_str());
       // The memory runs repeat the same copies under GNU time.
       fs::copy_file(blank, image, fs::copy_options::overwrite_existing);
@@ -199,8 +207,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("%d files of 2-12 KB, %d interleaved runs, medians; folder %s; %s\n", kFiles, runs, root.c_str(),
-              zortool.c_str());
+  std::printf("%d files of 2-12 KB, %d interleaved runs, medians; folder %s; %s\n", kFiles, runs,
+              root.c_str(), zortool.c_str());
   std::printf("%-9s %11s %10s %6s %17s %6s %16s %15s\n", "copy", "zortool ms", "mtools ms", "ratio",
               "mtools+sync ms", "ratio", "zortool peak kB", "mtools peak kB");
   double zor_total = 0, fat_total = 0, synced_total = 0;
@@ -211,10 +219,11 @@ int main(int argc, char** argv) {
     zor_total += z;
     fat_total += f;
     synced_total += synced;
-    std::printf("%-9s %11.1f %10.1f %6.2f %17.1f %6.2f %16ld %15ld\n", dir, z, f, z / f, synced, z / synced,
-                peak[std::string("zortool ") + dir], peak[std::string("mtools ") + dir]);
+    std::printf("%-9s %11.1f %10.1f %6.2f %17.1f %6.2f %16ld %15ld\n", dir, z, f, z / f, synced,
+                z / synced, peak[std::string("zortool ") + dir],
+                peak[std::string("mtools ") + dir]);
   }
-  std::printf("%-9s %11.1f %10.1f %6.2f %17.1f %6.2f\n", "together", zor_total, fat_total, zor_total / fat_total,
-              synced_total, zor_total / synced_total);
+  std::printf("%-9s %11.1f %10.1f %6.2f %17.1f %6.2f\n", "together", zor_total, fat_total,
+              zor_total / fat_total, synced_total, zor_total / synced_total);
   return 0;
 }

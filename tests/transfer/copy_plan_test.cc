@@ -11,7 +11,8 @@ namespace {
 
 // One letter per type of kTypes: '-' not copied, 't' DOS text, 'b' BDAT text, 'i' image,
 // 'h' image after a DFS header.
-constexpr uint16_t kTypes[] = {TYPE_ASCII, TYPE_NORIX, TYPE_PROG, TYPE_BDAT, TYPE_T90_DATA, TYPE_TEXT};
+constexpr uint16_t kTypes[] = {TYPE_ASCII, TYPE_NORIX,    TYPE_PROG,
+                               TYPE_BDAT,  TYPE_T90_DATA, TYPE_TEXT};
 
 std::string plans(const RunOptions& run, CopyProgram program) {
   std::string letters;
@@ -20,9 +21,15 @@ std::string plans(const RunOptions& run, CopyProgram program) {
     char c = '-';
     if (p.copied) {
       switch (p.form) {
-        case OutputForm::kText: c = 't'; break;
-        case OutputForm::kBdatText: c = 'b'; break;
-        case OutputForm::kImage: c = p.dfs_header ? 'h' : 'i'; break;
+        case OutputForm::kText:
+          c = 't';
+          break;
+        case OutputForm::kBdatText:
+          c = 'b';
+          break;
+        case OutputForm::kImage:
+          c = p.dfs_header ? 'h' : 'i';
+          break;
       }
     }
     letters.push_back(c);
@@ -42,19 +49,22 @@ TEST(CopyPlan, BothProgramsRules) {
       {"no option", [](RunOptions& r) { r.no_options = 1; }, "tt--tt", "tthhtt"},
       {"T90", [](RunOptions& r) { r.t90 = 1; }, "----t-", "----t-"},
       {"DFS", [](RunOptions& r) { r.dfs = 1, r.text_count = 0; }, "hihhhh", "hihhhh"},
-      {"BFORMATON", [](RunOptions& r) { r.bdat_format = r.bdat_format_on = 1; }, "---b--", "---b--"},
+      {"BFORMATON", [](RunOptions& r) { r.bdat_format = r.bdat_format_on = 1; }, "---b--",
+       "---b--"},
       {"BFORMATOFF", [](RunOptions& r) { r.bdat_format = 1; }, "---b--", "---b--"},
       {"IMAGE", [](RunOptions& r) { r.image = 1, r.text_count = 0; }, "iiiiii", "iiiiii"},
       {"PAUSE", [](RunOptions& r) { r.pause = 2; }, "tt--tt", "tt--tt"},
       {"TEXT", [](RunOptions& r) { r.text_count = 2; }, "tt--tt", "tt--tt"},
       // A header belongs to an image: BDAT text goes without one.
-      {"DFS BFORMATON", [](RunOptions& r) { r.dfs = r.bdat_format = 1, r.text_count = 0; }, "hihbhh", "hihbhh"},
+      {"DFS BFORMATON", [](RunOptions& r) { r.dfs = r.bdat_format = 1, r.text_count = 0; },
+       "hihbhh", "hihbhh"},
       // The menu sets t90 for every copy and image for its image choices.
-      {"menu image", [](RunOptions& r) { r.command_line = 0, r.t90 = r.image = 1, r.text_count = 0; },
-       "iiiiii", nullptr},
-      {"menu text", [](RunOptions& r) { r.command_line = 0, r.t90 = 1; }, "tt--tt", nullptr},
-      {"menu T90 only", [](RunOptions& r) { r.command_line = 0, r.t90 = 1, r.text_count = 0; }, "----t-",
+      {"menu image",
+       [](RunOptions& r) { r.command_line = 0, r.t90 = r.image = 1, r.text_count = 0; }, "iiiiii",
        nullptr},
+      {"menu text", [](RunOptions& r) { r.command_line = 0, r.t90 = 1; }, "tt--tt", nullptr},
+      {"menu T90 only", [](RunOptions& r) { r.command_line = 0, r.t90 = 1, r.text_count = 0; },
+       "----t-", nullptr},
   };
   for (const Options& c : cases) {
     RunOptions run;

@@ -23,18 +23,22 @@ std::string text_of(std::size_t bytes, int seed) {
   return s;
 }
 
-std::string golden(const std::string& name) { return read_file(std::string(TRACE_DIR) + "/" + name); }
+std::string golden(const std::string& name) {
+  return read_file(std::string(TRACE_DIR) + "/" + name);
+}
 
 void compare_with_golden(const std::string& trace, const std::string& name) {
-  if (const char* keep = std::getenv("ZOR_WRITE_TRACES"); keep && *keep) write_file(std::string(keep) + "/" + name, trace);
+  if (const char* keep = std::getenv("ZOR_WRITE_TRACES"); keep && *keep)
+    write_file(std::string(keep) + "/" + name, trace);
   std::vector<std::string> got = split_lines(trace);
   std::vector<std::string> want = split_lines(golden(name));
   ASSERT_FALSE(want.empty()) << "no recorded trace " << name;
   std::size_t i = 0;
   while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
   EXPECT_TRUE(i == got.size() && i == want.size())
-      << name << ": " << got.size() << " calls against " << want.size() << " recorded; first difference at call "
-      << i + 1 << ": \"" << (i < got.size() ? got[i] : "(none)") << "\" against \""
+      << name << ": " << got.size() << " calls against " << want.size()
+      << " recorded; first difference at call " << i + 1 << ": \""
+      << (i < got.size() ? got[i] : "(none)") << "\" against \""
       << (i < want.size() ? want[i] : "(none)") << "\"";
 }
 
@@ -52,7 +56,8 @@ TEST(CopyTrace, DosToZorMakesTheRecordedBiosCalls) {
   r = run_zortool(dir, dir.file("a.img"), {"DOS2ZOR", "src/BLOB.BIN", "A:", "IMAGE"},
                   {{"ZOR_DISK_TRACE", dir.file("image.trace")}});
   ASSERT_EQ(r.status, 0) << r.err;
-  compare_with_golden(read_file(dir.file("text.trace")) + read_file(dir.file("image.trace")), "dos2zor.trace");
+  compare_with_golden(read_file(dir.file("text.trace")) + read_file(dir.file("image.trace")),
+                      "dos2zor.trace");
 }
 
 TEST(CopyTrace, ZorToDosMakesTheRecordedBiosCalls) {

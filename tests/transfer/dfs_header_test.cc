@@ -30,8 +30,9 @@ TEST(DfsHeader, LayoutWrapsTheEntryAsBlock2OfATwoBlockVolume) {
   set(16, {0, 0, 0, 1});
   set(24, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 7, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11});
   set(248, {0x11, 0x11, 0x11, 0x11, 0x11, 0x11});
-  set(256, {'W', 'S', '_', 'F', 'I', 'L', 'E', ' ', ' ', ' ', 0xE9, 0x61, 0, 0, 0, 2, 0, 0, 0, 5,
-            0x93, 0x12, 0x01, 0x12, 0x30, 0x58, 0x80, 0x01, 0x20, 0x20, 0x00, 0x40});
+  set(256,
+      {'W', 'S', '_', 'F', 'I',  'L',  'E',  ' ',  ' ',  ' ',  0xE9, 0x61, 0,    0,    0,    2,
+       0,   0,   0,   5,   0x93, 0x12, 0x01, 0x12, 0x30, 0x58, 0x80, 0x01, 0x20, 0x20, 0x00, 0x40});
   set(298, {0xFF, 0xFF});
   EXPECT_EQ(std::vector<uint8_t>(h, h + kDfsHeaderBytes), expected);
   EXPECT_TRUE(is_valid_dfs_header(h));
@@ -43,16 +44,16 @@ TEST(DfsHeader, LayoutWrapsTheEntryAsBlock2OfATwoBlockVolume) {
 
 TEST(DfsHeader, EachCheckedFieldRefusesTheHeader) {
   const std::vector<std::function<void(uint8_t*)>> breaks = {
-      [](uint8_t* h) { h[1] = 1; },                       // identifier
-      [](uint8_t* h) { h[7] = 'X'; },                     // label
-      [](uint8_t* h) { put_be32(h, 8, 2); },              // directory start
-      [](uint8_t* h) { h[13] = 1; },                      // 0x1000
-      [](uint8_t* h) { h[15] = 1; },                      // zero word
-      [](uint8_t* h) { put_be32(h, 16, 2); },             // directory length
-      [](uint8_t* h) { h[23] = 1; },                      // zero word
-      [](uint8_t* h) { put_be16(h, 266, TYPE_END); },     // no file
-      [](uint8_t* h) { put_be16(h, 266, TYPE_NULL); },    // a purged entry is no file either
-      [](uint8_t* h) { put_be16(h, 298, TYPE_NORIX); },   // a second file
+      [](uint8_t* h) { h[1] = 1; },                      // identifier
+      [](uint8_t* h) { h[7] = 'X'; },                    // label
+      [](uint8_t* h) { put_be32(h, 8, 2); },             // directory start
+      [](uint8_t* h) { h[13] = 1; },                     // 0x1000
+      [](uint8_t* h) { h[15] = 1; },                     // zero word
+      [](uint8_t* h) { put_be32(h, 16, 2); },            // directory length
+      [](uint8_t* h) { h[23] = 1; },                     // zero word
+      [](uint8_t* h) { put_be16(h, 266, TYPE_END); },    // no file
+      [](uint8_t* h) { put_be16(h, 266, TYPE_NULL); },   // a purged entry is no file either
+      [](uint8_t* h) { put_be16(h, 298, TYPE_NORIX); },  // a second file
   };
   for (std::size_t i = 0; i < breaks.size(); ++i) {
     uint8_t h[kDfsHeaderBytes];

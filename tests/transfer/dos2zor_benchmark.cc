@@ -27,7 +27,8 @@ struct Run {
 };
 
 // Runs zortool with drive A: on `image`, output thrown away; its status, peak memory and time.
-Run run_zortool(const std::string& image, const std::string& folder, const std::vector<std::string>& args) {
+Run run_zortool(const std::string& image, const std::string& folder,
+                const std::vector<std::string>& args) {
   pid_t pid = fork();
   if (pid == 0) {
     int null = open("/dev/null", O_RDWR);
@@ -36,7 +37,8 @@ Run run_zortool(const std::string& image, const std::string& folder, const std::
     dup2(null, 2);
     setenv("ZORTOOLRC", "/dev/null", 1);
     setenv("ZOR_A", image.c_str(), 1);
-    for (const char* name : {"ZOR_B", "ZOR_EXP1", "ZOR_EXP2", "ZOR_DISK_FAULT", "ZOR_DISK_TRACE"}) unsetenv(name);
+    for (const char* name : {"ZOR_B", "ZOR_EXP1", "ZOR_EXP2", "ZOR_DISK_FAULT", "ZOR_DISK_TRACE"})
+      unsetenv(name);
     if (chdir(folder.c_str()) != 0) _exit(126);
     std::vector<char*> argv{const_cast<char*>(ZORTOOL_PATH)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -86,10 +88,12 @@ int main() {
       prepare(image, dir.file("FILE.TXT"), size);
       Run r = run_zortool(image, dir.path(), {"DOS2ZOR", "FILE.TXT", "A:", mode});
       if (r.status != 0) {
-        std::fprintf(stderr, "DOS2ZOR %s of %zu bytes failed with status %d\n", mode, size, r.status);
+        std::fprintf(stderr, "DOS2ZOR %s of %zu bytes failed with status %d\n", mode, size,
+                     r.status);
         return 1;
       }
-      std::printf("  %8zu bytes %-5s  peak %6ld KiB  cpu %.3f s\n", size, mode, r.max_rss_kb, r.seconds);
+      std::printf("  %8zu bytes %-5s  peak %6ld KiB  cpu %.3f s\n", size, mode, r.max_rss_kb,
+                  r.seconds);
     }
   }
   return 0;

@@ -49,8 +49,9 @@ std::string padded(const std::string& data, char fill) {
   if (got == want) return ::testing::AssertionSuccess();
   std::size_t i = 0;
   while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
-  return ::testing::AssertionFailure() << "sizes " << got.size() << " and " << want.size()
-                                       << ", first difference at byte " << i << " (block " << i / 256 << ")";
+  return ::testing::AssertionFailure()
+         << "sizes " << got.size() << " and " << want.size() << ", first difference at byte " << i
+         << " (block " << i / 256 << ")";
 }
 
 class Dos2zor : public ::testing::Test {
@@ -71,7 +72,8 @@ class Dos2zor : public ::testing::Test {
   }
 
   // zortool run in the source folder, with drive A: as given by `config` or else the image.
-  ProgramResult zortool(std::vector<std::string> args, std::vector<std::pair<std::string, std::string>> env = {},
+  ProgramResult zortool(std::vector<std::string> args,
+                        std::vector<std::pair<std::string, std::string>> env = {},
                         const std::string& config = "") {
     std::vector<std::pair<std::string, std::string>> drives;
     if (config.empty()) drives.emplace_back("ZOR_A", image_);
@@ -97,7 +99,9 @@ class Dos2zor : public ::testing::Test {
     decode_dir_entry(reinterpret_cast<const uint8_t*>(v.data()) + kDirStart * 256 + index * 32, &e);
     return e;
   }
-  std::string blocks(uint32_t start, uint32_t count) const { return image().substr(start * 256, count * 256); }
+  std::string blocks(uint32_t start, uint32_t count) const {
+    return image().substr(start * 256, count * 256);
+  }
   std::string data_of(const DirEntry& e) const { return blocks(e.start, e.length); }
 
   TempDir dir_;
@@ -134,15 +138,37 @@ TEST_F(Dos2zor, EveryConversionModeWritesItsBlocksAndEntry) {
   const ModeCase cases[] = {
       {"text into NORIX", "TEXT.TXT", text, {}, TYPE_NORIX, 7, padded("ab\r\nc\r\n", '\xFF')},
       {"LF line ends", "TEXT.TXT", text, {"LF"}, TYPE_NORIX, 5, padded("ab\nc\n", '\xFF')},
-      {"NUL line ends", "TEXT.TXT", text, {"FORMATOFF"}, TYPE_NORIX, 5,
+      {"NUL line ends",
+       "TEXT.TXT",
+       text,
+       {"FORMATOFF"},
+       TYPE_NORIX,
+       5,
        padded(bytes({'a', 'b', 0, 'c', 0}), '\xFF')},
-      {"ASCII records", "TEXT.TXT", text, {"ASCII"}, TYPE_ASCII, 0,
+      {"ASCII records",
+       "TEXT.TXT",
+       text,
+       {"ASCII"},
+       TYPE_ASCII,
+       0,
        padded(bytes({0, 2, 'a', 'b', 0, 1, 'c', ' ', 0xFF, 0xFF}), '\xFF')},
       {"TAB to column 8", "T.TXT", "abc\tx\n", {}, TYPE_NORIX, 11, padded("abc     x\r\n", '\xFF')},
       {"TAB4", "T.TXT", "abc\tx\n", {"TAB4"}, TYPE_NORIX, 7, padded("abc x\r\n", '\xFF')},
       {"TAB0", "T.TXT", "abc\tx\n", {"TAB0"}, TYPE_NORIX, 7, padded("abc\tx\r\n", '\xFF')},
-      {"escaped LF", "E.TXT", "a~\nb\n", {"ESCAPE", "~"}, TYPE_NORIX, 5, padded("a\nb\r\n", '\xFF')},
-      {"executable name: image in text mode", "PROG.EXE", binary, {}, TYPE_NORIX, 9, padded(binary, '\0')},
+      {"escaped LF",
+       "E.TXT",
+       "a~\nb\n",
+       {"ESCAPE", "~"},
+       TYPE_NORIX,
+       5,
+       padded("a\nb\r\n", '\xFF')},
+      {"executable name: image in text mode",
+       "PROG.EXE",
+       binary,
+       {},
+       TYPE_NORIX,
+       9,
+       padded(binary, '\0')},
       {"IMAGE", "X.TXT", text, {"IMAGE"}, TYPE_NORIX, 6, padded(text, '\0')},
       {"DFS option on a plain file", "X.TXT", text, {"DFS"}, TYPE_NORIX, 6, padded(text, '\0')},
       {"PROG", "X.BIN", binary, {"PROG"}, TYPE_PROG, 0x20200080, padded(binary, '\0')},
@@ -150,11 +176,21 @@ TEST_F(Dos2zor, EveryConversionModeWritesItsBlocksAndEntry) {
       {"BDAT 300", "X.BIN", binary, {"BDAT", "300"}, TYPE_BDAT, 0x20200096, padded(binary, '\0')},
       {"SYSTM", "X.BIN", binary, {"SYSTM", "1F"}, TYPE_SYSTM, 0x1F, padded(binary, '\0')},
       {"FTYPE", "X.BIN", binary, {"FTYPE", "E00C"}, TYPE_T90_GRAF, 0x80, padded(binary, '\0')},
-      {"IMPLEMENTATION", "X.BIN", binary, {"PROG", "IMPLEMENTATION", "12345678"}, TYPE_PROG, 0x12345678,
+      {"IMPLEMENTATION",
+       "X.BIN",
+       binary,
+       {"PROG", "IMPLEMENTATION", "12345678"},
+       TYPE_PROG,
+       0x12345678,
        padded(binary, '\0')},
       // BDAT text: a header block with the byte count, then the text with its CRs kept.
-      {"BDAT text with its header block", "R.TXT", "a\r\nb\n", {"ASCII", "BFORMATON"}, TYPE_BDAT,
-       0x20200080, padded(bytes({0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 1}), '\0') + padded("a\r\nb\r\n", '\xFF')},
+      {"BDAT text with its header block",
+       "R.TXT",
+       "a\r\nb\n",
+       {"ASCII", "BFORMATON"},
+       TYPE_BDAT,
+       0x20200080,
+       padded(bytes({0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 1}), '\0') + padded("a\r\nb\r\n", '\xFF')},
   };
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -165,8 +201,9 @@ TEST_F(Dos2zor, EveryConversionModeWritesItsBlocksAndEntry) {
     ProgramResult r = dos2zor(args);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string zor_name = dos_to_zor_name(c.file, 0, true);
-    EXPECT_EQ(report(r), (Lines{"Copying .\\" + c.file + " (" + std::to_string(c.content.size()) + " bytes)",
-                                "ZOR file name is " + zor_name, "1 file(s) have been copied."}));
+    EXPECT_EQ(report(r),
+              (Lines{"Copying .\\" + c.file + " (" + std::to_string(c.content.size()) + " bytes)",
+                     "ZOR file name is " + zor_name, "1 file(s) have been copied."}));
     DirEntry e = entry(0);
     EXPECT_EQ(std::string(e.name, 10), zor_name);
     EXPECT_EQ(e.type, c.type);
@@ -197,7 +234,8 @@ TEST_F(Dos2zor, EmptyFileAddsNoEntryAndCountsAsCopied) {
 // converter makes them from the whole file at once: no byte lost or doubled at a chunk edge.
 TEST_F(Dos2zor, LargeTextStreamsAcrossChunks) {
   std::string text;
-  for (int i = 0; text.size() < 50000; ++i) text += std::string(static_cast<std::size_t>(i % 97), static_cast<char>('a' + i % 26)) + "\n";
+  for (int i = 0; text.size() < 50000; ++i)
+    text += std::string(static_cast<std::size_t>(i % 97), static_cast<char>('a' + i % 26)) + "\n";
   std::string norix;
   for (char c : text) norix += c == '\n' ? std::string("\r\n") : std::string(1, c);
   use_volume(empty_volume());
@@ -238,7 +276,8 @@ TEST_F(Dos2zor, DfsHeaderRestoresTheFileItCarriesWhateverTheOptions) {
   EXPECT_EQ(e.implementation, 0x20200020u);
   EXPECT_EQ(e.volume, 0x1234);
   EXPECT_EQ(e.date, kSourceDate);
-  EXPECT_EQ(data_of(e), bdat_data.substr(0, 512) + std::string(100, 'e') + std::string(156, '\xFF'));
+  EXPECT_EQ(data_of(e),
+            bdat_data.substr(0, 512) + std::string(100, 'e') + std::string(156, '\xFF'));
 
   // A NORIX file: every byte after the header, and the count of those bytes.
   DirEntry norix;
@@ -273,7 +312,8 @@ struct NameCase {
 TEST_F(Dos2zor, TakenNamesByUniqueSkipAndOverwrite) {
   const NameCase cases[] = {
       {{"REPORT.TXT", "A:"},
-       {"Copying .\\REPORT.TXT (4 bytes)", "ZOR file name is REPORTTXTA", "1 file(s) have been copied."},
+       {"Copying .\\REPORT.TXT (4 bytes)", "ZOR file name is REPORTTXTA",
+        "1 file(s) have been copied."},
        {},
        {"REPORTTXT", "REPORTTXTA"}},
       {{"REPORT.TXT", "A:", "SKIP"},
@@ -281,11 +321,13 @@ TEST_F(Dos2zor, TakenNamesByUniqueSkipAndOverwrite) {
        {"File REPORTTXT  exists, not copied."},
        {"REPORTTXT"}},
       {{"REPORT.TXT", "A:Fresh.1"},
-       {"Copying .\\REPORT.TXT (4 bytes)", "ZOR file name is Fresh1    ", "1 file(s) have been copied."},
+       {"Copying .\\REPORT.TXT (4 bytes)", "ZOR file name is Fresh1    ",
+        "1 file(s) have been copied."},
        {},
        {"REPORTTXT", "Fresh1"}},
       {{"REPORT.TXT", "A:", "OVERWRITE"},
-       {"Copying .\\REPORT.TXT (4 bytes)", "ZOR file name is REPORTTXT ", "1 file(s) have been copied."},
+       {"Copying .\\REPORT.TXT (4 bytes)", "ZOR file name is REPORTTXT ",
+        "1 file(s) have been copied."},
        {},
        {"-", "REPORTTXT"}},
   };
@@ -333,14 +375,18 @@ TEST_F(Dos2zor, WildcardsRangesAndWholeFolders) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     use_volume(empty_volume());
-    for (const char* name : {"ALPHA.TXT", "BRAVO.BIN", "CHARLIE", "beta-.TXT", ".profile"}) source(name, "x\n");
+    for (const char* name : {"ALPHA.TXT", "BRAVO.BIN", "CHARLIE", "beta-.TXT", ".profile"})
+      source(name, "x\n");
     ProgramResult r = dos2zor({c.source, "A:"});
     EXPECT_EQ(r.status, c.zor_names.empty() ? 255 : 0) << r.err;
     for (std::size_t i = 0; i < c.zor_names.size(); ++i)
       EXPECT_EQ(std::string(entry_name(entry(static_cast<int>(i)))), c.zor_names[i]);
     EXPECT_EQ(entry(static_cast<int>(c.zor_names.size())).type, TYPE_END);
-    if (c.zor_names.empty()) EXPECT_EQ(messages(r), (Lines{"File name match not found."}));
-    else EXPECT_EQ(report(r).back(), std::to_string(c.zor_names.size()) + " file(s) have been copied.");
+    if (c.zor_names.empty())
+      EXPECT_EQ(messages(r), (Lines{"File name match not found."}));
+    else
+      EXPECT_EQ(report(r).back(),
+                std::to_string(c.zor_names.size()) + " file(s) have been copied.");
   }
 }
 
@@ -366,7 +412,8 @@ TEST_F(Dos2zor, HolesAndAppending) {
   source("LINES.TXT", lines);
   ProgramResult r = dos2zor({"LINES.TXT", "A:", "USEHOLE"});
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(messages(r), (Lines{"Data expanded, won't fit in hole. Retry with append to end of disk option."}));
+  EXPECT_EQ(messages(r),
+            (Lines{"Data expanded, won't fit in hole. Retry with append to end of disk option."}));
   EXPECT_EQ(report(r).back(), "0 file(s) have been copied.");
   EXPECT_EQ(entry(1).type, TYPE_NULL);
   EXPECT_EQ(entry(3).type, TYPE_END);
@@ -414,12 +461,27 @@ TEST_F(Dos2zor, RefusalsLeaveTheVolumeAsItWas) {
   std::string three_blocks_of_lines;
   for (int i = 0; i < 350; ++i) three_blocks_of_lines += "a\n";  // 700 bytes, 1050 converted
   Case cases[] = {
-      {"write-protected", empty_volume(), "data\n", {}, true, "Destination ZOR disk is write-protected."},
-      {"no room at the end", nearly_full, std::string(1000, 'x'), {"IMAGE"}, false, "ZOR disk full."},
+      {"write-protected",
+       empty_volume(),
+       "data\n",
+       {},
+       true,
+       "Destination ZOR disk is write-protected."},
+      {"no room at the end",
+       nearly_full,
+       std::string(1000, 'x'),
+       {"IMAGE"},
+       false,
+       "ZOR disk full."},
       {"text grows past the end", nearly_full, three_blocks_of_lines, {}, false, "ZOR disk full."},
       {"directory full", full_directory, "data\n", {}, false, "ZOR directory full."},
-      {"DOS read error", empty_volume(), std::string(20000, 'r'), {"IMAGE"}, false,
-       "Read error on DOS file.", "read:nth=3:error=io"},
+      {"DOS read error",
+       empty_volume(),
+       std::string(20000, 'r'),
+       {"IMAGE"},
+       false,
+       "Read error on DOS file.",
+       "read:nth=3:error=io"},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -497,14 +559,16 @@ TEST_F(Dos2zor, OverwriteSurvivesAWriteFailureOrAKillAtEveryStep) {
     SCOPED_TRACE(medium.name());
     VolumeBuilder v(medium.total_blocks(), 2, "DOSZOR");
     v.append("KEEP", 2).append("REPORTTXT", 3).append("AFTER", 1);
-    for (uint32_t b = 4; b < v.next_free(); ++b) std::memset(v.block(b), static_cast<int>('0' + b), 256);
+    for (uint32_t b = 4; b < v.next_free(); ++b)
+      std::memset(v.block(b), static_cast<int>('0' + b), 256);
     use_volume(v, medium);
     const std::string old_data = blocks(6, 3);
     ProgramResult clean = zortool({"DOS2ZOR", "REPORT.TXT", "A:", "OVERWRITE"},
                                   {{"ZOR_DISK_TRACE", dir_.file("trace")}});
     ASSERT_EQ(clean.status, 0) << clean.err;
     int writes = 0;
-    for (const std::string& line : split_lines(read_file(dir_.file("trace")))) writes += line.rfind("write", 0) == 0;
+    for (const std::string& line : split_lines(read_file(dir_.file("trace"))))
+      writes += line.rfind("write", 0) == 0;
     unlink(dir_.file("trace").c_str());
     const std::string new_data = data_of(entry(3));
     ASSERT_GT(writes, 5);
@@ -513,8 +577,9 @@ TEST_F(Dos2zor, OverwriteSurvivesAWriteFailureOrAKillAtEveryStep) {
       for (const char* how : {"from", "kill"}) {
         SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(writes) + ": " + how);
         use_volume(v, medium);
-        ProgramResult r = zortool({"DOS2ZOR", "REPORT.TXT", "A:", "OVERWRITE"},
-                                  {{"ZOR_DISK_FAULT", "write:nth=" + std::to_string(n) + ":" + how}});
+        ProgramResult r =
+            zortool({"DOS2ZOR", "REPORT.TXT", "A:", "OVERWRITE"},
+                    {{"ZOR_DISK_FAULT", "write:nth=" + std::to_string(n) + ":" + how}});
         if (how[0] == 'k') {
           EXPECT_EQ(r.status, 128 + SIGKILL);
         } else {
@@ -548,10 +613,12 @@ TEST_F(Dos2zor, AnEntryInABlocksLastSlotNeverBringsBackCutOffEntries) {
   put_be16(v.entry(7), 10, TYPE_END);  // F7 and the OLD entries are behind the end marker
   source("NEW.TXT", "new\n");
   use_volume(v);
-  ProgramResult clean = zortool({"DOS2ZOR", "NEW.TXT", "A:"}, {{"ZOR_DISK_TRACE", dir_.file("trace")}});
+  ProgramResult clean =
+      zortool({"DOS2ZOR", "NEW.TXT", "A:"}, {{"ZOR_DISK_TRACE", dir_.file("trace")}});
   ASSERT_EQ(clean.status, 0) << clean.err;
   int writes = 0;
-  for (const std::string& line : split_lines(read_file(dir_.file("trace")))) writes += line.rfind("write", 0) == 0;
+  for (const std::string& line : split_lines(read_file(dir_.file("trace"))))
+    writes += line.rfind("write", 0) == 0;
   unlink(dir_.file("trace").c_str());
   ASSERT_GE(writes, 3);  // the data, and the two directory blocks
   for (int n = 1; n <= writes; ++n) {
@@ -564,7 +631,8 @@ TEST_F(Dos2zor, AnEntryInABlocksLastSlotNeverBringsBackCutOffEntries) {
         EXPECT_EQ(r.status, 255);  // a single failure is retried and passes
       }
       for (int i = 0; i < 16 && entry(i).type != TYPE_END; ++i)
-        EXPECT_NE(std::string(entry_name(entry(i))).rfind("OLD", 0), 0u) << "entry " << i << " is live again";
+        EXPECT_NE(std::string(entry_name(entry(i))).rfind("OLD", 0), 0u)
+            << "entry " << i << " is live again";
     }
   }
 }
@@ -597,7 +665,8 @@ TEST_F(Dos2zor, ASourceThatShrinksWhileCopiedIsNotStoredShort) {
     args.insert(args.end(), options.begin(), options.end());
     ProgramResult r = zortool(args, {{"ZOR_DOS_FAULT", "read:nth=3:shrink"}});
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(messages(r).back(), "DOS file BIG.TXT became shorter while it was being copied; it was not copied.");
+    EXPECT_EQ(messages(r).back(),
+              "DOS file BIG.TXT became shorter while it was being copied; it was not copied.");
     EXPECT_LT(read_file(dir_.file("src/BIG.TXT")).size(), lines.size()) << "the rule cut it";
     EXPECT_EQ(entry(0).type, TYPE_END);
   }

@@ -185,10 +185,10 @@ TEST(SplitDosPath, CutsAtTheLastSeparatorOrColon) {
     const char* directory;
     const char* name;
   };
-  for (const Case& c : {Case{"X", false, "", "X"}, Case{"C:X", true, "C:", "X"},
-                        Case{"C:\\", true, "C:\\", ""}, Case{"\\X", true, "\\", "X"},
-                        Case{"A\\B\\", true, "A\\B", ""}, Case{"a/b\\c", true, "a/b", "c"},
-                        Case{"C:\\OUT\\F.TXT", true, "C:\\OUT", "F.TXT"}}) {
+  for (const Case& c :
+       {Case{"X", false, "", "X"}, Case{"C:X", true, "C:", "X"}, Case{"C:\\", true, "C:\\", ""},
+        Case{"\\X", true, "\\", "X"}, Case{"A\\B\\", true, "A\\B", ""},
+        Case{"a/b\\c", true, "a/b", "c"}, Case{"C:\\OUT\\F.TXT", true, "C:\\OUT", "F.TXT"}}) {
     DosPathParts parts = split_dos_path(c.path);
     EXPECT_EQ(parts.has_directory, c.has_directory) << c.path;
     EXPECT_EQ(parts.directory, c.directory) << c.path;

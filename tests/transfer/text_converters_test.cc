@@ -60,36 +60,43 @@ std::string text_header() { return std::string(1024, 'H'); }
 // part of a string that runs to the record's end; then a second record with the last part and
 // the end mark.
 std::string t90_records() {
-  std::string r1 = bytes({0xDF, 0x04, 0x00}) + "a\rbc" +                  // 7 bytes
-                   bytes({0x02, 0x00, 0, 0, 0, 0, 0, 0x15}) +             // 1.5e2
-                   bytes({0, 0, 0, 0, 0xFF, 0x56, 0x34, 0x12}) +          // 123456
-                   bytes({0xCF, 0x20, 0x00}) + "pqrs\n";                  // to the record end
+  std::string r1 = bytes({0xDF, 0x04, 0x00}) + "a\rbc" +          // 7 bytes
+                   bytes({0x02, 0x00, 0, 0, 0, 0, 0, 0x15}) +     // 1.5e2
+                   bytes({0, 0, 0, 0, 0xFF, 0x56, 0x34, 0x12}) +  // 123456
+                   bytes({0xCF, 0x20, 0x00}) + "pqrs\n";          // to the record end
   EXPECT_EQ(r1.size(), 31u);
   r1 += "t";
-  std::string r2 = bytes({0x6F, 0x02, 0x00}) + "uv" + bytes({0x97, 0x99, 0, 0, 0, 0, 0, 0x25}) +
-                   bytes({0xFF});
+  std::string r2 =
+      bytes({0x6F, 0x02, 0x00}) + "uv" + bytes({0x97, 0x99, 0, 0, 0, 0, 0, 0x25}) + bytes({0xFF});
   return r1 + r2;
 }
 
 TEST(TextConverters, EveryKindByteForByteInAnyChunking) {
   const Case cases[] = {
-      {"NORIX lines", TextKind::kNorix, "ab\nc\n", "ab\r\nc\r\n" + kEnd, "ab" + bytes({0}) + "c" + bytes({0}) + kEnd},
+      {"NORIX lines", TextKind::kNorix, "ab\nc\n", "ab\r\nc\r\n" + kEnd,
+       "ab" + bytes({0}) + "c" + bytes({0}) + kEnd},
       {"NORIX CR dropped, NUL ends a line", TextKind::kNorix, std::string("x\r\ny\0z\n", 7),
        "x\r\ny\r\nz\r\n" + kEnd, bytes({'x', 0, 'y', 0, 'z', 0}) + kEnd},
       // The last byte of the stream is kept when it does not end a line.
-      {"NORIX without a final line end", TextKind::kNorix, "abc", "abc\r\n" + kEnd, "abc" + bytes({0}) + kEnd},
+      {"NORIX without a final line end", TextKind::kNorix, "abc", "abc\r\n" + kEnd,
+       "abc" + bytes({0}) + kEnd},
       {"NORIX ending in CR", TextKind::kNorix, "ab\r", "ab\r\n" + kEnd, "ab" + bytes({0}) + kEnd},
-      {"ASCII records", TextKind::kAscii, bytes({0, 1, 'X', 0, 0, 0, 0, 2, 'y', 'z', 0xFF, 0xFF, 'j'}),
-       "X\r\n\r\nyz\r\n" + kEnd, bytes({'X', 0, 0, 'y', 'z', 0}) + kEnd},
+      {"ASCII records", TextKind::kAscii,
+       bytes({0, 1, 'X', 0, 0, 0, 0, 2, 'y', 'z', 0xFF, 0xFF, 'j'}), "X\r\n\r\nyz\r\n" + kEnd,
+       bytes({'X', 0, 0, 'y', 'z', 0}) + kEnd},
       {"ASCII without an end record", TextKind::kAscii, bytes({0, 3, 'a', 'b', 'c', 0, 0, 4, 'd'}),
        "abc\r\nd\r\n" + kEnd, bytes({'a', 'b', 'c', 0, 'd', 0}) + kEnd},
       {"TEXT lines and indentation", TextKind::kText,
-       text_header() + "A\r" + bytes({0x10, 0x24}) + "B" + bytes({0}) + "C\r" + bytes({0x10, 0x1F}) + "D\r",
-       "A\r\n    BC\r\nD\r\n\r\n" + kEnd, bytes({'A', 0, ' ', ' ', ' ', ' ', 'B', 'C', 0, 'D', 0, 0}) + kEnd},
+       text_header() + "A\r" + bytes({0x10, 0x24}) + "B" + bytes({0}) + "C\r" +
+           bytes({0x10, 0x1F}) + "D\r",
+       "A\r\n    BC\r\nD\r\n\r\n" + kEnd,
+       bytes({'A', 0, ' ', ' ', ' ', ' ', 'B', 'C', 0, 'D', 0, 0}) + kEnd},
       {"TEXT shorter than its header", TextKind::kText, std::string(700, 'H'), "\r\n" + kEnd,
        bytes({0}) + kEnd},
       {"T90 DATA", TextKind::kT90Data, t90_records(),
-       "abc\r\n1.50000000000e2\r\n123456\r\npqrst" "uv\r\n-2.50000000000e-3\r\n" + kEnd,
+       "abc\r\n1.50000000000e2\r\n123456\r\npqrst"
+       "uv\r\n-2.50000000000e-3\r\n" +
+           kEnd,
        bytes({'a', 'b', 'c', 0}) + "1.50000000000e2" + bytes({0}) + "123456" + bytes({0}) +
            "pqrstuv" + bytes({0}) + "-2.50000000000e-3" + bytes({0}) + kEnd,
        32},
@@ -113,7 +120,8 @@ TEST(TextConverters, T90RecordRules) {
   // 0xEF skips the rest of its record; a number that would start with 3 bytes or fewer left in
   // the record is not one (the rest is skipped); a string part may end exactly at the record end.
   std::string r1 = bytes({0xEF}) + std::string(15, 'z');
-  std::string r2 = bytes({0xDF, 0x01, 0x00}) + "k" + std::string(8, '\0') + bytes({0x01, 'x', 'y', 'w'});
+  std::string r2 =
+      bytes({0xDF, 0x01, 0x00}) + "k" + std::string(8, '\0') + bytes({0x01, 'x', 'y', 'w'});
   std::string r3 = bytes({0x7F, 0x00, 0x00}) + "mn" + std::string(11, 'o');
   std::string r4 = bytes({0xDF, 0x00, 0x00, 0xFF});
   Converted c = convert(TextKind::kT90Data, r1 + r2 + r3 + r4, 5, true, 0, 16);

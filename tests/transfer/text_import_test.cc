@@ -157,10 +157,12 @@ TEST(TextImport, AsciiLinesBeyond2048CharactersGoOnInNewRecords) {
   std::vector<int> lengths;
   std::size_t pos = 0;
   while (true) {
-    int length = (static_cast<uint8_t>(got.data[pos]) << 8) | static_cast<uint8_t>(got.data[pos + 1]);
+    int length =
+        (static_cast<uint8_t>(got.data[pos]) << 8) | static_cast<uint8_t>(got.data[pos + 1]);
     if (length == 0xFFFF) break;
     lengths.push_back(length);
-    EXPECT_EQ(got.data.substr(pos + 2, static_cast<std::size_t>(length)), std::string(static_cast<std::size_t>(length), 'x'));
+    EXPECT_EQ(got.data.substr(pos + 2, static_cast<std::size_t>(length)),
+              std::string(static_cast<std::size_t>(length), 'x'));
     pos += 2 + static_cast<std::size_t>(length + length % 2);
   }
   EXPECT_EQ(lengths, (std::vector<int>{2049, 2049, 902}));
@@ -171,7 +173,8 @@ TEST(TextImport, SinkErrorComesBack) {
   sink.fail_at = 1;
   TextImport text(text_import_rules(RunOptions{}), &sink);
   std::string input(8192, 'x');
-  long r = text.write_converted(reinterpret_cast<const uint8_t*>(input.data()), input.size(), false);
+  long r =
+      text.write_converted(reinterpret_cast<const uint8_t*>(input.data()), input.size(), false);
   EXPECT_EQ(r, ERR_WRITE);
 }
 

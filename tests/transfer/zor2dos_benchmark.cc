@@ -45,7 +45,8 @@ Measured run(const std::string& program, const TempDir& dir, const std::string& 
   Measured m;
   rusage usage{};
   wait4(pid, &m.status, 0, &usage);
-  m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  m.ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   m.max_rss_kb = usage.ru_maxrss;
   return m;
 }
@@ -63,7 +64,8 @@ int main() {
   for (const Size& size : sizes) {
     TempDir dir;
     std::string data(size.bytes, '\0');
-    for (uint32_t i = 0; i < size.bytes; ++i) data[i] = (i % 61 == 60) ? '\n' : static_cast<char>('a' + i % 26);
+    for (uint32_t i = 0; i < size.bytes; ++i)
+      data[i] = (i % 61 == 60) ? '\n' : static_cast<char>('a' + i % 26);
     ZorDisk disk(kLargestMedium);
     disk.file("BIG", TYPE_NORIX, data, size.bytes);
     disk.save(dir.file("a.img"));

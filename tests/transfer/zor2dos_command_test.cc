@@ -66,7 +66,8 @@ TEST_F(Zor2dosCommand, TextFilesByteForByte) {
   disk.file("NOTE", TYPE_NORIX, "ab\nc\nJUNK", 5)
       .file("LAST", TYPE_NORIX, "no newline", 10)
       .file("RECORDS", TYPE_ASCII, bytes({0, 1, 'X', 0, 0, 0, 0xFF, 0xFF}), 0)
-      .file("PAGE", TYPE_TEXT, std::string(1024, 'h') + "one\r" + bytes({0x10, 0x24}) + "two\r", 0x80)
+      .file("PAGE", TYPE_TEXT, std::string(1024, 'h') + "one\r" + bytes({0x10, 0x24}) + "two\r",
+            0x80)
       .file("NUMBERS", TYPE_T90_DATA, t90, 0x20200001)  // 256-byte records
       .save(image());
   ProgramResult r = copy({});
@@ -120,7 +121,8 @@ TEST_F(Zor2dosCommand, ImagesDfsHeadersAndBdatText) {
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(read_file(out("TABLE")), pattern_bytes(266) + kEnd);
   EXPECT_TRUE(has_line(text.err, "File EMPTYB     is empty. Skipping."));
-  EXPECT_TRUE(has_line(text.err, "File type is incompatible with requested copy. Skipping PROG1     "));
+  EXPECT_TRUE(
+      has_line(text.err, "File type is incompatible with requested copy. Skipping PROG1     "));
 }
 
 TEST_F(Zor2dosCommand, BdatTextEndsAtItsByteCountOnAChunkBoundary) {
@@ -148,7 +150,8 @@ TEST_F(Zor2dosCommand, WhichFilesAPlainCopyTakes) {
   ProgramResult plain = copy({});
   EXPECT_EQ(plain.status, 0) << "a skipped file is no failure when others were copied";
   EXPECT_EQ(folder_names(dir.file("out")), (Names{"DATA1", "TEXT1"}));
-  EXPECT_TRUE(has_line(plain.err, "File type is incompatible with requested copy. Skipping PROG1     "));
+  EXPECT_TRUE(
+      has_line(plain.err, "File type is incompatible with requested copy. Skipping PROG1     "));
   EXPECT_TRUE(has_line(plain.err, "File NIL        is empty. Skipping."));
   EXPECT_TRUE(has_line(plain.out, "2 file(s) have been copied."));
 

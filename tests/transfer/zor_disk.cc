@@ -36,7 +36,8 @@ ProgramResult run(const char* program, const TempDir& dir, const std::string& im
   r.env.insert(r.env.end(), env.begin(), env.end());
   r.unset_env = {"ZOR_B", "ZOR_EXP1", "ZOR_EXP2", "ZOR_DISK_TRACE"};
   for (const char* name : {"ZOR_DISK_FAULT", "ZOR_DOS_FAULT"}) {
-    bool given = std::any_of(env.begin(), env.end(), [&](const auto& e) { return e.first == name; });
+    bool given =
+        std::any_of(env.begin(), env.end(), [&](const auto& e) { return e.first == name; });
     if (!given) r.unset_env.push_back(name);
   }
   r.cwd = dir.path();
@@ -71,4 +72,3 @@ std::vector<std::string> folder_names(const std::string& path) {
   std::sort(names.begin(), names.end());
   return names;
 }
-

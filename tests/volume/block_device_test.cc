@@ -96,11 +96,14 @@ TEST(BlockTransfers, RangeOffTheVolumeMovesNothing) {
   FakeDrive d(kTotal, 256);
   open_fake(d);
   uint8_t buf[4 * 256];
-  struct Case { uint32_t block, count; } cases[] = {
-      {kTotal, 1}, {kTotal + 5, 1}, {kTotal - 1, 2}, {kTotal - 3, 4}, {1, UINT32_MAX}, {UINT32_MAX, 2}};
+  struct Case {
+    uint32_t block, count;
+  } cases[] = {{kTotal, 1},     {kTotal + 5, 1}, {kTotal - 1, 2},
+               {kTotal - 3, 4}, {1, UINT32_MAX}, {UINT32_MAX, 2}};
   for (const auto& c : cases) {
     EXPECT_EQ(read_blocks(0, c.block, c.count, buf), ERR_OUT_OF_RANGE) << c.block << "+" << c.count;
-    EXPECT_EQ(write_blocks(0, c.block, c.count, buf), ERR_OUT_OF_RANGE) << c.block << "+" << c.count;
+    EXPECT_EQ(write_blocks(0, c.block, c.count, buf), ERR_OUT_OF_RANGE)
+        << c.block << "+" << c.count;
   }
   EXPECT_TRUE(d.log.empty());
   EXPECT_EQ(read_blocks(0, kTotal - 1, 1, buf), 0);
@@ -308,14 +311,25 @@ TEST_F(Mount, ChecksInOrder) {
       {"NUL in the label", [](VolumeBuilder& v) { v.block(0)[4] = 0x00; }, ERR_BAD_LABEL},
       {"byte 128 in the label", [](VolumeBuilder& v) { v.block(0)[7] = 0x80; }, ERR_BAD_LABEL},
       {"bad identifier wins over a bad label",
-       [](VolumeBuilder& v) { v.block(0)[1] = 1; v.block(0)[4] = 0; }, ERR_NOT_ZOR},
-      {"directory start = total", [](VolumeBuilder& v) { put_be32(v.block(0), 8, 1056); }, ERR_NOT_ZOR},
+       [](VolumeBuilder& v) {
+         v.block(0)[1] = 1;
+         v.block(0)[4] = 0;
+       },
+       ERR_NOT_ZOR},
+      {"directory start = total", [](VolumeBuilder& v) { put_be32(v.block(0), 8, 1056); },
+       ERR_NOT_ZOR},
       {"directory start = total - 1", [](VolumeBuilder& v) { put_be32(v.block(0), 8, 1055); }, 1},
-      {"directory start negative",
-       [](VolumeBuilder& v) { put_be32(v.block(0), 8, 0x80000002u); }, ERR_NOT_ZOR},
-      {"directory length = total", [](VolumeBuilder& v) { put_be32(v.block(0), 16, 1056); }, ERR_NOT_ZOR},
+      {"directory start negative", [](VolumeBuilder& v) { put_be32(v.block(0), 8, 0x80000002u); },
+       ERR_NOT_ZOR},
+      {"directory length = total", [](VolumeBuilder& v) { put_be32(v.block(0), 16, 1056); },
+       ERR_NOT_ZOR},
       {"directory length = total - 1", [](VolumeBuilder& v) { put_be32(v.block(0), 16, 1055); }, 1},
-      {"label with bytes 32 and 127", [](VolumeBuilder& v) { v.block(0)[2] = 32; v.block(0)[3] = 127; }, 1},
+      {"label with bytes 32 and 127",
+       [](VolumeBuilder& v) {
+         v.block(0)[2] = 32;
+         v.block(0)[3] = 127;
+       },
+       1},
   };
   for (const auto& c : cases) {
     FakeDrive d(1056, 256, 1);

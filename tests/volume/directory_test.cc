@@ -40,8 +40,7 @@ std::vector<std::string> walk_names(WalkRule rule, int* result = nullptr) {
   std::vector<std::string> names;
   DirWalk walk(rule);
   int r;
-  while ((r = walk.next()) > 0)
-    names.emplace_back(walk.entry().name, kNameBytes);
+  while ((r = walk.next()) > 0) names.emplace_back(walk.entry().name, kNameBytes);
   if (result) *result = r;
   return names;
 }
@@ -93,8 +92,8 @@ TEST_F(Directory, WalkReturnsReadErrors) {
 TEST_F(Directory, FindNameCutsAtNulSkipsPurgedAndIgnoresLeadingNul) {
   VolumeBuilder v(kTotal, 2);
   v.append("GONE", 1).append("ZERO", 1).append("XX", 1).append("Prog", 1).append("later", 3);
-  put_be16(v.entry(0), 10, 0);    // purged
-  v.entry(1)[0] = 0;              // a name beginning with NUL does not end the search
+  put_be16(v.entry(0), 10, 0);  // purged
+  v.entry(1)[0] = 0;            // a name beginning with NUL does not end the search
   std::memcpy(v.entry(2), "AB\0       ", 10);
   mount(v);
   FoundEntry f;
@@ -235,17 +234,40 @@ TEST_F(Directory, NewFileNeverLandsOnAFileListedOutOfOrder) {
     uint32_t start;
     bool in_hole;
   } cases[] = {
-      {"a later entry starts lower", {{"A", TYPE_PROG, 100, 50}, {"B", TYPE_PROG, 10, 5}}, 200, 0, 150, false},
+      {"a later entry starts lower",
+       {{"A", TYPE_PROG, 100, 50}, {"B", TYPE_PROG, 10, 5}},
+       200,
+       0,
+       150,
+       false},
       {"an entry inside the directory", {{"A", TYPE_PROG, 0, 1}}, 3, 0, 4, false},
       {"a later file inside the hole",
-       {{"A", TYPE_NORIX, 10, 5}, {"P", TYPE_NULL, 15, 3}, {"C", TYPE_NORIX, 60, 10}, {"D", TYPE_NORIX, 20, 5}},
-       40, 1, 70, false},
+       {{"A", TYPE_NORIX, 10, 5},
+        {"P", TYPE_NULL, 15, 3},
+        {"C", TYPE_NORIX, 60, 10},
+        {"D", TYPE_NORIX, 20, 5}},
+       40,
+       1,
+       70,
+       false},
       {"the hole up to that file still holds a small one",
-       {{"A", TYPE_NORIX, 10, 5}, {"P", TYPE_NULL, 15, 3}, {"C", TYPE_NORIX, 60, 10}, {"D", TYPE_NORIX, 20, 5}},
-       5, 1, 15, true},
+       {{"A", TYPE_NORIX, 10, 5},
+        {"P", TYPE_NULL, 15, 3},
+        {"C", TYPE_NORIX, 60, 10},
+        {"D", TYPE_NORIX, 20, 5}},
+       5,
+       1,
+       15,
+       true},
       {"a stale extent in the hole is free room",
-       {{"A", TYPE_NORIX, 10, 5}, {"P", TYPE_NULL, 15, 3}, {"C", TYPE_NORIX, 60, 10}, {"Q", TYPE_NULL, 20, 5}},
-       40, 1, 15, true},
+       {{"A", TYPE_NORIX, 10, 5},
+        {"P", TYPE_NULL, 15, 3},
+        {"C", TYPE_NORIX, 60, 10},
+        {"Q", TYPE_NULL, 20, 5}},
+       40,
+       1,
+       15,
+       true},
   };
   for (const auto& c : cases) {
     VolumeBuilder v(kTotal, 2);
@@ -357,7 +379,10 @@ TEST_F(Directory, WriteErrorsComeBack) {
 
 TEST_F(Directory, ListShowsLiveFilesWithTheirLabels) {
   VolumeBuilder v(kTotal, 2);
-  v.append("DATA1", 1).append("OLD", 1, TYPE_NULL).append("PR", 1, TYPE_PROG).append("X", 1, 0x1234);
+  v.append("DATA1", 1)
+      .append("OLD", 1, TYPE_NULL)
+      .append("PR", 1, TYPE_PROG)
+      .append("X", 1, 0x1234);
   std::memcpy(v.entry(2), "P\0R\0      ", 10);
   FakeDrive d(kTotal, 256);
   d.image = v.bytes;

@@ -50,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CountCase{0x0041, {2, 2, kNoDrive, kNoDrive}, 2},  // A:, B:
                       CountCase{0x0001, {2, 0, 0, 0}, 1},
                       CountCase{0x0040, {0, 0, 0, 0}, 0},  // bit 0 clear: no drives listed
-                      CountCase{0x0041, {2, 2, 1, 0}, 3},
-                      CountCase{0x0041, {2, 2, 2, 1}, 4},
+                      CountCase{0x0041, {2, 2, 1, 0}, 3}, CountCase{0x0041, {2, 2, 2, 1}, 4},
                       CountCase{0x0041, {2, 2, 3, 2}, 2},  // a fixed disk stops the probe
                       CountCase{0x0041, {2, 2, kNoDrive, 2}, 2},
                       CountCase{0x0081, {1, 1, 1, 2}, 3},  // three listed: no probe

@@ -38,11 +38,11 @@ TEST(DriveAddress, Forms) {
     int result;
     DriveAddress address;
   };
-  for (const Case& c : {Case{"700", 0, {700, 0, 0}}, Case{"700_1", 0, {700, 1, 0}},
-                        Case{"1203,2,3:NAME", 0, {1203, 2, 3}}, Case{"700,", 0, {700, 0, 0}},
-                        Case{"700,,3", 0, {700, 0, 3}}, Case{"700__", 0, {700, 0, 0}},
-                        Case{"700,x", -1, {}}, Case{"700;", -1, {}},
-                        Case{"700,1,2,3", -1, {}}, Case{",1", -1, {}}}) {
+  for (const Case& c :
+       {Case{"700", 0, {700, 0, 0}}, Case{"700_1", 0, {700, 1, 0}},
+        Case{"1203,2,3:NAME", 0, {1203, 2, 3}}, Case{"700,", 0, {700, 0, 0}},
+        Case{"700,,3", 0, {700, 0, 3}}, Case{"700__", 0, {700, 0, 0}}, Case{"700,x", -1, {}},
+        Case{"700;", -1, {}}, Case{"700,1,2,3", -1, {}}, Case{",1", -1, {}}}) {
     DriveAddress got{-1, -1, -1};
     EXPECT_EQ(read_drive_address(c.text, &got), c.result) << c.text;
     if (c.result != 0) continue;
@@ -63,7 +63,7 @@ struct FakeBus {
     return drive.address == 705 ? 1 : 0;
   }
 };
-constexpr DriveDriver kFakeBus{nullptr, nullptr, nullptr,       nullptr,        nullptr, nullptr,
+constexpr DriveDriver kFakeBus{nullptr, nullptr,       nullptr,        nullptr, nullptr, nullptr,
                                nullptr, FakeBus::find, FakeBus::probe, nullptr, nullptr};
 
 TEST(ExternalNames, ExternalDrivesFollowThePcDrives) {

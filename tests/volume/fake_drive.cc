@@ -24,7 +24,8 @@ int transfer(FakeDrive& f, char op, uint32_t sector, uint32_t blocks, std::size_
              std::size_t* bytes) {
   int index = static_cast<int>(f.log.size());
   f.log.push_back({op, sector, blocks});
-  if (index == f.fail_at || (f.fail_after && f.fail_at >= 0 && index > f.fail_at)) return f.fail_code;
+  if (index == f.fail_at || (f.fail_after && f.fail_at >= 0 && index > f.fail_at))
+    return f.fail_code;
   const std::size_t sb = f.geometry.sector_bytes;
   std::size_t sectors = (blocks * 256 + sb - 1) / sb;
   *offset = sector * sb;
@@ -53,13 +54,18 @@ int fake_write(void* self, int, uint32_t sector, uint32_t blocks, const uint8_t*
 }  // namespace
 
 FakeDrive::FakeDrive(uint32_t total_blocks, uint16_t sector_bytes, uint8_t kind)
-    : image(static_cast<std::size_t>(total_blocks) * 256, 0),
-      driver_{this,    fake_open, fake_mounted, fake_read, fake_write, nullptr,
-              nullptr, nullptr,   nullptr,      nullptr,   nullptr} {
+    : image(static_cast<std::size_t>(total_blocks) * 256, 0), driver_{this,         fake_open,
+                                                                      fake_mounted, fake_read,
+                                                                      fake_write,   nullptr,
+                                                                      nullptr,      nullptr,
+                                                                      nullptr,      nullptr,
+                                                                      nullptr} {
   geometry.medium_kind = kind;
   geometry.sector_bytes = sector_bytes;
-  geometry.sector_code = static_cast<uint8_t>(sector_bytes == 256 ? 1 : sector_bytes == 512 ? 2
-                                              : sector_bytes == 1024 ? 3 : 4);
+  geometry.sector_code = static_cast<uint8_t>(sector_bytes == 256    ? 1
+                                              : sector_bytes == 512  ? 2
+                                              : sector_bytes == 1024 ? 3
+                                                                     : 4);
   geometry.sectors_per_track = 16;
   geometry.total_blocks = total_blocks;
   geometry.interleave = -1;

@@ -29,14 +29,14 @@ class FakeDrive {
   std::vector<FakeTransfer> transfers(char op) const;
 
   std::vector<uint8_t> image;
-  VolumeInfo geometry;             // what opening the medium puts into g_volume
-  std::vector<FakeTransfer> log;   // every transfer, in order
-  int open_result = 0;             // a negative code: opening the medium fails with it
-  int opens = 0;                   // times the medium was opened
-  int fail_at = -1;                // the transfer (index into log) that fails ...
-  bool fail_after = false;         // ... and, when set, every later one
-  int fail_code = -4;              // with this code
-  int short_at = -1;               // the transfer that moves one sector less than asked
+  VolumeInfo geometry;            // what opening the medium puts into g_volume
+  std::vector<FakeTransfer> log;  // every transfer, in order
+  int open_result = 0;            // a negative code: opening the medium fails with it
+  int opens = 0;                  // times the medium was opened
+  int fail_at = -1;               // the transfer (index into log) that fails ...
+  bool fail_after = false;        // ... and, when set, every later one
+  int fail_code = -4;             // with this code
+  int short_at = -1;              // the transfer that moves one sector less than asked
 
  private:
   DriveDriver driver_;  // serves drive A: with this fake as its self

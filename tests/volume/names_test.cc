@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 // Case texts in test names, with bytes outside printable ASCII as \xNN.

@@ -23,8 +23,9 @@ Lines after_banner(const std::string& out) {
   EXPECT_GE(lines.size(), 8u);
   EXPECT_EQ(lines[0], kBanner);
   EXPECT_EQ(lines[7], "");
-  return Lines(lines.begin() + std::min<std::ptrdiff_t>(8, static_cast<std::ptrdiff_t>(lines.size())),
-               lines.end());
+  return Lines(
+      lines.begin() + std::min<std::ptrdiff_t>(8, static_cast<std::ptrdiff_t>(lines.size())),
+      lines.end());
 }
 
 class Zor2dos : public ::testing::Test {
@@ -125,10 +126,10 @@ TEST_F(Zor2dos, WithoutOptionsTextAsTextTheRestWithADfsHeader) {
   ProgramResult r = zor2dos({"A:", "out"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(after_banner(r.out), (Lines{kEscLine, "Copying LETTER     to out\\LETTER",
-                                        "Copying PROG1      to out\\PROG1",
-                                        "Copying STREAM     to out\\STREAM",
-                                        "Copying TABLE      to out\\TABLE", "4 file(s) have been copied."}))
+  EXPECT_EQ(after_banner(r.out),
+            (Lines{kEscLine, "Copying LETTER     to out\\LETTER",
+                   "Copying PROG1      to out\\PROG1", "Copying STREAM     to out\\STREAM",
+                   "Copying TABLE      to out\\TABLE", "4 file(s) have been copied."}))
       << "no closing message after a successful copy";
   EXPECT_EQ(out("LETTER"), "hi\r\n\x1A");
   EXPECT_EQ(out("STREAM"), "bytes\r\n\x1A");
@@ -145,10 +146,10 @@ TEST_F(Zor2dos, OptionsChooseFilesAndHeaders) {
     Names copied;
     std::size_t prog_size, stream_size, table_size;  // 0: not copied
   } cases[] = {
-      {{"/DFS"}, {"LETTER", "PROG1", "STREAM", "TABLE"}, 768, 5, 1024},   // NORIX: no header
+      {{"/DFS"}, {"LETTER", "PROG1", "STREAM", "TABLE"}, 768, 5, 1024},  // NORIX: no header
       {{"/IMAGE"}, {"LETTER", "PROG1", "STREAM", "TABLE"}, 256, 5, 512},
-      {{"/BFORMATON"}, {"TABLE"}, 0, 0, 257},                               // text, no header
-      {{"/UNIQUE"}, {"LETTER", "STREAM"}, 0, 0, 0},                         // any other option
+      {{"/BFORMATON"}, {"TABLE"}, 0, 0, 257},        // text, no header
+      {{"/UNIQUE"}, {"LETTER", "STREAM"}, 0, 0, 0},  // any other option
   };
   for (const Case& c : cases) {
     TempDir run_dir;
@@ -160,8 +161,9 @@ TEST_F(Zor2dos, OptionsChooseFilesAndHeaders) {
     EXPECT_EQ(r.status, 0) << c.options[0];
     EXPECT_EQ(folder_names(run_dir.path()), c.copied) << c.options[0];
     auto size = [&run_dir](const char* name) { return read_file(run_dir.file(name)).size(); };
-    for (const auto& [name, expected] : {std::pair{"PROG1", c.prog_size}, std::pair{"STREAM", c.stream_size},
-                                         std::pair{"TABLE", c.table_size}}) {
+    for (const auto& [name, expected] :
+         {std::pair{"PROG1", c.prog_size}, std::pair{"STREAM", c.stream_size},
+          std::pair{"TABLE", c.table_size}}) {
       if (expected != 0) {
         EXPECT_EQ(size(name), expected) << name << " " << c.options[0];
       }
@@ -179,8 +181,10 @@ TEST_F(Zor2dos, PauseAsksForTheDisk) {
   EXPECT_EQ(lines[0], "Please make sure source and destination disks are in drives.");
   EXPECT_EQ(lines[1], "Press any key to continue.");
   EXPECT_EQ(lines[2], kEscLine);
-  EXPECT_EQ(lines[3].rfind("Please insert a ZOR disk in drive A: and press any key to continue.", 0), 0u);
-  EXPECT_TRUE(has_line(r.out, "File type is incompatible with requested copy. Skipping PROG1     "));
+  EXPECT_EQ(
+      lines[3].rfind("Please insert a ZOR disk in drive A: and press any key to continue.", 0), 0u);
+  EXPECT_TRUE(
+      has_line(r.out, "File type is incompatible with requested copy. Skipping PROG1     "));
   EXPECT_EQ(folder_names(dir.file("out")), (Names{"LETTER", "STREAM"}));
 
   // Without a target there is nothing to check first; Esc at the disk prompt (here: the end of
@@ -194,9 +198,10 @@ TEST_F(Zor2dos, AFailedMountSoundsTheBellBeforeAskingAgain) {
   write_file(image(), std::string(270336, '\0'));  // a disk with no ZOR label
   ProgramResult r = zor2dos({"A:"}, "x");
   EXPECT_EQ(r.status, 255);
-  EXPECT_NE(r.out.find("Disk in drive A: not ZOR-formatted.\n\aPlease insert a ZOR disk in drive A: "
-                       "and press any key to continue.\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("Disk in drive A: not ZOR-formatted.\n\aPlease insert a ZOR disk in drive A: "
+                 "and press any key to continue.\n"),
+      std::string::npos)
       << r.out;
 }
 
