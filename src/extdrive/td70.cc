@@ -10,6 +10,7 @@
 
 #include "extdrive/korbus.h"
 #include "platform/pc_hardware.h"
+#include "volume/zor_format.h"
 
 ExtDriveEntry g_ext_drive[kExtDriveSlots];
 int g_ext_drive_count = 0;
@@ -118,12 +119,6 @@ int consecutive_bits(uint32_t word) {
   int n = 0;
   while (n < 32 && (word >> n) & 1) ++n;
   return n;
-}
-
-uint32_t be(const uint8_t* p, int n) {
-  uint32_t v = 0;
-  for (int i = 0; i < n; ++i) v = (v << 8) | p[i];
-  return v;
 }
 
 int transfer(int32_t address, int unit, int volume, uint32_t block, uint16_t length, uint8_t* in,
@@ -291,14 +286,14 @@ void ext_record(int index, int32_t address, int unit, int volume, const uint8_t*
   if (index < 0 || index >= kExtDriveSlots) return;
   ExtDriveEntry& e = g_ext_drive[index];
   e.address = address;
-  e.block_size = static_cast<uint16_t>(be(d + 9, 2));
-  e.highest_block = be(d + 32, 4);
+  e.block_size = get_be16(d, 9);
+  e.highest_block = get_be32(d, 32);
   e.removable = d[5];
-  e.units = static_cast<uint8_t>(consecutive_bits(be(d, 2) & 0x7FFF));
+  e.units = static_cast<uint8_t>(consecutive_bits(get_be16(d, 0) & 0x7FFF));
   e.unit = static_cast<uint8_t>(unit);
   e.volume = static_cast<uint8_t>(volume);
   e.medium_present = e.highest_block != 0;
-  e.highest_cylinder = static_cast<uint16_t>(be(d + 25, 2));
+  e.highest_cylinder = get_be16(d, 25);
   e.highest_head = d[27];
   e.highest_sector = d[29];
   e.interleave = d[36];
@@ -354,7 +349,7 @@ void record_drive(int32_t address) {
     if (ext_describe(address, u, 0, d, &q) != 0 || q != 0) return;
     ext_record(g_ext_drive_count++, address, u, 0, d);
     int volumes = consecutive_bits(d[22]);
-    int units = consecutive_bits(be(d, 2) & 0x7FFF);
+    int units = consecutive_bits(get_be16(d, 0) & 0x7FFF);
     for (int v = 1; v < volumes && g_ext_drive_count < kExtDriveSlots; ++v) {
       uint8_t dv[256] = {};
       if (ext_describe(address, u, v, dv, &q) != 0 || q != 0) break;
@@ -411,7 +406,7 @@ int ext_initialize(const FormatRequest& request, const FormatDialogue& dialogue,
   uint8_t d[256] = {};
   int q = 0;
   int r = ext_describe(address, unit, volume, d, &q);
-  if (be(d + 32, 4) == 0) return FORMAT_NO_DISK;
+  if (get_be32(d, 32) == 0) return FORMAT_NO_DISK;
   if (r == 0) r = set_format_option(address, unit, volume, 0xFF, &q);
   if (r == 0 && q == 0)
     r = set_format_option(address, unit, volume, format_option(request.kind, request.size_code),

@@ -40,8 +40,6 @@ constexpr int64_t kIdleStepNs = 62500000;
 
 }  // namespace
 
-int64_t emu_clock_us() { return emu_ns() / 1000; }
-void emu_clock_skip(int64_t us) { g_skipped_ns += us * 1000; }
 int64_t host_clock_us() { return host_ns() / 1000; }
 
 uint16_t pit_channel0_count() {

@@ -8,10 +8,6 @@
 #include "platform/drive_mapping.h"
 #include "platform/pc_hardware.h"
 
-// The emulation clock in microseconds: the host's monotonic clock plus the idle steps taken.
-int64_t emu_clock_us();
-// Moves the clock on by `us` (an idle wait).
-void emu_clock_skip(int64_t us);
 // The host's monotonic clock in microseconds (busy periods).
 int64_t host_clock_us();
 

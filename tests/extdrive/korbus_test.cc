@@ -159,12 +159,12 @@ TEST_F(KorbusTest, MatchCharacterWithEoiEndsTheReceiveUnstored) {
     ASSERT_EQ(bus_enter(7, d, &n, 1), BUS_OK);
     EXPECT_EQ(n, match ? 36 : 37);
     EXPECT_EQ(bus_last_termination(7), match ? BUS_END_MATCH | BUS_END_EOI : BUS_END_EOI);
-    int q = 0;
     const uint8_t report[3] = {0x3E, 0x40, 0x70};
     ASSERT_EQ(bus_send_commands(7, report, 3), BUS_OK);
     n = 1;
     ASSERT_EQ(bus_enter(7, d, &n, 1), BUS_OK);
-    (void)q;
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(d[0], 0);  // the reporting phase's QSTAT: the read went well
   }
 }
 
