@@ -363,11 +363,7 @@ bool open_medium(const ExternalMapping& m, Td70Medium* out, std::string* error) 
   out->fd = fd;
   out->exists = true;
   out->bytes = bytes;
-  bool pc_size = false;
-  for (const FlatLayout& l : flat_layouts())
-    if (l.bytes == bytes && (l.cylinders == 77 || l.cylinders == 33) && l.heads == 2)
-      pc_size = true;
-  out->removable = m.fixed == -1 ? pc_size : m.fixed == 0;
+  out->removable = m.fixed == -1 ? removable_layout(bytes) != nullptr : m.fixed == 0;
   return true;
 }
 

@@ -6,8 +6,15 @@
 #include <vector>
 
 #include "platform/drive_mapping.h"
+#include "platform/flat_image.h"
 #include "platform/pc_hardware.h"
 
+// The PC flat layout a removable medium of `bytes` has: a double-sided one of the PC sizes,
+// without the cylinders formatting adds. Null for any other size (a fixed disk).
+inline const FlatLayout* removable_layout(uint64_t bytes) {
+  const FlatLayout* l = flat_layout_for_size(bytes, 2);
+  return l && (l->cylinders == 77 || l->cylinders == 33) ? l : nullptr;
+}
 // The host's monotonic clock in microseconds (busy periods).
 int64_t host_clock_us();
 

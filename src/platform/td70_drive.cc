@@ -180,12 +180,9 @@ void Td70Drive::describe(std::vector<uint8_t>* out) {
     uint64_t bytes = (hb + 1) * static_cast<uint64_t>(bs);
     heads = 4;
     sectors = 32;
-    for (const FlatLayout& l : flat_layouts()) {
-      if (l.bytes == bytes && l.heads == 2 && (l.cylinders == 77 || l.cylinders == 33)) {
-        heads = l.heads;
-        sectors = l.sectors * l.sector_bytes() / static_cast<uint64_t>(bs);
-        break;
-      }
+    if (const FlatLayout* l = removable_layout(bytes)) {
+      heads = l->heads;
+      sectors = l->sectors * l->sector_bytes() / static_cast<uint64_t>(bs);
     }
     cylinders = (hb + 1 + heads * sectors - 1) / (heads * sectors);
   }
