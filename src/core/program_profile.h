@@ -10,6 +10,10 @@ struct MessageText {
   const char* text;
 };
 
+// The makers' line both programs start with, after their identification.
+inline constexpr const char* kMakersNotice =
+    "Built by the zorkit developers; free to use and share, without warranty.";
+
 enum class ProgramId { kZortool, kZor2dos };
 
 struct ProgramProfile {

@@ -47,7 +47,7 @@ void cl_poll_keys(void*) {
 
 // ZERODISK: one key; Y or y is yes, and the answer is echoed on standard output.
 int ask_proceed(const std::string& question) {
-  console_write(2, question);
+  console_write(message_fd(), question);
   int key = wait_key();
   bool yes = key == 'Y' || key == 'y';
   console_write(1, yes ? "Y\n" : "N\n");
@@ -58,21 +58,21 @@ int ask_proceed(const std::string& question) {
 // without moving it). Y yes; N or Enter no; Esc leaves.
 int ask_purge(const std::string& question) {
   if (!g_run.pause) return 1;
-  console_write(2, question);
+  console_write(message_fd(), question);
   for (;;) {
     int key = wait_key();
     switch (key) {
       case 'Y':
       case 'y':
-        console_write(2, std::string(1, static_cast<char>(key)) + "\n");
+        console_write(message_fd(), std::string(1, static_cast<char>(key)) + "\n");
         return 1;
       case 'N':
       case 'n':
       case KEY_ENTER:
-        console_write(2, "\n");
+        console_write(message_fd(), "\n");
         return 0;
       case KEY_ESC:
-        console_write(2, "\n");
+        console_write(message_fd(), "\n");
         return ERR_ABORTED;
       default:
         break;  // every other key is ignored

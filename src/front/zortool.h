@@ -1,6 +1,7 @@
 // zortool's start-up, its choice between the menu and the command line, and its one way out.
 #pragma once
 
+#include "core/program_profile.h"
 #include "front/command_words.h"
 
 // Ends the program through the end of every run (floppy/pc_drive.h: end_run) with its status:
@@ -22,7 +23,5 @@ using MenuEntry = int (*)();
 // The lines every run starts with (the menu's frame shows them on rows 0 and 1), and the notice
 // before a command runs.
 inline constexpr const char* kIdentification = "Quorvane ZOR Utilities for the PC  Version A.00.03";
-inline constexpr const char* kMakersNotice =
-    "Built by the zorkit developers; free to use and share, without warranty.";
 inline constexpr const char* kEscNotice =
     "You can terminate this function by pressing the [Esc] key during execution.";

@@ -11,6 +11,7 @@
 #include "maint/command_volume.h"
 #include "volume/block_device.h"
 #include "volume/directory.h"
+#include "volume/drive_driver.h"
 #include "volume/volume_info.h"
 
 namespace {
@@ -77,7 +78,7 @@ int status_command() {
   if (r < 0) return r;
 
   const VolumeInfo& v = g_volume;
-  const bool pc = v.drive < g_pc_drive_count;
+  const bool pc = is_pc_drive(v.drive);
   const int dir_blocks = v.dir_blocks;
   bool ok =
       report("Statistics for the disk in drive %s", g_run.drive_text.c_str()) &&

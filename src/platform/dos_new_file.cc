@@ -44,11 +44,6 @@ DosFileError rename_error(int host_errno) {
   return host_errno == EEXIST ? DOS_ERROR_ACCESS_DENIED : dos_error_from_errno(host_errno);
 }
 
-std::string folder_of_path(const std::string& path) {
-  std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Six letters and digits for a temporary name; the create retries on a name already taken.
 std::string temp_suffix() {
   static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -186,7 +181,7 @@ DosFileError DosCommits::flush(int* kept) {
       error = rename_error(errno);
       break;
     }
-    std::string folder = folder_of_path(p.host_path);
+    std::string folder = folder_of(p.host_path);
     if (std::find(folders.begin(), folders.end(), folder) == folders.end())
       folders.push_back(folder);
   }

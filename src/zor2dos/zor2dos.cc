@@ -26,8 +26,6 @@
 namespace {
 
 constexpr const char* kBanner = "Quorvane ZOR to DOS Copy Utility Version A.00.00";
-constexpr const char* kNotice =
-    "Built by the zorkit developers; free to use and share, without warranty.";
 // Where the fuller utility is to be had.
 constexpr const char* kFullerUtility[] = {
     "This program only copies files from ZOR disks in the PC's own drives to DOS.",
@@ -67,7 +65,7 @@ bool is_help_request(std::span<const std::string_view> args) {
 
 void show_banner() {
   show_line(kBanner, LINE_RESULT);
-  show_line(kNotice, LINE_RESULT);
+  show_line(kMakersNotice, LINE_RESULT);
   for (const char* line : kFullerUtility) show_line(line, LINE_RESULT);
   show_line("", LINE_RESULT);
 }
