@@ -271,12 +271,8 @@ void run_form(MenuSession& s, int form) {
         continue;  // the search line stays until the help is drawn again
       }
       if (offers_list(s, active)) {
-        if (g_menu_screens.list_picker) {
-          g_menu_screens.list_picker(s);
-          draw_form(s, active);
-        } else {
-          beep();
-        }
+        g_menu_screens.list_picker(s);
+        draw_form(s, active);
       } else if (offers_user_type(s, active)) {
         pending = user_type_popup(s);
       } else {

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "core/numbers.h"
+#include "volume/zor_format.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ int32_t number_or(const MenuSession& s, int field, int32_t fallback) {
 
 void user_defined_type(const MenuSession& s, RunOptions& run) {
   uint32_t type = 0;
-  if (!read_hex(s.user_type, &type) || type == 0 || type == 0xE94B) return;
+  if (!read_hex(s.user_type, &type) || type == 0 || type == TYPE_NORIX) return;
   uint32_t implementation = 0;
   if (!read_hex(s.user_implementation, &implementation)) return;
   run.implementation_given = 1;

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "volume/zor_format.h"
+
 const char* const kDeviceChoices[DEVICE_COUNT] = {" CRT  ", " PRN  ", " LPT1 ", " LPT2 ",
                                                   " COM1 ", " COM2 ", " File "};
 
@@ -174,9 +176,8 @@ constexpr std::array<ConversionSettings, 5> kZorToDosSettings{{
     {.image = 0, .dfs = 0, .text_count = 1, .format_on = 1, .bdat_format_on = 1},
 }};
 
-constexpr int32_t kNorix = 0xE94B;
 constexpr ConversionSettings kNorixImage{
-    .image = 1, .dfs = 0, .text_count = 0, .ascii_records = 0, .dest_type = kNorix};
+    .image = 1, .dfs = 0, .text_count = 0, .ascii_records = 0, .dest_type = TYPE_NORIX};
 constexpr std::array<ConversionSettings, 8> kDosToZorSettings{{
     kNorixImage,
     {.image = 1, .dfs = 1, .text_count = 0, .ascii_records = 0},
@@ -186,20 +187,20 @@ constexpr std::array<ConversionSettings, 8> kDosToZorSettings{{
      .ascii_records = 0,
      .format_on = 1,
      .crlf = 1,
-     .dest_type = kNorix},
+     .dest_type = TYPE_NORIX},
     {.image = 0,
      .dfs = 0,
      .text_count = 1,
      .ascii_records = 0,
      .format_on = 1,
      .crlf = 0,
-     .dest_type = kNorix},
+     .dest_type = TYPE_NORIX},
     {.image = 0,
      .dfs = 0,
      .text_count = 1,
      .ascii_records = 0,
      .format_on = 0,
-     .dest_type = kNorix},
+     .dest_type = TYPE_NORIX},
     {.image = 0, .dfs = 0, .text_count = 0, .ascii_records = 1, .dest_type = 1},
     {.image = 0,
      .dfs = 0,
@@ -208,7 +209,7 @@ constexpr std::array<ConversionSettings, 8> kDosToZorSettings{{
      .bdat_format_on = 1,
      .bdat_format = 0,
      .bdat_record_bytes = 256,
-     .dest_type = 0xE961},
+     .dest_type = TYPE_BDAT},
     kNorixImage,  // then the user-defined type, if one was given
 }};
 

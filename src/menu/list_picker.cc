@@ -11,6 +11,7 @@
 #include "core/error_codes.h"
 #include "menu/dos_prompt.h"
 #include "menu/screen.h"
+#include "platform/dos_files.h"
 #include "platform/dos_find.h"
 #include "volume/directory.h"
 
@@ -285,8 +286,7 @@ bool append_dos_directory(char* field, int length, std::string_view name) {
   std::string text(field, static_cast<std::size_t>(length));
   while (!text.empty() && text.back() == ' ') text.pop_back();
   while (!text.empty() && text.front() == ' ') text.erase(0, 1);
-  if (!text.empty() && text.back() != ':' && text.back() != '\\') text += '\\';
-  text += name.substr(0, 12);
+  text = dos_join_path(text, name.substr(0, 12));
   if (static_cast<int>(text.size()) > length) {
     beep();
     return false;

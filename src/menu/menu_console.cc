@@ -75,9 +75,8 @@ void remove_menu_console() {
 }
 
 void use_screen_dump_view(bool on) {
-  bool view = on && g_menu_screens.dump_heading && g_menu_screens.dump_block;
-  g_ui.dump_heading = view ? ui_dump_heading : nullptr;
-  g_ui.dump_block = view ? ui_dump_block : nullptr;
+  g_ui.dump_heading = on ? ui_dump_heading : nullptr;
+  g_ui.dump_block = on ? ui_dump_block : nullptr;
 }
 
 int ask_yes_no(std::string_view question) {

@@ -85,13 +85,7 @@ int prepare_command(const MenuSession& s) {
   return status;
 }
 
-// The hex dump on the screen needs its viewer.
-bool screen_dump_missing(const MenuSession& s) {
-  return s.form == CMD_HEXDUMP && device_choice(s) == DEVICE_CRT && !g_menu_screens.dump_block;
-}
-
 int run_prepared(MenuSession& s) {
-  if (screen_dump_missing(s)) return ERR_SHOWN;
   use_screen_dump_view(s.form == CMD_HEXDUMP && device_choice(s) == DEVICE_CRT);
   g_menu_command_running = true;
   show_soft_keys(17);
@@ -106,9 +100,7 @@ int run_prepared(MenuSession& s) {
   return status;
 }
 
-std::string result_text(const MenuSession& s, int status) {
-  if (status == ERR_SHOWN && screen_dump_missing(s))
-    return "The hex dump screen is not available yet.";
+std::string result_text(int status) {
   if (status == 0) return format_message(0, "");
   return message_text(status);
 }
@@ -149,7 +141,7 @@ void start_command(MenuSession& s) {
   int status = prepare_command(s);
   if (status == 0) status = run_prepared(s);
   if (status == 0 && g_abort == ABORT_USER) status = ERR_ABORTED;
-  finish_command(status, result_text(s, status));
+  finish_command(status, result_text(status));
 }
 
 void start_screen_command(MenuSession& s, int command, int (*run)(const void*), const void* what) {

@@ -158,6 +158,10 @@ TEST_F(ListPicker, DosEntriesFoldersInBracketsAndErrors) {
   EXPECT_EQ(std::string(field, 12), "C:SUB       ");
   EXPECT_FALSE(append_dos_directory(field, 12, "LONGERNAME"));
   EXPECT_EQ(std::string(field, 12), "C:SUB       ");
+  // A host folder written with "/" goes on with "/".
+  std::memcpy(field, "/tmp/d      ", 12);
+  EXPECT_TRUE(append_dos_directory(field, 12, "SUB"));
+  EXPECT_EQ(std::string(field, 12), "/tmp/d/SUB  ");
 
   mark_list_stale();
   console_script_input(std::string(kF4) + "x");
