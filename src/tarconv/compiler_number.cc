@@ -8,10 +8,6 @@
 namespace tarconv {
 namespace {
 
-constexpr uint8_t DIGIT_0 = 0x10;
-constexpr uint8_t POINT = 0x1A;
-constexpr uint8_t EXPONENT = 0x1B;
-constexpr uint8_t MINUS = 0x1C;
 constexpr int MANTISSA_DIGITS = 10;
 constexpr int DIGITS_BEFORE_POINT = 8;
 constexpr int EXPONENT_DIGITS = 2;
@@ -41,7 +37,7 @@ const char* number_digit(NumberEntry* e, char c) {
     if (!e->point) ++e->digits_before_point;
   }
   typed(e, c);
-  put(e, static_cast<uint8_t>(DIGIT_0 + (c - '0')));
+  put(e, static_cast<uint8_t>(NUMBER_DIGIT_0 + (c - '0')));
   return nullptr;
 }
 
@@ -51,7 +47,7 @@ const char* number_point(NumberEntry* e, char c) {
   if (e->point) {
     // A second point right after a first one with no digit keeps that point as it is.
     bool bare = c == '.' && e->digits == 0 && !e->bare_point && e->count > 0 &&
-                e->bytes[e->count - 1] == POINT;
+                e->bytes[e->count - 1] == NUMBER_POINT;
     if (!bare) return "Error: a second decimal point in the number.";
     e->bare_point = true;
     typed(e, c);
@@ -61,7 +57,7 @@ const char* number_point(NumberEntry* e, char c) {
     return "Error: at most 8 digits may stand before a decimal point.";
   e->point = true;
   typed(e, c);
-  put(e, POINT);
+  put(e, NUMBER_POINT);
   return nullptr;
 }
 
@@ -69,26 +65,26 @@ const char* number_exponent(NumberEntry* e, char c) {
   if (e->exponent) return "Error: a second exponent in the number.";
   e->exponent = true;
   typed(e, c);
-  put(e, EXPONENT);
+  put(e, NUMBER_EXPONENT);
   return nullptr;
 }
 
 const char* number_sign(NumberEntry* e, char c) {
   if (e->typed_count == 0) {  // the number's own sign; a plus sign is dropped
     typed(e, c);
-    if (c == '-') put(e, MINUS);
+    if (c == '-') put(e, NUMBER_MINUS);
     return nullptr;
   }
   // A sign right after the mantissa starts the exponent (1.5-3 is 1.5 E-3).
   if (!e->exponent) {
     e->exponent = true;
-    put(e, EXPONENT);
+    put(e, NUMBER_EXPONENT);
   } else if (e->exponent_sign || e->exponent_digits > 0) {
     return "Error: a sign inside the exponent.";
   }
   e->exponent_sign = true;
   typed(e, c);
-  if (c == '-') put(e, MINUS);
+  if (c == '-') put(e, NUMBER_MINUS);
   return nullptr;
 }
 
@@ -117,7 +113,7 @@ void encode_number(const NumberEntry& e, bool after_number, Instruction* out) {
     uint8_t b = e.bytes[i];
     // A point without a digit stands for the digit 1 (a lone point is 1, -.E5 is -1E5), unless
     // it was doubled.
-    if (b == POINT && e.digits == 0 && !e.bare_point) b = DIGIT_0 + 1;
+    if (b == NUMBER_POINT && e.digits == 0 && !e.bare_point) b = NUMBER_DIGIT_0 + 1;
     out->bytes[out->n++] = b;
   }
 }

@@ -212,8 +212,6 @@ void finish_instruction(Decompiler* d, bool is_end, bool complete) {
 
 constexpr const char* kNumberChars[] = {"0", "1", "2", "3", "4",  "5", "6",
                                         "7", "8", "9", ".", " E", "-"};
-constexpr uint8_t NUMBER_POINT = 0x1A;
-constexpr uint8_t NUMBER_EXPONENT = 0x1B;
 
 void note_number_byte(NumberShape* shape, uint8_t b) {
   if (b == NUMBER_EXPONENT) shape->exponent = true;

@@ -12,6 +12,12 @@
 
 namespace tarconv {
 
+// The number-entry bytes: digit d is NUMBER_DIGIT_0 + d.
+inline constexpr uint8_t NUMBER_DIGIT_0 = 0x10;
+inline constexpr uint8_t NUMBER_POINT = 0x1A;
+inline constexpr uint8_t NUMBER_EXPONENT = 0x1B;
+inline constexpr uint8_t NUMBER_MINUS = 0x1C;
+
 // What an instruction is, by its first byte.
 enum InstructionClass : uint8_t {
   CLASS_NULL,           // 0x00: shows nothing, separates two numbers
