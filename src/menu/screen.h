@@ -10,15 +10,17 @@
 //   save_rect, restore_rect, g_popup_cells   rectangles of cells; one shared pop-up buffer
 //   draw_box, clear_screen, park_cursor, beep
 //   bios_*                           set/read cursor, write a character n times, scroll up, modes
-//   get_key, bios_key_waiting   the BIOS keyboard: an extended key is 0, then its scan code
+//   get_key, bios_key_waiting        the BIOS keyboard: an extended key is 0, then its scan code
 //   read_full_key                    both halves combined (scan * 256)
 //   read_key                         the key reader of every screen (clicks, Alt-D)
 //   read_key_or_click                a key, or a click mapped by the screen in front
-//   (g_mouse_screen) menu_poll_keys, menu_wait_key    the menu's side of poll_abort and wait_key
-//   (MenuConsole) place_pointer, pointer_on_item   the mouse pointer map_click a press at a cell to
-//   a code, by the screen in front show_soft_keys, clear_soft_keys, paint_soft_key_bar,
-//   soft_key_labels, g_soft_key_state menu_show_line, reset_messages   the message area (rows 5 to
-//   22) edit_line                        the one-line editor of every entry field
+//                                    (g_mouse_screen)
+//   menu_poll_keys, menu_wait_key    the menu's side of poll_abort and wait_key (MenuConsole)
+//   place_pointer, pointer_on_item   the mouse pointer
+//   map_click                        a press at a cell to a code, by the screen in front
+//   show_soft_keys, clear_soft_keys, paint_soft_key_bar, soft_key_labels, g_soft_key_state
+//   menu_show_line, reset_messages   the message area (rows 5 to 22)
+//   edit_line                        the one-line editor of every entry field
 //
 // Key codes are those of platform/console.h: an ASCII key is its code, an extended key its scan
 // code * 256, and a mouse selection is 0 or negative (-i for item or field i; in the block editor
