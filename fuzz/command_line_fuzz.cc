@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   tarconv::RunSettings settings;
   tarconv::parse_command_line(args, &settings);
 #else
+  using namespace zor;
   if (args.empty()) return 0;
   std::vector<std::string_view> words = fuzz::views(args);
   Args all(words);

@@ -19,6 +19,8 @@
 #include "volume/volume_builder.h"
 #include "zortool_session.h"
 
+using namespace zor;
+
 namespace {
 
 std::string g_root;

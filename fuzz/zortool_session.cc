@@ -17,6 +17,10 @@
 #include "volume/volume_builder.h"
 
 namespace fuzz {
+
+// The harness drives zortool's own start, drives and command table.
+using namespace zor;
+
 namespace {
 
 // Changes stay in memory.

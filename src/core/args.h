@@ -4,4 +4,8 @@
 #include <span>
 #include <string_view>
 
+namespace zor {
+
 using Args = std::span<const std::string_view>;
+
+}  // namespace zor

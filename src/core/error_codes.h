@@ -2,6 +2,8 @@
 // Code c shows entry -c of the message table (core/messages.cc).
 #pragma once
 
+namespace zor {
+
 enum ErrorCode : int {
   ERR_NOT_PRESENT = -1,  // "Disk not present in drive %s or can't read the disk."
   ERR_NOT_ZOR = -2,
@@ -45,3 +47,5 @@ enum ErrorCode : int {
 };
 
 inline constexpr int kMessageCount = 50;  // entries 0..49
+
+}  // namespace zor

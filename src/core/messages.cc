@@ -14,6 +14,8 @@
 #include "platform/console.h"
 #include "platform/dos_files.h"
 
+namespace zor {
+
 std::string g_message_path;
 int g_abort = ABORT_NONE;
 
@@ -205,3 +207,5 @@ int prompt_create_directory(const std::string& path) {
   }
   return dos_make_directory(path) == 0 ? 0 : ERR_DOS_MKDIR;
 }
+
+}  // namespace zor

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace zor {
+
 enum LineKind : int {
   LINE_RESULT = 0,   // standard output
   LINE_MESSAGE = 1,  // standard error
@@ -61,3 +63,5 @@ void prompt_check_disks();
 // Ending the program (and the help pages after usage 2 and 7) is the caller's part.
 void show_usage(int n);
 inline constexpr int kUsageCount = 8;
+
+}  // namespace zor

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace zor {
+
 // At most 49 positions survive compilation; the source text may be up to 67 characters.
 inline constexpr int kPatternTextMax = 67;
 inline constexpr int kPatternPositions = 49;
@@ -16,3 +18,5 @@ struct NamePattern {
       {};  // literals, '*', '?', kPatternRange per range; NUL-terminated
   uint16_t ranges[kPatternTextMax + 1] = {};  // literal char, or (lower << 8) | upper for a range
 };
+
+}  // namespace zor

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+namespace zor {
+
 namespace {
 
 std::size_t skip_blanks(std::string_view text) {
@@ -50,3 +52,5 @@ bool read_hex(std::string_view text, uint32_t* value) {
   *value = v;
   return true;
 }
+
+}  // namespace zor

@@ -1,5 +1,7 @@
 #include "core/program_profile.h"
 
+namespace zor {
+
 const ProgramProfile kZortoolProfile{ProgramId::kZortool, false, {}, false};
 
 namespace {
@@ -11,3 +13,5 @@ const ProgramProfile* g_profile = &kZortoolProfile;
 const ProgramProfile& program_profile() { return *g_profile; }
 
 void set_program_profile(const ProgramProfile& profile) { g_profile = &profile; }
+
+}  // namespace zor

@@ -4,6 +4,8 @@
 
 #include <span>
 
+namespace zor {
+
 // A program's own text for a code (zor2dos says "Program" where zortool says "Utility").
 struct MessageText {
   int code;
@@ -33,3 +35,5 @@ extern const ProgramProfile kZortoolProfile;
 const ProgramProfile& program_profile();
 // Puts `profile` (which must outlive the run) in force.
 void set_program_profile(const ProgramProfile& profile);
+
+}  // namespace zor

@@ -7,6 +7,8 @@
 
 #include "core/name_pattern.h"
 
+namespace zor {
+
 // Index of a command in the handler table.
 enum CommandIndex : int16_t {
   CMD_NONE = -1,
@@ -82,3 +84,5 @@ extern RunOptions g_run;
 
 // Back to the defaults above.
 void reset_run_options();
+
+}  // namespace zor

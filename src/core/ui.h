@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+namespace zor {
+
 // The questions a command asks. Each Ui words them its own way (question_text).
 enum QuestionKind : int {
   QUESTION_PROCEED = 0,           // ZERODISK, before the directory goes
@@ -92,3 +94,5 @@ const Ui& command_line_ui();
 // The progress row of the Ui in charge.
 void start_progress(std::string_view row);
 void show_progress(std::size_t column, std::string_view text);
+
+}  // namespace zor

@@ -10,6 +10,8 @@
 #include "core/ui.h"
 #include "platform/console.h"
 
+namespace zor {
+
 namespace {
 
 struct CommandLineUi {
@@ -234,3 +236,5 @@ void show_progress(std::size_t column, std::string_view text) {
   const Ui& u = ui();
   if (u.show_progress) u.show_progress(u.self, column, text);
 }
+
+}  // namespace zor

@@ -10,6 +10,8 @@
 #include "platform/korbus_emulation.h"
 #include "platform/pc_hardware.h"
 
+namespace zor {
+
 namespace {
 
 constexpr int kSlots = 16;
@@ -514,3 +516,5 @@ int bus_ppoll_configure(int32_t address, int value) {
   if (g_bus_trace_on && sent > 1) trace_bytes(a.select_code, "PPC", bytes + 1, 1, -1);
   return traced_result(a.select_code, r);
 }
+
+}  // namespace zor

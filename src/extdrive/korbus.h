@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace zor {
+
 enum BusError : int {
   BUS_OK = 0,
   BUS_NO_DMA = 1,
@@ -46,3 +48,5 @@ uint16_t bus_window_segment(int select_code);
 // For inspection: the stored time-out in sixteenths and the last termination reasons.
 int bus_timeout_sixteenths(int select_code);
 int bus_last_termination(int select_code);
+
+}  // namespace zor

@@ -12,6 +12,8 @@
 #include "platform/pc_hardware.h"
 #include "volume/zor_format.h"
 
+namespace zor {
+
 ExtDriveEntry g_ext_drive[kExtDriveSlots];
 int g_ext_drive_count = 0;
 bool g_card_present[11] = {};
@@ -450,3 +452,5 @@ int ext_initialize(const FormatRequest& request, const FormatDialogue& dialogue,
   if (r == kAborted) return FORMAT_ABORTED;
   return init_result(error_number(r, q));
 }
+
+}  // namespace zor

@@ -8,6 +8,8 @@
 
 #include "volume/format_request.h"
 
+namespace zor {
+
 inline constexpr int kExtDriveSlots = 8;
 
 // One entry of the external drive table.
@@ -55,3 +57,5 @@ int ext_error_code(int result, int qstat);
 // writes the label and directory once the medium is ready (null: none).
 int ext_initialize(const FormatRequest& request, const FormatDialogue& dialogue,
                    int (*write_directory)(const FormatRequest&, const FormatDialogue&));
+
+}  // namespace zor

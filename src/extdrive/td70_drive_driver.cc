@@ -10,6 +10,8 @@
 #include "volume/new_volume.h"
 #include "volume/volume_info.h"
 
+namespace zor {
+
 namespace {
 
 constexpr uint32_t kBlockBytes = 256;
@@ -170,3 +172,5 @@ void install_td70_driver() {
   ext_set_abort_poll(user_aborted);
   install_drive_driver(DRIVE_EXTERNAL, &kTd70Driver);
 }
+
+}  // namespace zor

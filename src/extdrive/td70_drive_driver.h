@@ -3,8 +3,12 @@
 
 #include "volume/drive_driver.h"
 
+namespace zor {
+
 extern const DriveDriver kTd70Driver;
 
 // Program start (zortool): the external family's slot gets the TD70/TS70 driver, and the
 // driver's parallel-poll waits watch the user's Esc.
 void install_td70_driver();
+
+}  // namespace zor

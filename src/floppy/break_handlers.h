@@ -6,6 +6,8 @@
 // running command ends cleanly with "Utility terminated by user.".
 #pragma once
 
+namespace zor {
+
 // DOS break checking: saved and switched off at start, put back at exit. The host has no such
 // setting (nothing checks for Ctrl-C inside a file call), so there is nothing to save or switch.
 void save_break_checking();
@@ -19,3 +21,5 @@ void restore_break_handlers();
 // The DOS critical-error handler answers Fail so that the failing call returns its error to the
 // command. Host file calls always return their error to the caller, so nothing is installed.
 void install_critical_handler();
+
+}  // namespace zor

@@ -10,6 +10,8 @@
 #include "volume/drive_table.h"
 #include "volume/volume_info.h"
 
+namespace zor {
+
 int start_pc_drives() {
   std::string error;
   if (disk_service_start(&error) != 0) {
@@ -50,3 +52,5 @@ int lock_command_drive(int drive, bool only_reads) {
   return disk_service_lock_external(summary.address, summary.unit, summary.volume,
                                     drive_display_name(drive));
 }
+
+}  // namespace zor

@@ -17,6 +17,8 @@
 
 #include "floppy/machine_services.h"
 
+namespace zor {
+
 // Media word: sector size code in the high byte, medium kind in the low byte; 0 = unknown.
 inline constexpr uint16_t media_word(int size_code, int kind) {
   return static_cast<uint16_t>((size_code << 8) | kind);
@@ -77,3 +79,5 @@ int floppy_identify(int drive, bool toshiba);
 // force outside this driver's operations (the BIOS's own: 512-byte sectors) — the standard DOS
 // read of a boot sector. Result: 0, or 0xFF00 | status.
 int floppy_read_dos_boot_sector(int drive, uint8_t* buffer);
+
+}  // namespace zor

@@ -6,6 +6,8 @@
 #include "platform/bios_disk.h"
 #include "volume/volume_info.h"
 
+namespace zor {
+
 FloppyGeometry g_floppy_geometry;
 uint8_t g_floppy_table[11] = {0xDF, 0x02, 0x25, 1, 16, 24, 0xFF, 0x2C, 0xFF, 0x0F, 0x08};
 alignas(1024) uint8_t g_ident_buffer[1024];
@@ -168,3 +170,5 @@ int floppy_read_dos_boot_sector(int drive, uint8_t* buffer) {
   uint8_t status = static_cast<uint8_t>(ax >> 8);
   return status == DISK_OK ? 0 : bios_error(status);
 }
+
+}  // namespace zor

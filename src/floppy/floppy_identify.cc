@@ -3,6 +3,8 @@
 #include "floppy/floppy.h"
 #include "volume/volume_info.h"
 
+namespace zor {
+
 namespace {
 
 constexpr int kNotFound = -1;
@@ -147,3 +149,5 @@ int floppy_identify(int drive, bool toshiba) {
   g_volume.total_blocks = capacity_blocks(g.kind, g.size_code);
   return g_volume.media_word();
 }
+
+}  // namespace zor

@@ -4,6 +4,8 @@
 #include "floppy/floppy.h"
 #include "platform/console.h"
 
+namespace zor {
+
 namespace {
 
 const uint8_t* g_saved_vector = nullptr;
@@ -78,3 +80,5 @@ int verify_track(int drive, int cylinder, int head, int first_sector, int count)
   uint8_t status = static_cast<uint8_t>(ax >> 8);
   return status == DISK_OK ? 0 : bios_error(status);
 }
+
+}  // namespace zor

@@ -8,6 +8,8 @@
 
 #include "platform/bios_disk.h"
 
+namespace zor {
+
 // Results that carry a BIOS status have the form 0xFF00 | status, read as a signed 16-bit value
 // (negative).
 inline int bios_error(uint8_t status) { return static_cast<int16_t>(0xFF00 | status); }
@@ -41,3 +43,5 @@ int format_flex(int drive, int count, int head, int cylinder, const uint8_t* id_
 // BIOS function 04h: verifies `count` sectors from `first_sector`. Result: 0, or
 // 0xFF00 | status.
 int verify_track(int drive, int cylinder, int head, int first_sector, int count);
+
+}  // namespace zor

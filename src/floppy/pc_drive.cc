@@ -9,6 +9,8 @@
 #include "volume/new_volume.h"
 #include "volume/volume_info.h"
 
+namespace zor {
+
 namespace {
 
 // The boot sector of the DOS-disk test, placed so that it never straddles a DMA page.
@@ -89,3 +91,5 @@ int is_dos_disk(int bios_drive) {
 const DriveDriver kPcFloppyDriver{&g_pc_options, pc_open_medium,     pc_mounted, pc_read, pc_write,
                                   pc_format,     pc_write_directory, nullptr,    nullptr, nullptr,
                                   nullptr};
+
+}  // namespace zor

@@ -5,6 +5,8 @@
 #include "volume/drive_driver.h"
 #include "volume/format_request.h"
 
+namespace zor {
+
 // The PC floppy driver's record (slot DRIVE_PC of the driver table).
 extern const DriveDriver kPcFloppyDriver;
 
@@ -43,3 +45,5 @@ int is_dos_disk(int bios_drive);
 // shared when the command only reads it, else exclusive, and makes that the lock of any
 // other drive the command opens. 0, or -1 after the message that the image is in use.
 int lock_command_drive(int drive, bool only_reads);
+
+}  // namespace zor

@@ -13,6 +13,8 @@
 #include "platform/bios_disk.h"
 #include "volume/volume_info.h"
 
+namespace zor {
+
 int g_format_failing_track = 0;
 
 // --- Tables ----------------------------------------------------------------------------------
@@ -166,8 +168,8 @@ uint8_t status_of(int result) { return static_cast<uint8_t>(result & 0xFF); }
 
 // The interleave table for the working geometry's first sector number.
 void build_interleave_table(FormatRun& run) {
-  ::build_interleave_table(g_floppy_geometry.sectors_per_track, run.request->interleave,
-                           g_floppy_geometry.first_sector, run.interleave);
+  zor::build_interleave_table(g_floppy_geometry.sectors_per_track, run.request->interleave,
+                              g_floppy_geometry.first_sector, run.interleave);
 }
 
 // The disk in the PC's own layout first (512-byte sectors on the first two cylinders), so that a
@@ -346,3 +348,5 @@ int floppy_format(const FormatRequest& request, const FormatDialogue& dialogue) 
   format_dpt_restore();
   return result;
 }
+
+}  // namespace zor

@@ -12,6 +12,8 @@
 
 #include "volume/format_request.h"
 
+namespace zor {
+
 inline constexpr int kMaxTrackSectors = 32;
 inline constexpr int kInfoCylinder = 79;
 inline constexpr int kInfoFirstSector = 97;  // the information track's sectors: 97, 98, ...
@@ -74,3 +76,5 @@ extern int g_format_failing_track;
 
 // Formats the disk in PC drive request.unit. Returns a FormatResult: 0, 1, 2, 3, 4 or 6.
 int floppy_format(const FormatRequest& request, const FormatDialogue& dialogue);
+
+}  // namespace zor

@@ -14,6 +14,8 @@
 #include "volume/drive_table.h"
 #include "volume/names.h"
 
+namespace zor {
+
 namespace {
 
 // The command's only (or source) drive takes external slot 0.
@@ -172,3 +174,5 @@ int take_zor_argument(std::string_view arg, bool with_name, bool pc_drives_only)
   g_run.zor_name10[10] = '\0';
   return compile_pattern(g_run.zor_pattern, name) == 0 ? USAGE_NONE : USAGE_BAD_ZOR;
 }
+
+}  // namespace zor

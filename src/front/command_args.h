@@ -3,6 +3,8 @@
 
 #include "front/command_words.h"
 
+namespace zor {
+
 // The usage messages of the command line.
 enum Usage : int {
   USAGE_NONE = -1,
@@ -48,3 +50,5 @@ struct Zor2dosArgumentRules {
                                      // checks a target the user gave
 };
 CheckResult check_zor2dos_arguments(Args args, const Zor2dosArgumentRules& rules);
+
+}  // namespace zor

@@ -10,6 +10,8 @@
 #include "core/run_options.h"
 #include "volume/zor_format.h"
 
+namespace zor {
+
 namespace {
 
 // --- Options ---------------------------------------------------------------------------------
@@ -408,3 +410,5 @@ int parse_options(Args args, int command, bool toshiba_continues) {
   if (g_run.image) g_run.text_count = 0;
   return 0;
 }
+
+}  // namespace zor

@@ -7,6 +7,8 @@
 
 #include "core/args.h"
 
+namespace zor {
+
 // Keyword match: the whole word, or its first `match` characters (case ignored either way).
 bool keyword_matches(std::string_view word, std::string_view keyword, std::size_t match);
 
@@ -19,3 +21,5 @@ bool is_option_keyword(std::string_view word, int command);
 // 0, or -9, -37, -38. The parsing stops at the first error, and at a word beginning with TOS
 // unless `toshiba_continues` is set.
 int parse_options(Args args, int command, bool toshiba_continues = false);
+
+}  // namespace zor

@@ -15,6 +15,8 @@
 #include "transfer/dos_to_zor.h"
 #include "transfer/zor_to_dos.h"
 
+namespace zor {
+
 namespace {
 
 constexpr CommandAction kRun = CommandAction::kHandler;
@@ -77,3 +79,5 @@ int run_handler(int command) {
   if ((result >= 0 || result == ERR_OUTPUT_DEVICE) && g_abort == ABORT_USER) result = ERR_ABORTED;
   return result;
 }
+
+}  // namespace zor

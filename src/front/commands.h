@@ -15,6 +15,8 @@
 #include "core/args.h"
 #include "front/command_args.h"
 
+namespace zor {
+
 // What a command word does. kGnuHelp and kVersion are the --help and --version every GNU tool
 // takes.
 enum class CommandAction { kHandler, kScanDisks, kHelp, kGnuHelp, kVersion };
@@ -54,3 +56,5 @@ CheckResult check_arguments(int command, Args args);
 // with -41 ("Utility terminated by user."); the leave-at-once state of the menu keeps the
 // handler's own result.
 int run_handler(int command);
+
+}  // namespace zor

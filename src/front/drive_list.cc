@@ -9,6 +9,8 @@
 #include "volume/drive_driver.h"
 #include "volume/drive_table.h"
 
+namespace zor {
+
 namespace {
 
 // The listing is written in batches of up to 16 lines.
@@ -69,3 +71,5 @@ int list_drives() {
   }
   return batch.flush() ? 0 : ERR_OUTPUT_DEVICE;
 }
+
+}  // namespace zor

@@ -8,6 +8,8 @@
 #include "front/commands.h"
 #include "maint/zorinit.h"
 
+namespace zor {
+
 namespace {
 
 // A slot shows its text, or the usage line of a command of the command table.
@@ -104,3 +106,5 @@ bool print_help_pages() {
   for (const HelpPage& page : kHelpPages) written = show_page(page, LINE_RESULT) && written;
   return written;
 }
+
+}  // namespace zor

@@ -19,6 +19,8 @@
 #include "platform/video.h"
 #include "volume/drive_table.h"
 
+namespace zor {
+
 namespace {
 
 [[noreturn]] void end_not_available(const char* what) {
@@ -125,3 +127,5 @@ void zortool_main(Args args, MenuEntry menu) {
   if (is_menu_start(args)) run_menu(args, menu);
   run_command_line(args);
 }
+
+}  // namespace zor

@@ -4,6 +4,8 @@
 #include "core/program_profile.h"
 #include "front/command_words.h"
 
+namespace zor {
+
 // Ends the program through the end of every run (floppy/pc_drive.h: end_run) with its status:
 // 0 for code 0, 255 otherwise.
 [[noreturn]] void exit_program(int code);
@@ -25,3 +27,5 @@ using MenuEntry = int (*)();
 inline constexpr const char* kIdentification = "Quorvane ZOR Utilities for the PC  Version A.00.03";
 inline constexpr const char* kEscNotice =
     "You can terminate this function by pressing the [Esc] key during execution.";
+
+}  // namespace zor

@@ -4,7 +4,9 @@
 #include "front/zortool.h"
 #include "menu/menu.h"
 
+namespace zor {}  // namespace zor
+
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
-  zortool_main(args, menu_main);
+  zor::zortool_main(args, zor::menu_main);
 }

@@ -16,6 +16,8 @@
 #include "volume/names.h"
 #include "volume/volume_info.h"
 
+namespace zor {
+
 namespace {
 
 constexpr const char* kHeading = "FILE NAME PRO TYPE  REC/FILE BYTE/REC ADDRESS     DATE     TIME";
@@ -185,3 +187,5 @@ int catalog_command() {
   }
   return r;
 }
+
+}  // namespace zor

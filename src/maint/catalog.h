@@ -8,6 +8,8 @@
 #include "volume/workstation_name.h"
 #include "volume/zor_format.h"
 
+namespace zor {
+
 // Lists g_run.drive's directory. Returns 0 or a negative code (the mount's, a directory read
 // error, -41 on Esc before the listing, -47 when standard output fails).
 int catalog_command();
@@ -26,3 +28,5 @@ struct CatalogScreen {
 };
 // Installed by the menu (nullptr: none). Used while the menu's report goes to the screen.
 void set_catalog_screen(const CatalogScreen* screen);
+
+}  // namespace zor

@@ -5,6 +5,8 @@
 #include "core/run_options.h"
 #include "volume/block_device.h"
 
+namespace zor {
+
 int open_command_volume(bool foreign_ok) {
   if (g_run.command_line) prompt_insert_disk(0);
   if (g_abort) return ERR_ABORTED;
@@ -13,3 +15,5 @@ int open_command_volume(bool foreign_ok) {
   if (poll_abort()) return ERR_ABORTED;
   return 0;
 }
+
+}  // namespace zor

@@ -19,6 +19,8 @@
 #include "volume/volume_info.h"
 #include "volume/zor_format.h"
 
+namespace zor {
+
 // ---------------------------------------------------------------------------------------------
 // Lines
 
@@ -186,3 +188,5 @@ int hex_dump_command() {
   if (!view_heading(heading)) return ERR_OUTPUT_DEVICE;
   return dump_range(range.first, range.count);
 }
+
+}  // namespace zor

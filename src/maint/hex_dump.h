@@ -14,6 +14,8 @@
 
 #include "core/ui.h"
 
+namespace zor {
+
 inline constexpr uint32_t kDumpRunBlocks = 32;
 inline constexpr int kDumpRowBytes = 16;
 inline constexpr int kDumpRows = 16;  // per block
@@ -63,3 +65,5 @@ int dump_range(uint32_t first, uint32_t count);
 // g_run.dump_start and g_run.dump_count, writes the heading and dumps. Returns what dump_range
 // returns, or an error of the mount, the lookup or the range.
 int hex_dump_command();
+
+}  // namespace zor

@@ -19,6 +19,8 @@
 #include "volume/volume_info.h"
 #include "volume/zor_format.h"
 
+namespace zor {
+
 namespace {
 
 constexpr std::size_t kTypePos = 10;  // the type word inside an entry
@@ -175,3 +177,5 @@ int purge_command() {
   // The status of the last directory write; the caller turns a user's Esc into -41.
   return w.status;
 }
+
+}  // namespace zor

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+namespace zor {
+
 // Purges on g_run.drive by g_run.zor_name / zor_pattern (every entry when no name is given).
 // Shows "Purging: NAME" per file and the count. Returns 0 (also when the user stopped it, which
 // run_handler turns into -41), the mount's code, -19 on an HFS disk, -41 on Esc before the walk,
@@ -22,3 +24,5 @@ int confirm_purge(std::string_view name);
 // (kLastFileFieldText) by setting RunOptions::purge_last_file; it is never in force on the
 // command line.
 inline constexpr const char* kLastFileFieldText = " last file on disk ";
+
+}  // namespace zor

@@ -14,6 +14,8 @@
 #include "volume/drive_driver.h"
 #include "volume/volume_info.h"
 
+namespace zor {
+
 namespace {
 
 template <typename... Args>
@@ -111,3 +113,5 @@ int status_command() {
        report("[Largest free] %lu blocks", static_cast<unsigned long>(s.largest_free));
   return ok ? 0 : ERR_OUTPUT_DEVICE;
 }
+
+}  // namespace zor

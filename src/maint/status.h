@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace zor {
+
 // The space and directory figures of the mounted volume, from one directory walk.
 struct MediaStatistics {
   int files = 0;               // entries of nonzero type before the end of the directory
@@ -18,3 +20,5 @@ int compute_statistics(MediaStatistics* stats);
 
 // Reports on g_run.drive. Returns 0 or a negative code (the mount's, -41, -47).
 int status_command();
+
+}  // namespace zor

@@ -14,6 +14,8 @@
 #include "volume/volume_info.h"
 #include "volume/zor_format.h"
 
+namespace zor {
+
 namespace {
 
 constexpr std::size_t kLabelPos = 2;       // bytes 2-7 of the label block
@@ -62,3 +64,5 @@ int zero_disk_command() {
   put_be16(dir, kTypePos, TYPE_END);
   return write_dir_block(dir, 0);
 }
+
+}  // namespace zor

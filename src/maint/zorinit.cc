@@ -22,6 +22,8 @@
 #include "volume/drive_table.h"
 #include "volume/volume_info.h"
 
+namespace zor {
+
 // --- Parameter tables ------------------------------------------------------------------------
 
 namespace {
@@ -334,3 +336,5 @@ int zorinit_command_line(Args options) {
   }
   return result == FORMAT_OK ? 0 : ERR_SHOWN;
 }
+
+}  // namespace zor

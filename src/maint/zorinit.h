@@ -13,6 +13,8 @@
 #include "core/args.h"
 #include "volume/format_request.h"
 
+namespace zor {
+
 struct InitParameters {
   int drive = 0;      // drive index: PC drives, then external drives
   int disk_type = 1;  // 1..4, the medium kinds
@@ -85,3 +87,5 @@ void show_creating_directory();
 // after the help), ERR_SHOWN (a run failed or an option was refused, its message shown), or -41
 // when the user pressed Esc before a run.
 int zorinit_command_line(Args options);
+
+}  // namespace zor

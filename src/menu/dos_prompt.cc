@@ -15,6 +15,8 @@
 #include "menu/screen.h"
 #include "platform/console.h"
 
+namespace zor {
+
 char g_dos_command[80];
 std::string g_menu_directory = ".";
 
@@ -132,3 +134,5 @@ void dos_command_prompt() {
   if (menu_mouse_present()) mouse_show();
   video_flush();
 }
+
+}  // namespace zor

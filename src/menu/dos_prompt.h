@@ -7,6 +7,8 @@
 
 #include "platform/video.h"
 
+namespace zor {
+
 // The menu's spare block: a copy of the whole screen while a command runs, and the picker's list
 // of 512 entries of 16 bytes. Reserved once at menu start; without it there is no DOS command
 // prompt and no list (the warning is shown and a key awaited).
@@ -27,3 +29,5 @@ void dos_command_prompt();
 // Runs `line` through the user's shell and waits for it. 0 when it ran and ended by itself (its
 // status is not looked at), else the line that says why not.
 std::string run_shell_line(const std::string& line);
+
+}  // namespace zor

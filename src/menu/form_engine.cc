@@ -11,6 +11,8 @@
 #include "volume/drive_table.h"
 #include "volume/volume_info.h"
 
+namespace zor {
+
 namespace {
 
 constexpr uint8_t kHelpAttribute = 0x70;
@@ -304,3 +306,5 @@ void run_form(MenuSession& s, int form) {
     }
   }
 }
+
+}  // namespace zor

@@ -7,6 +7,8 @@
 #include "core/numbers.h"
 #include "volume/zor_format.h"
 
+namespace zor {
+
 namespace {
 
 constexpr int kMaxDirectoryBlocks = 256;
@@ -174,3 +176,5 @@ bool user_type_values_valid(const std::string& type, const std::string& implemen
   if (type == kUserTypeDefault || !read_hex(type, &t) || t == 0 || t == 0xFFFF) return false;
   return read_hex(implementation, &i);
 }
+
+}  // namespace zor

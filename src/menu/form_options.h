@@ -8,6 +8,8 @@
 #include "core/run_options.h"
 #include "menu/form_state.h"
 
+namespace zor {
+
 // The ZOR argument of the form: the drive's name without blanks, followed by the name field
 // (the "Copy as:" field in the DOS-to-ZOR form) without blanks when it differs from its default.
 struct FormZorArgument {
@@ -27,3 +29,5 @@ void apply_form_options(const MenuSession& s, RunOptions& run);
 // The user-defined type pop-up accepts its two values: both at their defaults, or a type changed
 // to a hexadecimal number other than 0 and FFFF with an implementation that reads as one.
 bool user_type_values_valid(const std::string& type, const std::string& implementation);
+
+}  // namespace zor

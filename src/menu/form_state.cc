@@ -4,6 +4,8 @@
 #include "volume/drive_table.h"
 #include "volume/names.h"
 
+namespace zor {
+
 namespace {
 
 constexpr const char* kOutputFileDefault = "zortool.out";
@@ -170,3 +172,5 @@ std::string field_text(MenuSession& s, int field) {
       return def.kind == FIELD_TEXT ? v.text : def.choices[static_cast<std::size_t>(v.choice)];
   }
 }
+
+}  // namespace zor

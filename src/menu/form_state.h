@@ -8,6 +8,8 @@
 
 #include "menu/form_tables.h"
 
+namespace zor {
+
 struct FieldValue {
   std::string text;      // text fields: the blank-padded buffer, the field's width long
   int choice = 0;        // choice fields: the entry on show
@@ -71,3 +73,5 @@ std::string drive_field_text(int drive);
 
 // The "Copy as:" name derived again from the picked name, under the name conversion chosen.
 void derive_copy_as(MenuSession& s);
+
+}  // namespace zor

@@ -5,6 +5,8 @@
 
 #include "volume/zor_format.h"
 
+namespace zor {
+
 const char* const kDeviceChoices[DEVICE_COUNT] = {" CRT  ", " PRN  ", " LPT1 ", " LPT2 ",
                                                   " COM1 ", " COM2 ", " File "};
 
@@ -226,3 +228,5 @@ int form_field_index(int form, FieldRole role) {
 
 std::span<const ConversionSettings> zor_to_dos_settings() { return kZorToDosSettings; }
 std::span<const ConversionSettings> dos_to_zor_settings() { return kDosToZorSettings; }
+
+}  // namespace zor

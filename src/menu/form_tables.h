@@ -8,6 +8,8 @@
 
 #include "menu/screen.h"
 
+namespace zor {
+
 inline constexpr int kFormCount = 7;      // forms 0..6 are main menu items 0..6
 inline constexpr int kMaxFormFields = 8;  // the DOS-to-ZOR form has the most
 inline constexpr int kLabelWidth = 24;    // labels are right-aligned from column 1
@@ -102,3 +104,5 @@ inline constexpr const char* kUserImplementationHelp =
     "This field MUST be filled if file type is not default.";
 inline constexpr const char* kDeviceHelp =
     "You can select an output device other than the CRT screen (default).";
+
+}  // namespace zor

@@ -17,6 +17,8 @@
 #include "volume/block_device.h"
 #include "volume/volume_info.h"
 
+namespace zor {
+
 namespace {
 
 constexpr int kFirstRow = 6;
@@ -370,3 +372,5 @@ int menu_dump_block(void*, DumpBlock& b) {
     }
   }
 }
+
+}  // namespace zor

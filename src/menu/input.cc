@@ -3,6 +3,8 @@
 #include "core/run_options.h"
 #include "menu/screen.h"
 
+namespace zor {
+
 MouseScreen g_mouse_screen;
 int g_mouse_button = 0;
 int g_mouse_col = 0;
@@ -193,3 +195,5 @@ int menu_wait_key() { return wait_for_key_or_press(true); }
 void place_pointer(int x, int y) { mouse_move(x, y); }
 
 void pointer_on_item(int item) { place_pointer((2 + 8) * 8, (5 + 2 * item) * 8); }
+
+}  // namespace zor

@@ -5,6 +5,8 @@
 #include "menu/screen.h"
 #include "volume/names.h"
 
+namespace zor {
+
 namespace {
 
 bool is_letter_or_digit(int c) {
@@ -135,3 +137,5 @@ int edit_line(int first_key, const EditField& f) {
     key = read_key();
   }
 }
+
+}  // namespace zor

@@ -5,6 +5,8 @@
 #include "menu/menu.h"
 #include "menu/screen.h"
 
+namespace zor {
+
 namespace {
 
 std::string trimmed(std::string s) {
@@ -48,3 +50,5 @@ void menu_list_picker(MenuSession& s) {
   s.picked_name = trimmed(name);
   if (s.form <= kDosToZorForm) derive_copy_as(s);
 }
+
+}  // namespace zor

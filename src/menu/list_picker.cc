@@ -15,6 +15,8 @@
 #include "platform/dos_find.h"
 #include "volume/directory.h"
 
+namespace zor {
+
 ListState g_list;
 
 namespace {
@@ -295,3 +297,5 @@ bool append_dos_directory(char* field, int length, std::string_view name) {
   std::memcpy(field, text.data(), static_cast<std::size_t>(length));
   return true;
 }
+
+}  // namespace zor

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zor {
+
 inline constexpr int kListMax = 512;
 inline constexpr int kListEntryBytes = 16;
 inline constexpr int kListRows = 13;     // entries per column
@@ -56,3 +58,5 @@ int list_picker(const ListRequest& request);
 // the field's text, a "\" unless it ends with ":" or "\", and the directory's name. False (and
 // the field unchanged) when that does not fit.
 bool append_dos_directory(char* field, int length, std::string_view name);
+
+}  // namespace zor

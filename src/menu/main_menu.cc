@@ -19,6 +19,8 @@
 #include "platform/video.h"
 #include "volume/volume_info.h"
 
+namespace zor {
+
 const MenuItem kMenuItemTexts[kMenuItems] = {
     {" ZOR to DOS Copy ", " Copy ZOR file(s) or an entire ZOR disk to a DOS disk/directory."},
     {" DOS to ZOR Copy ", " Copy DOS file(s) or an entire DOS directory to a ZOR disk."},
@@ -165,3 +167,5 @@ int menu_main() {
   video_close();
   return 0;
 }
+
+}  // namespace zor

@@ -16,6 +16,8 @@
 #include "core/ui.h"
 #include "menu/form_state.h"
 
+namespace zor {
+
 inline constexpr int kMenuItems = 8;
 inline constexpr int kZorinitItem = 7;
 
@@ -71,3 +73,5 @@ extern MenuScreens g_menu_screens;
 // The list picker over the open form (list_picker.h), the pick taken into its name field (or a
 // folder into its DOS directory) and the "Copy as:" name derived again.
 void menu_list_picker(MenuSession& s);
+
+}  // namespace zor

@@ -12,6 +12,8 @@
 #include "platform/drive_mapping.h"
 #include "platform/output_devices.h"
 
+namespace zor {
+
 namespace {
 
 constexpr int kQuestionRow = 22;
@@ -156,3 +158,5 @@ void catalog_screen_more() {
   }
   clear_soft_keys(attr_normal());
 }
+
+}  // namespace zor

@@ -6,6 +6,8 @@
 
 #include "menu/form_state.h"
 
+namespace zor {
+
 // Installs the menu's side of show_line, wait_key, poll_abort and the questions, and the
 // catalog's screen pages; remove_menu_console takes them away again.
 void install_menu_console(MenuSession& s);
@@ -31,3 +33,5 @@ void wait_continue();
 void catalog_screen_line(const std::string& text, int index);
 void catalog_screen_clear();
 void catalog_screen_more();
+
+}  // namespace zor

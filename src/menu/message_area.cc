@@ -5,6 +5,8 @@
 #include "core/run_options.h"
 #include "menu/screen.h"
 
+namespace zor {
+
 namespace {
 
 int g_message_row = kMessageTop;
@@ -34,3 +36,5 @@ void reset_messages() {
 }
 
 int message_row() { return g_message_row; }
+
+}  // namespace zor

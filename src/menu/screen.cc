@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+namespace zor {
+
 VideoCell g_popup_cells[kVideoRows * kVideoCols];
 
 namespace {
@@ -183,3 +185,5 @@ void bios_scroll_up(int top, int left, int bottom, int right, int lines, uint8_t
 
 int bios_get_mode() { return video_get_mode(); }
 void bios_set_mode(int mode) { video_set_mode(mode); }
+
+}  // namespace zor

@@ -36,6 +36,8 @@
 #include "platform/console.h"
 #include "platform/video.h"
 
+namespace zor {
+
 // --- Attributes ------------------------------------------------------------------------------
 
 inline constexpr uint8_t ATTR_MENU_ITEM = 0x02;
@@ -246,3 +248,5 @@ struct EditField {
 // Edits the field and returns the key that ended the edit (first_key 0: read one first). A
 // return of F7 for an all-blank buffer (or Esc) tells the caller to put the default back.
 int edit_line(int first_key, const EditField& field);
+
+}  // namespace zor

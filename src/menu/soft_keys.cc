@@ -5,6 +5,8 @@
 
 #include "menu/screen.h"
 
+namespace zor {
+
 SoftKeyState g_soft_key_state;
 
 namespace {
@@ -155,3 +157,5 @@ int shown_soft_key_set() { return g_shown_set; }
 void set_shown_soft_key_set(int set) { g_shown_set = set; }
 
 void clear_soft_keys(uint8_t attr) { bios_scroll_up(23, 0, 24, kVideoCols - 1, 0, attr); }
+
+}  // namespace zor

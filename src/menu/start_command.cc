@@ -15,6 +15,8 @@
 #include "transfer/dos_paths.h"
 #include "volume/drive_table.h"
 
+namespace zor {
+
 namespace {
 
 constexpr int kResultRow = 22;
@@ -161,3 +163,5 @@ void start_screen_command(MenuSession& s, int command, int (*run)(const void*), 
   if (status != 0) text = message_text(status);
   finish_command(status, text);
 }
+
+}  // namespace zor

@@ -17,6 +17,8 @@
 #include "volume/drive_driver.h"
 #include "volume/drive_table.h"
 
+namespace zor {
+
 namespace {
 
 constexpr int kFields = 6;
@@ -367,3 +369,5 @@ void zorinit_screen(MenuSession& s) {
       if (f != active) draw_init_field(p, f, false);
   }
 }
+
+}  // namespace zor

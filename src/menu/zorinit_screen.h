@@ -6,6 +6,8 @@
 #include "maint/zorinit.h"
 #include "menu/form_state.h"
 
+namespace zor {
+
 // Main menu item 7: the parameters from their menu defaults with the menu's drive, until F8.
 void zorinit_screen(MenuSession& s);
 
@@ -18,3 +20,5 @@ int zorinit_menu_run(const InitParameters& p);
 // `drive_count` is the length of the drive list.
 void step_init_field(InitParameters* p, int field, int step, int drive_count);
 void restore_init_default(InitParameters* p, int field);
+
+}  // namespace zor

@@ -19,6 +19,8 @@
 #include "platform/image_lock.h"
 #include "platform/korbus_emulation.h"
 
+namespace zor {
+
 namespace {
 
 // The BIOS's own parameter table (1.44 MB drive): 512-byte sectors, 18 per track.
@@ -413,3 +415,5 @@ int disk_service_lock(int drive) {
   tell_user(drive, why);
   return -1;
 }
+
+}  // namespace zor

@@ -34,6 +34,8 @@
 #include "platform/bios_disk_status.h"
 #include "platform/drive_mapping.h"
 
+namespace zor {
+
 class DiskMedium;
 
 // BIOS interrupt 11h: bit 0 set when diskette drives exist, bits 6-7 = drive count - 1. It counts
@@ -116,3 +118,5 @@ void disk_service_shutdown();
 // True when a medium's changes could not be saved since the service started (each failure is
 // reported on standard error as it happens): what the program wrote did not reach that image.
 bool disk_service_save_failed();
+
+}  // namespace zor

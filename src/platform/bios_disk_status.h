@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace zor {
+
 // BIOS diskette status codes (AH after interrupt 13h).
 enum BiosDiskStatus : uint8_t {
   DISK_OK = 0x00,
@@ -18,3 +20,5 @@ enum BiosDiskStatus : uint8_t {
   DISK_SEEK_FAILURE = 0x40,
   DISK_TIMEOUT = 0x80,
 };
+
+}  // namespace zor

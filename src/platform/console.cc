@@ -14,6 +14,8 @@
 
 #include "platform/output_devices.h"
 
+namespace zor {
+
 namespace {
 
 volatile sig_atomic_t g_interrupts = 0;
@@ -199,3 +201,5 @@ bool console_write(int fd, std::string_view text) {
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f) != text.size()) return false;
   return std::fflush(f) == 0;
 }
+
+}  // namespace zor

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace zor {
+
 inline constexpr int KEY_ENTER = 13;
 inline constexpr int KEY_ESC = 27;
 inline constexpr int KEY_BACKSPACE = 8;
@@ -101,3 +103,5 @@ InputEvent decode_input(const unsigned char* bytes, std::size_t n, std::size_t* 
 // `terminal` is set; from a script it is Esc followed by the letter.
 int decode_key(const unsigned char* bytes, std::size_t n, std::size_t* used, bool more_may_follow,
                bool terminal);
+
+}  // namespace zor

@@ -7,6 +7,8 @@
 
 #include "platform/console.h"
 
+namespace zor {
+
 bool console_shows_utf8() {
   static int answer = -1;
   if (answer < 0) {
@@ -23,3 +25,5 @@ bool console_shows_utf8() {
   }
   return answer == 1;
 }
+
+}  // namespace zor

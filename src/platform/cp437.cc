@@ -3,6 +3,8 @@
 
 #include "platform/video.h"
 
+namespace zor {
+
 namespace {
 
 // Characters 0x00-0x1F and 0x7F-0xFF; 0x20-0x7E are ASCII.
@@ -226,3 +228,5 @@ CellStyle cell_style(uint8_t attr, int colours) {
   }
   return s;
 }
+
+}  // namespace zor

@@ -15,6 +15,8 @@
 #include "platform/flat_image.h"
 #include "platform/libdsk_image.h"
 
+namespace zor {
+
 namespace {
 
 // The store of a blank disk: nothing to save until it is formatted, then a new image whose format
@@ -172,3 +174,5 @@ std::unique_ptr<DiskMedium> open_medium(const DriveMapping& mapping, std::string
   }
   return nullptr;
 }
+
+}  // namespace zor

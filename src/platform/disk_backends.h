@@ -8,6 +8,8 @@
 #include "platform/disk_medium.h"
 #include "platform/drive_mapping.h"
 
+namespace zor {
+
 enum class OpenResult { kNotMine, kOpened, kFailed };
 
 // The mapped path and what the host says about it.
@@ -30,3 +32,5 @@ struct MediumBackend {
 // Opens the medium of a mapping. Null when the drive cannot use it; *message then says why. A
 // medium that opened may come with a note too (the hint for a file that does not exist).
 std::unique_ptr<DiskMedium> open_medium(const DriveMapping& mapping, std::string* message);
+
+}  // namespace zor

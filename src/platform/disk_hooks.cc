@@ -8,6 +8,8 @@
 
 #include "platform/fault_rules.h"
 
+namespace zor {
+
 namespace {
 
 bool g_tracing = false;
@@ -216,3 +218,5 @@ bool disk_fault_parse(const std::string& text, std::vector<DiskFault>* faults, s
   faults->insert(faults->end(), parsed.begin(), parsed.end());
   return true;
 }
+
+}  // namespace zor

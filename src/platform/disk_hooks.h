@@ -11,6 +11,8 @@
 
 #include "platform/disk_medium.h"
 
+namespace zor {
+
 // The interrupt 13h functions the service offers, and DISK_SAVE (saving a medium at shutdown,
 // not a BIOS call) for faults.
 enum DiskFunction : uint8_t {
@@ -86,3 +88,5 @@ bool disk_fault_refuses_save();
 const char* disk_drive_name(int drive);
 // 0..3 for a drive name (with or without the colon, any case), else -1.
 int disk_drive_from_name(const std::string& name);
+
+}  // namespace zor

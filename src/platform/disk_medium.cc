@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+namespace zor {
+
 TrackSet::TrackSet() : tracks_(static_cast<std::size_t>(kPhysicalCylinders * kHeads)) {}
 
 Track* TrackSet::find(int cylinder, int head) {
@@ -119,3 +121,5 @@ uint8_t TrackMedium::format(int cylinder, int head, const TrackFormat& format) {
 }
 
 bool TrackMedium::save(std::string* error) { return store_->save(tracks_, changed_, error); }
+
+}  // namespace zor

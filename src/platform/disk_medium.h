@@ -15,6 +15,8 @@
 
 #include "platform/bios_disk_status.h"
 
+namespace zor {
+
 // Cylinders the drive's head can step to; a transfer beyond them fails to seek.
 inline constexpr int kPhysicalCylinders = 84;
 inline constexpr int kHeads = 2;
@@ -149,3 +151,5 @@ class TrackMedium : public DiskMedium {
   bool changed_ = false;
   std::vector<uint8_t> undo_;  // a sector's data before a write, until the store took it
 };
+
+}  // namespace zor

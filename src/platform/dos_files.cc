@@ -10,6 +10,8 @@
 #include <cctype>
 #include <cerrno>
 
+namespace zor {
+
 namespace {
 
 // A leading drive letter and its colon ("C:"): the only colon that is not part of a name.
@@ -230,3 +232,5 @@ void DosFolderNames::add(std::string_view name) {
   if (std::find(spellings.begin(), spellings.end(), name) == spellings.end())
     spellings.emplace_back(name);
 }
+
+}  // namespace zor

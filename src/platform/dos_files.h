@@ -17,6 +17,8 @@
 
 #include "platform/dos_time.h"
 
+namespace zor {
+
 // True for the characters that separate the parts of a DOS path.
 inline bool is_dos_separator(char c) { return c == '\\' || c == '/'; }
 
@@ -234,3 +236,5 @@ bool dos_fault_parse(const std::string& rules, std::vector<DosFault>* faults, st
 // (for shrink). The first call reads the rules in ZOR_DOS_FAULT (a malformed setting is reported
 // on standard error and ignored).
 DosFileError dos_fault_check(DosFileCall call, int fd = -1);
+
+}  // namespace zor

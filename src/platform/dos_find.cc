@@ -10,6 +10,8 @@
 
 #include "platform/dos_files.h"
 
+namespace zor {
+
 namespace {
 
 char fold(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
@@ -150,3 +152,5 @@ DosFileState dos_file_state(const std::string& path) {
       (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
   return s;
 }
+
+}  // namespace zor

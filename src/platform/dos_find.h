@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zor {
+
 struct DosFoundFile {
   std::string name;  // the file's name in its directory, as the host spells it
   bool hidden = false;
@@ -57,3 +59,5 @@ struct DosFileState {
   int64_t size = 0;         // bytes
 };
 DosFileState dos_file_state(const std::string& path);
+
+}  // namespace zor

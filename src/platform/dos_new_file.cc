@@ -15,6 +15,8 @@
 #include "platform/fault_rules.h"
 #include "platform/file_replace.h"
 
+namespace zor {
+
 namespace {
 
 // An empty temporary file younger than this may be one another copy has just made and not yet
@@ -320,3 +322,5 @@ DosFileError dos_fault_check(DosFileCall call, int fd) {
   }
   return injected;
 }
+
+}  // namespace zor

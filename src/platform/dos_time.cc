@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+namespace zor {
+
 namespace {
 
 constexpr int kFirstYear = 1980;
@@ -71,3 +73,5 @@ int set_dos_file_time(int fd, DosFileTime dos) { return set_mtime(nullptr, fd, d
 int set_dos_file_time(const std::string& path, DosFileTime dos) {
   return set_mtime(path.c_str(), -1, dos);
 }
+
+}  // namespace zor

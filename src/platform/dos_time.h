@@ -8,6 +8,8 @@
 #include <ctime>
 #include <string>
 
+namespace zor {
+
 struct DosFileTime {
   uint16_t date = 0;
   uint16_t time = 0;
@@ -23,3 +25,5 @@ int get_dos_file_time(const std::string& path, DosFileTime* dos);
 // Sets the file's modification time (the access time is left alone); 0 or -1.
 int set_dos_file_time(int fd, DosFileTime dos);
 int set_dos_file_time(const std::string& path, DosFileTime dos);
+
+}  // namespace zor

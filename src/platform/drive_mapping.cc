@@ -14,6 +14,8 @@
 #include "platform/disk_hooks.h"
 #include "platform/file_replace.h"
 
+namespace zor {
+
 const char* const kReportDeviceNames[kReportDevices] = {"PRN", "LPT1", "LPT2", "COM1", "COM2"};
 
 namespace {
@@ -402,3 +404,5 @@ bool load_drive_map(DriveMap* map, std::string* error) {
   if (!apply_korbus_variable(env("ZOR_KORBUS"), map, error)) return false;
   return check_external_mappings(map->external, error);
 }
+
+}  // namespace zor

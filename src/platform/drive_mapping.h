@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zor {
+
 inline constexpr int kServiceDrives = 4;  // A:, B:, EXP1:, EXP2: (BIOS units 0..3)
 
 struct DriveMapping {
@@ -70,3 +72,5 @@ std::string drive_config_path();
 
 // Reads the configuration file and applies the environment variables. False with a message.
 bool load_drive_map(DriveMap* map, std::string* error);
+
+}  // namespace zor

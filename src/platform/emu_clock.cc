@@ -9,6 +9,8 @@
 #include "platform/korbus_model.h"
 #include "platform/pc_hardware.h"
 
+namespace zor {
+
 namespace {
 
 int64_t g_skipped_ns = 0;
@@ -127,3 +129,5 @@ void bus_trace_line(int select_code, std::string_view text) {
   std::fputs(line.c_str(), g_trace);
   std::fputc('\n', g_trace);
 }
+
+}  // namespace zor

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
+namespace zor {
+
 namespace {
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -77,3 +79,5 @@ bool count_fault_call(int nth, bool from_then_on, int* seen) {
   ++*seen;
   return nth == 0 || *seen == nth || (from_then_on && *seen > nth);
 }
+
+}  // namespace zor

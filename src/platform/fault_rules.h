@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace zor {
+
 struct FaultWord {
   std::string name;
   std::string value;  // after "=", for a setting
@@ -33,3 +35,5 @@ bool count_fault_call(int nth, bool from_then_on, int* seen);
 
 // "fault rule "RULE": cannot understand "WORD"".
 std::string fault_word_error(const FaultRule& rule, const std::string& word);
+
+}  // namespace zor

@@ -16,6 +16,8 @@
 
 #include "platform/disk_hooks.h"
 
+namespace zor {
+
 namespace {
 
 constexpr std::size_t kTempSuffix = 7;  // ".XXXXXX"
@@ -191,3 +193,5 @@ void remove_stale_temps_beside(const std::string& path, int min_age_seconds) {
   }
   closedir(dir);
 }
+
+}  // namespace zor

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace zor {
+
 // The file a path names, symbolic links followed; the path itself when it names nothing yet.
 std::string real_path_of(const std::string& path);
 
@@ -36,3 +38,5 @@ void remove_stale_temps_beside(const std::string& path, int min_age_seconds);
 
 // The folder part of a path ("." for a bare name).
 std::string folder_of(const std::string& path);
+
+}  // namespace zor

@@ -11,6 +11,8 @@
 
 #include "platform/file_replace.h"
 
+namespace zor {
+
 namespace {
 
 // The second size of each pair holds the cylinders that formatting adds beyond the data area.
@@ -346,3 +348,5 @@ std::unique_ptr<MediumStore> make_flat_store(const std::string& path, int fd,
                                              const FlatLayout& layout) {
   return std::make_unique<FlatStore>(path, fd, layout);
 }
+
+}  // namespace zor

@@ -9,6 +9,8 @@
 
 #include "platform/disk_medium.h"
 
+namespace zor {
+
 struct FlatLayout {
   uint32_t bytes;
   uint8_t kind;  // the medium kind the layout holds (1..4)
@@ -44,3 +46,5 @@ bool write_flat_file(const std::string& path, const FlatLayout& layout, const Tr
 // the file cannot hold is written as a new file at shutdown.
 std::unique_ptr<MediumStore> make_flat_store(const std::string& path, int fd,
                                              const FlatLayout& layout);
+
+}  // namespace zor

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <thread>
 
+namespace zor {
+
 namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
@@ -73,3 +75,5 @@ ImageLock::Result ImageLock::acquire(const std::string& path, bool exclusive, in
     close(fd);
   }
 }
+
+}  // namespace zor

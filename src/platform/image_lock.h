@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+namespace zor {
+
 class ImageLock {
  public:
   enum Result {
@@ -41,3 +43,5 @@ class ImageLock {
   dev_t device_ = 0;
   ino_t inode_ = 0;
 };
+
+}  // namespace zor

@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+namespace zor {
+
 namespace {
 
 bool read_whole(const std::string& path, std::vector<uint8_t>* bytes) {
@@ -175,3 +177,5 @@ bool imd_set_track_rates(const std::string& path, const TrackSet& tracks, std::s
   }
   return true;
 }
+
+}  // namespace zor

@@ -13,6 +13,8 @@
 
 #include "platform/disk_medium.h"
 
+namespace zor {
+
 // Checks an image that starts as an IMD file does ("IMD ") before libdsk reads it: every track
 // record whole, and no sector larger than a drive can have (libdsk would set aside what a
 // damaged size code claims, gigabytes for code 20). True for a sound IMD image and for any other
@@ -30,3 +32,5 @@ bool imd_get_track_rates(const std::string& path, TrackSet* tracks, std::string*
 // has in `tracks`; FM records and tracks not in `tracks` keep theirs. False with a message when
 // the file is not an IMD image it can walk (the file is then left as it was).
 bool imd_set_track_rates(const std::string& path, const TrackSet& tracks, std::string* error);
+
+}  // namespace zor

@@ -9,6 +9,8 @@
 
 #include "platform/console.h"
 
+namespace zor {
+
 namespace {
 
 struct FinalKey {
@@ -223,3 +225,5 @@ int decode_key(const unsigned char* bytes, std::size_t n, std::size_t* used, boo
   if (final == '~') return tilde_key(first_number);
   return final_key(final);
 }
+
+}  // namespace zor

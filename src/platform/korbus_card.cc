@@ -16,6 +16,8 @@
 #include "platform/korbus_model.h"
 #include "platform/pc_hardware.h"
 
+namespace zor {
+
 namespace {
 
 constexpr int kSelectCodes = 16;
@@ -400,3 +402,5 @@ void korbus_emulation_stop() {
   map_windows();
   g_idle = false;
 }
+
+}  // namespace zor

@@ -25,6 +25,8 @@
 
 #include "platform/drive_mapping.h"
 
+namespace zor {
+
 // Builds the cards and drives of `mappings` (replacing any earlier ones). False with a message
 // naming the file when an image cannot be used (a size that is not a multiple of the block
 // size, a file that cannot be opened).
@@ -44,3 +46,5 @@ bool bus_trace_to_file(const std::string& path);
 void bus_trace_close();
 extern bool g_bus_trace_on;
 void bus_trace_line(int select_code, std::string_view text);
+
+}  // namespace zor

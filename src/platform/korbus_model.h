@@ -9,6 +9,8 @@
 #include "platform/flat_image.h"
 #include "platform/pc_hardware.h"
 
+namespace zor {
+
 // The PC flat layout a removable medium of `bytes` has: a double-sided one of the PC sizes,
 // without the cylinders formatting adds. Null for any other size (a fixed disk).
 inline const FlatLayout* removable_layout(uint64_t bytes) {
@@ -122,3 +124,5 @@ class Td70Drive {
   int64_t busy_until_us_ = 0;
   Td70Medium* init_medium_ = nullptr;
 };
+
+}  // namespace zor

@@ -27,6 +27,8 @@ extern "C" {
 #include "platform/file_replace.h"
 #include "platform/imd_rates.h"
 
+namespace zor {
+
 namespace {
 
 dsk_rate_t libdsk_rate(int kbps) { return kbps == 500 ? RATE_HD : kbps == 300 ? RATE_DD : RATE_SD; }
@@ -374,3 +376,5 @@ std::unique_ptr<DiskMedium> open_libdsk_drive(const std::string& device, bool re
   bool protect = readonly || (dsk_drive_status(d, &g, 0, &st3) == DSK_ERR_OK && (st3 & DSK_ST3_RO));
   return std::make_unique<LibdskDrive>(d, protect);
 }
+
+}  // namespace zor

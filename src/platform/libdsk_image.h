@@ -11,6 +11,8 @@
 
 #include "platform/disk_medium.h"
 
+namespace zor {
+
 // Loads the image at `path`. Sets *type to libdsk's driver name. Returns false with a message,
 // or with an empty message when libdsk serves the file only as a raw (flat) file.
 bool load_libdsk_image(const std::string& path, TrackSet* tracks, std::string* type,
@@ -31,3 +33,5 @@ std::string libdsk_type_for_name(const std::string& path);
 // A real drive through libdsk's "floppy" driver. Null with a message when it cannot be opened.
 std::unique_ptr<DiskMedium> open_libdsk_drive(const std::string& device, bool readonly,
                                               std::string* error);
+
+}  // namespace zor

@@ -11,6 +11,8 @@
 
 extern char** environ;
 
+namespace zor {
+
 namespace {
 
 constexpr const char* kDevicePaths[kReportDevices] = {"/dev/lp0", "/dev/lp0", "/dev/lp1",
@@ -133,3 +135,5 @@ bool close_report(ReportSink* sink) {
   *sink = ReportSink{};
   return ok;
 }
+
+}  // namespace zor

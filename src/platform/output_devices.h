@@ -13,6 +13,8 @@
 
 #include "platform/drive_mapping.h"
 
+namespace zor {
+
 // Where a report device writes: a path, or the spooler (an empty path).
 struct ReportTarget {
   std::string path;
@@ -41,3 +43,5 @@ int open_report_file(const std::string& path, ReportSink* sink);
 bool write_all(int fd, std::string_view text);
 // Closes the output and waits for the spooler. False when the close or the spooler failed.
 bool close_report(ReportSink* sink);
+
+}  // namespace zor

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace zor {
+
 // A byte of the PC's memory at segment:offset.
 inline uint8_t pc_memory_read(uint16_t segment, uint16_t offset);
 inline void pc_memory_write(uint16_t segment, uint16_t offset, uint8_t value);
@@ -85,3 +87,5 @@ struct DosTimeOfDay {
 };
 DosTimeOfDay dos_get_time();
 void dos_check_break();
+
+}  // namespace zor

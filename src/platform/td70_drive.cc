@@ -7,6 +7,8 @@
 #include "platform/flat_image.h"
 #include "platform/korbus_model.h"
 
+namespace zor {
+
 namespace {
 
 // Error bits of the status report (bit 0 is the top bit of byte 2).
@@ -430,3 +432,5 @@ void Td70Drive::finish_initialise() {
   m->exists = true;
   m->bytes = bytes;
 }
+
+}  // namespace zor

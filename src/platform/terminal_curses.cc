@@ -14,6 +14,8 @@
 
 #include "platform/video.h"
 
+namespace zor {
+
 // From console.h, which cannot be included beside curses.h.
 bool console_shows_utf8();
 
@@ -149,3 +151,5 @@ void curses_show(int row, int col) {
   }
   refresh();
 }
+
+}  // namespace zor

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace zor {
+
 struct CursesInfo {
   int colours = 0;  // 0 when the screen is monochrome
   bool utf8 = false;
@@ -24,3 +26,5 @@ void curses_cell(int row, int col, uint8_t ch, uint8_t attr);
 void curses_show(int row, int col);
 // Forgets what the terminal shows, so the next show repaints all of it.
 void curses_clear_all();
+
+}  // namespace zor

@@ -12,6 +12,8 @@
 #include "platform/console.h"
 #include "platform/terminal_curses.h"
 
+namespace zor {
+
 VideoCell g_video[kVideoRows][kVideoCols];
 
 namespace {
@@ -270,3 +272,5 @@ int mouse_presses(int button, int* x, int* y) {
 }
 
 void mouse_attach_for_tests(bool present) { g_mouse_available = present; }
+
+}  // namespace zor

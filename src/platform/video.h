@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zor {
+
 inline constexpr int kVideoRows = 25;
 inline constexpr int kVideoCols = 80;
 
@@ -104,3 +106,5 @@ void mouse_position(int* x, int* y);
 int mouse_presses(int button, int* x, int* y);
 // Tests: a mouse without a terminal (ZOR_NOMOUSE still takes it away).
 void mouse_attach_for_tests(bool present);
+
+}  // namespace zor

@@ -21,6 +21,18 @@
 #include "tarconv/zor_image.h"
 
 namespace tarconv {
+
+// What the converter takes from the platform layer: DOS file names, finds and the keyboard.
+using zor::console_read_key;
+using zor::dos_file_state;
+using zor::dos_find_normal_files;
+using zor::dos_full_path;
+using zor::dos_path_directory;
+using zor::dos_path_file_name;
+using zor::dos_same_file;
+using zor::DosFileState;
+using zor::KEY_ESC;
+
 namespace {
 
 // ---- The action table -------------------------------------------------------------------------

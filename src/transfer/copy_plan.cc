@@ -6,6 +6,8 @@
 #include "volume/names.h"
 #include "volume/zor_format.h"
 
+namespace zor {
+
 namespace {
 
 struct SelectionRule {
@@ -86,3 +88,5 @@ std::string zor_name_for(std::string_view dos_name, int k, const RunOptions& run
   const std::string_view source = run.zor_name_given ? std::string_view(run.zor_name) : dos_name;
   return dos_to_zor_name(source, k, run.extension != 0);
 }
+
+}  // namespace zor

@@ -12,6 +12,8 @@
 #include "core/program_profile.h"
 #include "core/run_options.h"
 
+namespace zor {
+
 // Whose copy rules apply: the running program's (core/program_profile.h).
 using CopyProgram = ProgramId;
 
@@ -38,3 +40,5 @@ CopyPlan plan_zor_copy(uint16_t type, const RunOptions& run, CopyProgram program
 // ZOR name when one was given, else from `dos_name`.
 std::string dos_name_for(std::string_view zor_name, int k, const RunOptions& run);
 std::string zor_name_for(std::string_view dos_name, int k, const RunOptions& run);
+
+}  // namespace zor

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace zor {
+
 namespace {
 
 constexpr const char* kDfsFileName = "WS_FILE";
@@ -33,3 +35,5 @@ DirEntry dfs_header_entry(const uint8_t* header) {
   decode_dir_entry(header + kDfsEntryPos, &entry);
   return entry;
 }
+
+}  // namespace zor

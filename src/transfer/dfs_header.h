@@ -8,6 +8,8 @@
 
 #include "volume/zor_format.h"
 
+namespace zor {
+
 inline constexpr int kDfsHeaderBytes = 2 * kBlockBytes;
 inline constexpr int kDfsEntryPos = kBlockBytes;  // the file's entry: bytes 256-287
 
@@ -23,3 +25,5 @@ bool is_valid_dfs_header(const uint8_t* header);
 
 // The entry the header carries (bytes 256-287).
 DirEntry dfs_header_entry(const uint8_t* header);
+
+}  // namespace zor

@@ -10,6 +10,8 @@
 #include "platform/dos_files.h"
 #include "volume/names.h"
 
+namespace zor {
+
 namespace {
 
 bool ends_a_directory(char c) { return c == ':' || is_dos_separator(c); }
@@ -156,3 +158,5 @@ int resolve_dos_source(std::string_view path) {
       return access_error();
   }
 }
+
+}  // namespace zor

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace zor {
+
 // A DOS path cut at its last ":", "\" or "/": the directory part and the name after it.
 struct DosPathParts {
   bool has_directory = false;
@@ -20,3 +22,5 @@ int resolve_dos_destination(std::optional<std::string_view> path);
 
 // The source of a DOS-to-ZOR copy. 0, -1, -41, -43, -44 or -46.
 int resolve_dos_source(std::string_view path);
+
+}  // namespace zor

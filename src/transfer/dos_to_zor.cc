@@ -28,6 +28,8 @@
 #include "volume/volume_info.h"
 #include "volume/zor_format.h"
 
+namespace zor {
+
 namespace {
 
 constexpr std::size_t kChunkBytes = 8192;
@@ -419,3 +421,5 @@ int dos2zor_command() {
   if (g_abort) return ERR_ABORTED;
   return copied == 0 ? ERR_SHOWN : 0;
 }
+
+}  // namespace zor

@@ -15,6 +15,8 @@
 
 #include "volume/directory.h"
 
+namespace zor {
+
 // The command handler: copies the DOS files that g_run names (resolved by resolve_dos_source)
 // onto the volume in g_run.drive. 0 or a negative error code.
 int dos2zor_command();
@@ -25,3 +27,5 @@ int dos2zor_command();
 // code.
 int copy_one_dos_file(const std::string& path, const std::string& name, int64_t size,
                       Allocation* allocation);
+
+}  // namespace zor

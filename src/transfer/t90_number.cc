@@ -1,6 +1,8 @@
 // Series-T90 numbers in text.
 #include "transfer/t90_number.h"
 
+namespace zor {
+
 namespace {
 
 constexpr const char* kLargestMantissa = "1.797693134862315";   // DBL_MAX = 1.797693134862315e+308
@@ -41,3 +43,5 @@ std::string t90_number_text(const uint8_t* b) {
   if (exponent == 0) return sign + mantissa;
   return sign + mantissa + "e" + std::to_string(exponent);
 }
+
+}  // namespace zor

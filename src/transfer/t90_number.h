@@ -9,9 +9,13 @@
 #include <cstdint>
 #include <string>
 
+namespace zor {
+
 inline constexpr int kT90NumberBytes = 8;
 
 // "123456", "-1", "1.50000000000e2", "-2.50000000000e-3" (no "e" part for exponent 0). A real
 // beyond the range of an IEEE double is held at its end: "1.797693134862315e+308" or
 // "2.225073858507202e-308", with the mantissa's sign. A nibble above 9 shows as its hex digit.
 std::string t90_number_text(const uint8_t* number);
+
+}  // namespace zor

@@ -7,6 +7,8 @@
 
 #include "transfer/t90_number.h"
 
+namespace zor {
+
 namespace {
 
 constexpr uint8_t kNul = 0x00;
@@ -287,3 +289,5 @@ void TextConverter::feed_t90(uint8_t byte, TextOutput& out) {
     }
   }
 }
+
+}  // namespace zor

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace zor {
+
 // Converted text collects in a 1024-byte buffer and goes to the sink when it is nearly full.
 class TextOutput {
  public:
@@ -98,3 +100,5 @@ class TextConverter {
   uint8_t number_[8] = {};
   int number_fill_ = 0;
 };
+
+}  // namespace zor

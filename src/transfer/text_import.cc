@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace zor {
+
 namespace {
 
 constexpr std::size_t kFlushAbove = 2048;  // bytes held before the whole blocks go out
@@ -126,3 +128,5 @@ long TextImport::write_converted(const uint8_t* data, std::size_t length, bool l
   }
   return blocks_written_;
 }
+
+}  // namespace zor

@@ -18,6 +18,8 @@
 #include "core/run_options.h"
 #include "volume/zor_format.h"
 
+namespace zor {
+
 struct TextImportRules {
   bool ascii_records = false;  // the record layout, else a byte stream
   bool keep_cr = false;        // a CR of the DOS file is stored
@@ -73,3 +75,5 @@ class TextImport {
   uint64_t byte_count_ = 0;
   uint32_t blocks_written_ = 0;
 };
+
+}  // namespace zor

@@ -26,6 +26,8 @@
 #include "volume/workstation_name.h"
 #include "volume/zor_format.h"
 
+namespace zor {
+
 namespace {
 
 constexpr const char* kIncompatible = "File type is incompatible with requested copy. Skipping %s";
@@ -366,3 +368,5 @@ int zor2dos_command() {
   if (g_abort) return ERR_ABORTED;
   return copied == 0 ? ERR_SHOWN : 0;
 }
+
+}  // namespace zor

@@ -6,6 +6,8 @@
 
 #include "transfer/copy_plan.h"
 
+namespace zor {
+
 // The command handler: mounts g_run.drive, copies every selected file and reports the count.
 // Returns 0 or a negative error code (-41 when the user stopped it).
 int zor2dos_command();
@@ -17,3 +19,5 @@ int copy_one_zor_file(const uint8_t* entry);
 
 // The block counts a copy reads at a time, and the transfer buffer they fill.
 inline constexpr uint32_t kTransferBlocks = 32;
+
+}  // namespace zor

@@ -15,6 +15,8 @@
 #include "volume/volume_info.h"
 #include "volume/zor_format.h"
 
+namespace zor {
+
 char g_volume_label[7] = "";
 int g_volume_hfs = 0;
 
@@ -285,3 +287,5 @@ int write_dir_block(const uint8_t* buffer, int i) {
     std::memcpy(g_read_cache.data + (b - g) * kBlockBytes, buffer, kBlockBytes);
   return 0;
 }
+
+}  // namespace zor

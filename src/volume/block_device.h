@@ -10,6 +10,8 @@
 
 #include "volume/zor_format.h"
 
+namespace zor {
+
 inline constexpr int kMaxSectorBytes = 2048;  // external drives; PC media go up to 1024
 inline constexpr int kDirGroupBlocks = 4;     // the directory is cached in groups of 4 blocks
 
@@ -49,3 +51,5 @@ HfsRule hfs_rule(int command);
 
 // Empties both directory cache buffers (every mount does this).
 void clear_dir_cache();
+
+}  // namespace zor

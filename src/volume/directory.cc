@@ -14,6 +14,8 @@
 #include "volume/volume_info.h"
 #include "volume/zor_format.h"
 
+namespace zor {
+
 namespace {
 
 bool ends_walk(const DirEntry& e, WalkRule rule) {
@@ -250,3 +252,5 @@ int list_zor_files(int drive, std::vector<std::string>* rows) {
   }
   return r;
 }
+
+}  // namespace zor

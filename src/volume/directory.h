@@ -12,6 +12,8 @@
 
 #include "volume/zor_format.h"
 
+namespace zor {
+
 // An entry's place: directory block (0-based from the directory start) and slot 0..7.
 struct DirPosition {
   int block = 0;
@@ -108,3 +110,5 @@ int purge_entry_at(DirPosition position);
 // characters, the 10 name bytes (on an HFS disk with NULs as blanks) and the type's list label.
 // Returns 0 or the mount's or a read error.
 int list_zor_files(int drive, std::vector<std::string>* rows);
+
+}  // namespace zor

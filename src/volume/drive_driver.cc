@@ -4,6 +4,8 @@
 #include "core/error_codes.h"
 #include "volume/volume_info.h"
 
+namespace zor {
+
 namespace {
 
 // An empty slot. Until the TD70/TS70 driver joins, no external drive answers: a mount reports
@@ -43,3 +45,5 @@ DriveSlot locate_drive(int drive) {
 int drive_index(DriveFamily family, int unit) {
   return family == DRIVE_PC ? unit : g_pc_drive_count + unit;
 }
+
+}  // namespace zor

@@ -14,6 +14,8 @@
 
 #include "volume/format_request.h"
 
+namespace zor {
+
 struct DriveAddress;
 
 // What the SCANDISKS listing and the initialisation summary show of an external drive.
@@ -91,3 +93,5 @@ class DriveDriverScope {
   DriveFamily family_;
   const DriveDriver* replaced_;
 };
+
+}  // namespace zor

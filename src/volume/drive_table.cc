@@ -10,6 +10,8 @@
 #include "platform/bios_disk.h"
 #include "volume/drive_driver.h"
 
+namespace zor {
+
 VolumeInfo g_volume;
 VolumeInfo g_pc_drive[kMaxPcDrives];
 int g_pc_drive_count = 0;
@@ -123,3 +125,5 @@ void set_drive_display_name(int index, std::string_view name) {
   std::memcpy(g_display_name[index], name.data(), n);
   g_display_name[index][n] = '\0';
 }
+
+}  // namespace zor

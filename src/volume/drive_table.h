@@ -11,6 +11,8 @@
 
 #include "volume/volume_info.h"
 
+namespace zor {
+
 inline constexpr int DRIVE_INVALID = -1;  // not a drive name
 inline constexpr int DRIVE_ABSENT = -2;   // a drive name, but no such drive
 
@@ -40,3 +42,5 @@ void reset_drive_table();
 // The text shown for a drive in messages and lists ("" for an unused index).
 const char* drive_display_name(int index);
 void set_drive_display_name(int index, std::string_view name);
+
+}  // namespace zor

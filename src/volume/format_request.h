@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace zor {
+
 // The result of a format run. Codes 5, 7, 8 and 9 come from the external drives.
 enum FormatResult : int {
   FORMAT_OK = 0,
@@ -39,3 +41,5 @@ struct FormatDialogue {
   // Shown before the label and the directory are written.
   void (*creating_directory)();
 };
+
+}  // namespace zor

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace zor {
+
 namespace {
 
 constexpr std::array<char, 128> make_dos_table() {
@@ -255,3 +257,5 @@ int is_executable_name(std::string_view dos_name) {
   }
   return ext == "EXE" || ext == "COM" || ext == "SYS" ? 1 : 0;
 }
+
+}  // namespace zor

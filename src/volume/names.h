@@ -13,6 +13,8 @@
 #include "core/name_pattern.h"
 #include "volume/zor_format.h"
 
+namespace zor {
+
 inline constexpr int kLastUniqueLetter = 26;  // k runs 0..26
 
 // The DOS character for a ZOR name byte: a-z become A-Z; A-Z, digits and ! # $ % & ' ( ) - ^
@@ -69,3 +71,5 @@ int match_name_pattern(std::string_view name, const NamePattern& pattern);
 // 1 when the DOS name ends in a dot followed exactly by EXE, COM or SYS, else 0. DOS reports
 // names in upper case; a host may not, so the test ignores case.
 int is_executable_name(std::string_view dos_name);
+
+}  // namespace zor

@@ -6,6 +6,8 @@
 
 #include "volume/zor_format.h"
 
+namespace zor {
+
 int directory_blocks_per_sector(int size_code) {
   return size_code >= 3 ? 4 : size_code == 2 ? 2 : 1;
 }
@@ -40,3 +42,5 @@ void directory_sector(int i, int entries, int size_code, const char label[6], ui
     }
   }
 }
+
+}  // namespace zor

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+namespace zor {
+
 // Blocks per sector for a size code (1, 2 or 4), and the number of sector writes that cover the
 // label block, block 1 and the directory of `entries` entries.
 int directory_blocks_per_sector(int size_code);
@@ -18,3 +20,5 @@ int directory_sector_count(int entries, int size_code);
 
 // Sector i of the new volume (256 << (size_code - 1) bytes) into `out`.
 void directory_sector(int i, int entries, int size_code, const char label[6], uint8_t* out);
+
+}  // namespace zor

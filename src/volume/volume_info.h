@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace zor {
+
 inline constexpr int kMaxPcDrives = 4;
 inline constexpr int kMaxExtDrives = 8;
 inline constexpr int kMaxDrives = kMaxPcDrives + kMaxExtDrives;
@@ -37,3 +39,5 @@ extern VolumeInfo g_volume;
 extern VolumeInfo g_pc_drive[kMaxPcDrives];
 // Number of PC drives found at start-up (P).
 extern int g_pc_drive_count;
+
+}  // namespace zor

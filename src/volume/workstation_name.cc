@@ -1,6 +1,8 @@
 // The workstation form of names.
 #include "volume/workstation_name.h"
 
+namespace zor {
+
 std::string workstation_name(const char* name10) {
   int n = 0;
   while (n < kNameBytes && name10[n] != ' ' && name10[n] != 0) ++n;
@@ -38,3 +40,5 @@ std::string pattern_subject(const DirEntry& entry, bool wstn) {
   if (shows_workstation_name(entry.type, wstn)) return workstation_name(entry.name);
   return std::string(entry_name(entry));
 }
+
+}  // namespace zor

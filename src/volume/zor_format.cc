@@ -8,6 +8,8 @@
 
 #include "core/error_codes.h"
 
+namespace zor {
+
 // --- Big-endian values --------------------------------------------------------------------
 
 uint16_t get_be16(const uint8_t* buffer, std::size_t pos) {
@@ -274,3 +276,5 @@ void encode_bdat_header(const BdatHeader& header, uint8_t* block) {
 bool is_hfs_block(const uint8_t* block37) { return get_be32(block37, kHfsMarkPos) == kHfsMark; }
 
 bool is_dos_boot_sector(const uint8_t* sector) { return sector[0] == 0xEB || sector[0] == 0xE9; }
+
+}  // namespace zor

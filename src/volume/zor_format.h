@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace zor {
+
 inline constexpr int kBlockBytes = 256;
 inline constexpr int kDirEntryBytes = 32;
 inline constexpr int kEntriesPerBlock = kBlockBytes / kDirEntryBytes;  // 8
@@ -176,3 +178,5 @@ inline constexpr uint32_t kHfsMark = 0x11954;
 bool is_hfs_block(const uint8_t* block37);
 // The first sector of a PC-drive medium begins with 0xEB or 0xE9.
 bool is_dos_boot_sector(const uint8_t* sector);
+
+}  // namespace zor

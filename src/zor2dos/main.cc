@@ -3,7 +3,9 @@
 
 #include "zor2dos/zor2dos.h"
 
+namespace zor {}  // namespace zor
+
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
-  zor2dos_main(args);
+  zor::zor2dos_main(args);
 }

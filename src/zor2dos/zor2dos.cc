@@ -23,6 +23,8 @@
 #include "volume/drive_table.h"
 #include "zor2dos/zor2dos_help.h"
 
+namespace zor {
+
 namespace {
 
 constexpr const char* kBanner = "Quorvane ZOR to DOS Copy Utility Version A.00.00";
@@ -102,3 +104,5 @@ void zor2dos_main(std::span<const std::string_view> args) {
   if (lock_command_drive(g_run.drive, true) != 0) end_program(ERR_SHOWN);
   end_program(zor2dos_command());
 }
+
+}  // namespace zor

@@ -7,6 +7,8 @@
 #include "core/messages.h"
 #include "core/run_options.h"
 
+namespace zor {
+
 namespace {
 
 constexpr const char* kPage1[] = {
@@ -87,3 +89,5 @@ bool show_zor2dos_help(bool pause) {
   }
   return written;
 }
+
+}  // namespace zor

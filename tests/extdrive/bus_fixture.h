@@ -11,6 +11,8 @@
 #include "platform/korbus_emulation.h"
 #include "support/temp_dir.h"
 
+namespace zor {
+
 class BusFixture : public ::testing::Test {
  protected:
   void TearDown() override { korbus_emulation_stop(); }
@@ -33,3 +35,5 @@ class BusFixture : public ::testing::Test {
 
   TempDir dir_;
 };
+
+}  // namespace zor

@@ -19,6 +19,8 @@
 
 #include "transfer/zor_disk.h"
 
+namespace zor {
+
 namespace {
 
 struct Measured {
@@ -70,7 +72,10 @@ long long callgrind_total(const std::string& profile) {
 
 }  // namespace
 
+}  // namespace zor
+
 int main(int argc, char** argv) {
+  using namespace zor;
   int runs = 3;
   bool callgrind = false;
   std::string keep_profile;

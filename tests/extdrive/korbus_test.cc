@@ -12,6 +12,8 @@
 #include "extdrive/td70.h"
 #include "support/run_program.h"
 
+namespace zor {
+
 namespace {
 
 class KorbusTest : public BusFixture {
@@ -300,3 +302,5 @@ TEST_F(KorbusTest, RepeatedParallelPollAnswersShareOneTraceLine) {
 }
 
 }  // namespace
+
+}  // namespace zor

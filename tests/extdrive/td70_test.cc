@@ -12,6 +12,8 @@
 #include "bus_fixture.h"
 #include "extdrive/korbus.h"
 
+namespace zor {
+
 namespace {
 
 class Td70Test : public BusFixture {
@@ -261,3 +263,5 @@ TEST_F(Td70Test, EscStopsTheInitialiseOfABusyDriveAndAProtectedOneIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace zor

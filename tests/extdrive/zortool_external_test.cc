@@ -11,6 +11,8 @@
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
+namespace zor {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -235,3 +237,5 @@ TEST_F(ZortoolExternal, TheBusTraceShowsTheDriversSequences) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -7,6 +7,8 @@
 #include "core/error_codes.h"
 #include "floppy_fixture.h"
 
+namespace zor {
+
 namespace {
 
 class Transfer : public FloppyTest {
@@ -191,3 +193,5 @@ TEST_F(Transfer, DosBootSectorReadUsesTheBiosTable) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -12,6 +12,8 @@
 #include "support/temp_dir.h"
 #include "volume/volume_info.h"
 
+namespace zor {
+
 class FloppyTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -55,3 +57,5 @@ class FloppyTest : public ::testing::Test {
 
   TempDir dir;
 };
+
+}  // namespace zor

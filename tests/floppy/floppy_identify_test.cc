@@ -4,6 +4,8 @@
 
 #include "floppy_fixture.h"
 
+namespace zor {
+
 namespace {
 
 using Identify = FloppyTest;
@@ -212,3 +214,5 @@ TEST_F(Identify, InformationSectorThatDescribesNoFormatEndsTheSearch) {
 }
 
 }  // namespace
+
+}  // namespace zor

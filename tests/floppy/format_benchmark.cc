@@ -17,6 +17,8 @@
 
 #include "support/temp_dir.h"
 
+namespace zor {
+
 namespace {
 
 struct Measured {
@@ -81,7 +83,10 @@ std::vector<std::string> folder_events(int fd) {
 
 }  // namespace
 
+}  // namespace zor
+
 int main(int argc, char** argv) {
+  using namespace zor;
   std::string zortool = argc > 1 ? argv[1] : ZORTOOL_PATH;
   TempDir dir;
   std::string image = dir.file("hd.imd");

@@ -18,6 +18,8 @@
 #include "volume/new_volume.h"
 #include "volume/volume_info.h"
 
+namespace zor {
+
 namespace {
 
 std::vector<int> table_entries(const uint8_t* table, int n) {
@@ -398,3 +400,5 @@ TEST_F(FormatRun, AFailedInformationWriteOnHeadOneIsWrittenAgainAfterTheDirector
 }
 
 }  // namespace
+
+}  // namespace zor

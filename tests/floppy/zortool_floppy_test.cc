@@ -8,6 +8,8 @@
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
+namespace zor {
+
 namespace {
 
 // An empty ZOR volume: label block, zero block, a directory of `dir_blocks` blocks of 0xFF.
@@ -108,3 +110,5 @@ TEST(ZortoolFloppy, ConfigurationErrorEndsWithStatus255) {
 }
 
 }  // namespace
+
+}  // namespace zor

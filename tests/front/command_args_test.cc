@@ -14,6 +14,8 @@
 #include "support/temp_dir.h"
 #include "volume/drive_table.h"
 
+namespace zor {
+
 namespace {
 
 class ArgumentChecks : public ::testing::Test {
@@ -123,3 +125,5 @@ TEST_F(ArgumentChecks, ZorinitStopsQuietlyWhenTheDriveProbeWasStopped) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -13,6 +13,8 @@
 #include "front/commands.h"
 #include "volume/zor_format.h"
 
+namespace zor {
+
 namespace {
 
 // --- Command words ----------------------------------------------------------------------------
@@ -357,3 +359,5 @@ TEST(Numbers, Hexadecimal) {
 }
 
 }  // namespace
+
+}  // namespace zor

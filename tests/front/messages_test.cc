@@ -5,6 +5,8 @@
 
 #include "core/error_codes.h"
 
+namespace zor {
+
 namespace {
 
 TEST(Messages, TextsAndTheirArgument) {
@@ -33,3 +35,5 @@ TEST(Messages, TextsAndTheirArgument) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -10,6 +10,8 @@
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
+namespace zor {
+
 namespace {
 
 const std::string kIdentification = "Quorvane ZOR Utilities for the PC  Version A.00.03";
@@ -385,3 +387,5 @@ TEST(DosDestination, AParentThatIsAFileIsReported) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -13,6 +13,8 @@
 #include "volume/test_media.h"
 #include "volume/volume_builder.h"
 
+namespace zor {
+
 namespace {
 
 constexpr int kEntries = 1024;
@@ -41,7 +43,10 @@ double best_run_ms(const std::string& image, int runs, std::size_t want_lines) {
 
 }  // namespace
 
+}  // namespace zor
+
 int main(int argc, char** argv) {
+  using namespace zor;
   int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
   const MediumKind medium{4, 1};
   TempDir dir;

@@ -8,6 +8,8 @@
 #include "volume/fake_drive.h"
 #include "volume/volume_builder.h"
 
+namespace zor {
+
 namespace {
 
 TEST(WorkstationName, SuffixLetterBecomesAnExtension) {
@@ -150,3 +152,5 @@ TEST(PatternSubject, WorkstationFormOnlyForTextTypesUnderWstn) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -13,6 +13,8 @@
 #include "volume/test_media.h"
 #include "volume/volume_builder.h"
 
+namespace zor {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -545,3 +547,5 @@ TEST(DirectoryReads, FullDirectoryIsReadOneGroupAtATime) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -11,6 +11,8 @@
 #include "volume/fake_drive.h"
 #include "volume/volume_builder.h"
 
+namespace zor {
+
 namespace {
 
 TEST(DumpLine, OffsetHexAndCharacters) {
@@ -158,3 +160,5 @@ TEST(DumpRuns, LastBlockAndShortRun) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -15,6 +15,8 @@
 #include "volume/names.h"
 #include "volume/volume_builder.h"
 
+namespace zor {
+
 namespace {
 
 constexpr uint32_t kTotal = 1056;
@@ -219,3 +221,5 @@ TEST(Purge, RefusesHfsDisks) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -13,6 +13,8 @@
 #include "volume/volume_builder.h"
 #include "volume/zor_format.h"
 
+namespace zor {
+
 namespace {
 
 // A 5 1/4-inch volume (kind 1, 256-byte sectors) kept as a flat image: the file's bytes are the
@@ -391,3 +393,5 @@ TEST(HexDumpCommand, PausePromptsAfterEachBlockAndEscEndsTheDump) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -14,6 +14,8 @@
 #include "volume/fake_drive.h"
 #include "volume/volume_builder.h"
 
+namespace zor {
+
 namespace {
 
 VolumeBuilder sample_volume() {
@@ -62,3 +64,5 @@ TEST(DamagedVolumes, EveryByteOfLabelAndDirectoryVaried) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -10,6 +10,8 @@
 #include "volume/fake_drive.h"
 #include "volume/volume_builder.h"
 
+namespace zor {
+
 namespace {
 
 constexpr uint32_t kTotal = 2464;  // 3.5" double-sided, 256-byte sectors
@@ -125,3 +127,5 @@ TEST(Statistics, RandomDirectoriesKeepTheAccountsBalanced) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -12,6 +12,8 @@
 #include "volume/fake_drive.h"
 #include "volume/volume_builder.h"
 
+namespace zor {
+
 namespace {
 
 constexpr uint32_t kTotal = 2464;
@@ -85,3 +87,5 @@ TEST(ZeroDisk, NothingWrittenWithoutYesOrAfterAFailedLabelWrite) {
 }
 
 }  // namespace
+
+}  // namespace zor

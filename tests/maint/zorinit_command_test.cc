@@ -10,6 +10,8 @@
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
+namespace zor {
+
 namespace {
 
 struct Invocation {
@@ -441,3 +443,5 @@ TEST(ZorinitDialogue, TheSummaryAndTheProgressRowAsTheyAreShown) {
 }
 
 }  // namespace
+
+}  // namespace zor

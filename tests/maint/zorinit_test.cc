@@ -15,6 +15,8 @@
 #include "volume/drive_table.h"
 #include "volume/volume_info.h"
 
+namespace zor {
+
 namespace {
 
 struct OptionCase {
@@ -174,3 +176,5 @@ TEST(InitRun, AFailureOnTracksZeroToThreeIsTriedOnceMore) {
 }
 
 }  // namespace
+
+}  // namespace zor

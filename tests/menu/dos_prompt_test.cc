@@ -10,6 +10,8 @@
 #include "screen_fixture.h"
 #include "support/temp_dir.h"
 
+namespace zor {
+
 namespace {
 
 class DosPrompt : public MenuScreen {
@@ -85,3 +87,5 @@ TEST(ShellLine, FailuresAreSaid) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -11,6 +11,8 @@
 #include "menu/form_tables.h"
 #include "volume/drive_table.h"
 
+namespace zor {
+
 namespace {
 
 // A session on `form`, as the main menu opens it.
@@ -346,3 +348,5 @@ TEST(FormOptions, UserTypeValidation) {
 }
 
 }  // namespace
+
+}  // namespace zor

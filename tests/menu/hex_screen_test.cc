@@ -14,6 +14,8 @@
 #include "volume/fake_drive.h"
 #include "volume/volume_builder.h"
 
+namespace zor {
+
 namespace {
 
 const std::string kLook =
@@ -206,3 +208,5 @@ TEST_F(HexScreen, CursorMovesOverTheBlockAndWraps) {
 }
 
 }  // namespace
+
+}  // namespace zor

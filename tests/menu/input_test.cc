@@ -3,6 +3,8 @@
 
 #include "screen_fixture.h"
 
+namespace zor {
+
 namespace {
 
 using Input = MenuScreen;
@@ -200,3 +202,5 @@ TEST_F(Input, PointerPlaces) {
 }
 
 }  // namespace
+
+}  // namespace zor

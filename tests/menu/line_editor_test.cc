@@ -3,6 +3,8 @@
 
 #include "screen_fixture.h"
 
+namespace zor {
+
 namespace {
 
 using LineEditor = MenuScreen;
@@ -114,3 +116,5 @@ TEST_F(LineEditor, AFirstKeyIsTakenBeforeReading) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -10,6 +10,8 @@
 #include "screen_fixture.h"
 #include "support/temp_dir.h"
 
+namespace zor {
+
 namespace {
 
 class ListPicker : public MenuScreen {
@@ -170,3 +172,5 @@ TEST_F(ListPicker, DosEntriesFoldersInBracketsAndErrors) {
 }
 
 }  // namespace
+
+}  // namespace zor

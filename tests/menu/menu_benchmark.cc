@@ -14,6 +14,8 @@
 #include "support/temp_dir.h"
 #include "volume/volume_builder.h"
 
+namespace zor {
+
 namespace {
 
 int g_master = -1;
@@ -41,7 +43,10 @@ std::size_t step(const char* keys, const char* what) {
 
 }  // namespace
 
+}  // namespace zor
+
 int main() {
+  using namespace zor;
   TempDir dir;
   VolumeBuilder v(1056, 4, "BENCH ");
   for (int i = 1; i <= 30; ++i) v.append("FILE" + std::to_string(i), 1);

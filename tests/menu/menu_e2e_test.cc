@@ -11,6 +11,8 @@
 #include "support/tmux_session.h"
 #include "volume/volume_builder.h"
 
+namespace zor {
+
 namespace {
 
 constexpr uint32_t kFlatBlocks = 1056;  // a 270,336-byte flat image: 5 1/4-inch
@@ -269,3 +271,5 @@ TEST_F(MenuScreen, ZeroDiskAsksFirst) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -9,6 +9,8 @@
 #include "menu/list_picker.h"
 #include "menu/screen.h"
 
+namespace zor {
+
 namespace {
 
 void draw() {
@@ -23,7 +25,10 @@ void draw() {
 
 }  // namespace
 
+}  // namespace zor
+
 int main() {
+  using namespace zor;
   std::string refusal = menu_terminal_refusal();
   if (!refusal.empty()) {
     std::fprintf(stderr, "%s\n", refusal.c_str());

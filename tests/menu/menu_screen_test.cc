@@ -15,6 +15,8 @@
 #include "volume/drive_table.h"
 #include "volume/volume_info.h"
 
+namespace zor {
+
 namespace {
 
 constexpr const char* kUp = "\x1b[A";
@@ -208,3 +210,5 @@ TEST_F(MenuScreenTest, CatalogMoreAndQuestion) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -7,6 +7,8 @@
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
 
+namespace zor {
+
 namespace {
 
 const std::string kProbe = ZOR_MENU_PROBE;
@@ -79,3 +81,5 @@ TEST(MenuTerminal, ATerminalThatClosesEndsTheMenuWithoutSpinning) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -7,6 +7,8 @@
 #include "support/tmux_session.h"
 #include "volume/volume_builder.h"
 
+namespace zor {
+
 namespace {
 
 std::string image_with_files(const TempDir& dir, int files) {
@@ -55,3 +57,5 @@ TEST(PickerInForms, F6ListsTheDiskAndThePickFillsTheNameAndCopyAs) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -10,6 +10,8 @@
 #include "core/run_options.h"
 #include "menu/screen.h"
 
+namespace zor {
+
 // The text of row r (80 characters).
 inline std::string row_text(int r) {
   std::string s;
@@ -66,3 +68,5 @@ class MenuScreen : public ::testing::Test {
   void SetUp() override { start(false); }
   void TearDown() override { mouse_attach_for_tests(false); }
 };
+
+}  // namespace zor

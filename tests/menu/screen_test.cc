@@ -3,6 +3,8 @@
 
 #include "screen_fixture.h"
 
+namespace zor {
+
 namespace {
 
 using namespace std::literals;
@@ -243,3 +245,5 @@ TEST_F(Screen, MessageAreaWritesScrollsAndResets) {
 }
 
 }  // namespace
+
+}  // namespace zor

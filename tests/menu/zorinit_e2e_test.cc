@@ -9,6 +9,8 @@
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
 
+namespace zor {
+
 namespace {
 
 std::vector<std::pair<std::string, std::string>> drive_env(const std::string& image) {
@@ -70,3 +72,5 @@ TEST(ZorinitFromTheMenu, MakesTheImageTheCommandLineMakes) {
 }
 
 }  // namespace
+
+}  // namespace zor

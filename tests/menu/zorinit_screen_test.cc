@@ -14,6 +14,8 @@
 #include "volume/drive_table.h"
 #include "volume/volume_info.h"
 
+namespace zor {
+
 namespace {
 
 const std::string kLook =
@@ -310,3 +312,5 @@ TEST(ZorinitSteps, DirectoryAndInterleaveLimits) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -12,6 +12,8 @@
 #include "support/disk_images.h"
 #include "support/temp_dir.h"
 
+namespace zor {
+
 namespace {
 
 DriveMap map_drive(int drive, const std::string& path, bool readonly = false) {
@@ -220,3 +222,5 @@ TEST_F(BiosDisk, ImagesKeepIdsDataAndRatesThroughASave) {
 }
 
 }  // namespace
+
+}  // namespace zor

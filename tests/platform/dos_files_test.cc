@@ -9,6 +9,8 @@
 
 #include "support/temp_dir.h"
 
+namespace zor {
+
 namespace {
 
 TEST(DosHostPath, SeparatorsAndDriveLetters) {
@@ -67,3 +69,5 @@ TEST(DosFile, FailuresComeBackAsDosErrorClasses) {
 }
 
 }  // namespace
+
+}  // namespace zor

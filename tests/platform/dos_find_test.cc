@@ -9,6 +9,8 @@
 
 #include "support/temp_dir.h"
 
+namespace zor {
+
 namespace {
 
 struct MatchCase {
@@ -63,3 +65,5 @@ TEST(DosFind, ListsRegularFilesInNameOrderAndLeavesHiddenOnes) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -13,6 +13,8 @@
 #include "platform/dos_files.h"
 #include "support/temp_dir.h"
 
+namespace zor {
+
 namespace {
 
 const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
@@ -308,3 +310,5 @@ TEST(DosNames, AFolderListedOnceKnowsTheFilesAdded) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -8,6 +8,8 @@
 
 #include "support/temp_dir.h"
 
+namespace zor {
+
 namespace {
 
 std::time_t local(int year, int month, int day, int hour, int minute, int second) {
@@ -75,3 +77,5 @@ TEST(DosTime, SetsAndReadsAFilesTimeByPathAndByHandle) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -12,6 +12,8 @@
 #include "platform/disk_hooks.h"
 #include "support/temp_dir.h"
 
+namespace zor {
+
 namespace {
 
 // Sets environment variables for one test and puts the old values back.
@@ -242,3 +244,5 @@ TEST(DiskFaultRules, ParseAndRefuse) {
 }
 
 }  // namespace
+
+}  // namespace zor

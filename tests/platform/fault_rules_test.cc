@@ -7,6 +7,8 @@
 #include "platform/disk_hooks.h"
 #include "platform/dos_files.h"
 
+namespace zor {
+
 namespace {
 
 TEST(FaultRules, BothHooksReadTheCountingWordsAlike) {
@@ -84,3 +86,5 @@ TEST(FaultRules, CountsTheNthCallOnceOrFromThenOn) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -11,6 +11,8 @@
 #include "support/disk_images.h"
 #include "support/temp_dir.h"
 
+namespace zor {
+
 namespace {
 
 class FlatImage : public ::testing::Test {
@@ -143,3 +145,5 @@ TEST_F(FlatImage, FormattingABlankFlatImageWritesItsDataCylinders) {
 }
 
 }  // namespace
+
+}  // namespace zor

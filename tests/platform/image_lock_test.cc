@@ -14,6 +14,8 @@
 
 #include "support/temp_dir.h"
 
+namespace zor {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -75,3 +77,5 @@ TEST(ImageLock, AWaiterWhoseImageWasReplacedLocksTheNewFile) {
 }
 
 }  // namespace
+
+}  // namespace zor

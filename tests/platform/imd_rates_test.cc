@@ -12,6 +12,8 @@
 #include "support/disk_images.h"
 #include "support/temp_dir.h"
 
+namespace zor {
+
 namespace {
 
 TEST(ImdRates, TracksKeepTheirRateAndFormattedTracksGetTheDrives) {
@@ -102,3 +104,5 @@ TEST(ImdCheck, DamagedImagesAreRefusedWithWhatIsWrong) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -5,6 +5,8 @@
 
 #include "platform/console.h"
 
+namespace zor {
+
 namespace {
 
 struct KeyCase {
@@ -151,3 +153,5 @@ TEST(ConsoleScript, EventsComeInOrderAndTheEndReadsAsEsc) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -8,6 +8,8 @@
 
 #include "support/temp_dir.h"
 
+namespace zor {
+
 namespace {
 
 TEST(ReportDevices, TargetsOfThisPc) {
@@ -70,3 +72,5 @@ TEST(ReportDevices, MappedFilesAreProbedAndAppended) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -8,6 +8,8 @@
 #include "platform/console.h"
 #include "platform/video.h"
 
+namespace zor {
+
 namespace {
 
 void put(int row, int col, uint8_t attr, const std::string& text) {
@@ -23,7 +25,10 @@ std::string hex4(int v) {
 
 }  // namespace
 
+}  // namespace zor
+
 int main() {
+  using namespace zor;
   std::string refusal = menu_terminal_refusal();
   if (!refusal.empty()) {
     std::fprintf(stderr, "%s\n", refusal.c_str());

@@ -7,6 +7,8 @@
 
 #include "support/tmux_session.h"
 
+namespace zor {
+
 namespace {
 
 const std::string kProbe = ZOR_SCREEN_PROBE;
@@ -113,3 +115,5 @@ TEST(ScreenTerminal, ATerminationSignalReadsAsEscAndAResizeRepaints) {
 }
 
 }  // namespace
+
+}  // namespace zor

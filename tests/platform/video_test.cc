@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zor {
+
 namespace {
 
 TEST(Cp437, BoxArrowAndBlockCharactersBecomeUnicode) {
@@ -72,3 +74,5 @@ TEST(TerminalSize, SmallerThan80x25IsRefusedWithItsSize) {
 }
 
 }  // namespace
+
+}  // namespace zor

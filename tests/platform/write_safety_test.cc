@@ -17,6 +17,8 @@
 #include "support/temp_dir.h"
 #include "support/tiny_file_system.h"
 
+namespace zor {
+
 namespace {
 
 // A file of `bytes` bytes with nothing allocated.
@@ -320,3 +322,5 @@ TEST_F(WriteSafety, BlankDiskCreatesNoFileUnlessFormatted) {
 }
 
 }  // namespace
+
+}  // namespace zor

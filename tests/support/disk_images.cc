@@ -12,6 +12,8 @@ extern "C" {
 #include <libdsk.h>
 }
 
+namespace zor {
+
 namespace {
 
 void check(dsk_err_t e, const std::string& what) {
@@ -310,3 +312,5 @@ std::vector<int> imd_track_modes(const std::string& path) {
   }
   return modes;
 }
+
+}  // namespace zor

@@ -3,14 +3,16 @@
 //
 //   DiskLayout layout = zor_layout(3, 2);          // kind 3, 512-byte sectors: 77 x 2 x 9
 //   TestDisk disk = make_disk(layout);
-//   put_blocks(disk, layout, 0, label_block);     // 256-byte blocks as the floppy driver numbers
-//   them add_info_track(&disk, layout);                 // cylinder 79, sectors 97.. (kinds 3 and
-//   4) write_image(disk, dir.file("a.imd"), "imd");
+//   put_blocks(disk, layout, 0, label_block);  // 256-byte blocks, numbered as the driver does
+//   add_info_track(&disk, layout);             // cylinder 79, sectors 97.. (kinds 3 and 4)
+//   write_image(disk, dir.file("a.imd"), "imd");
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace zor {
 
 struct ImageSector {
   uint8_t cylinder = 0, head = 0, sector = 0, size_code = 1;  // the ID; 1 = 256 bytes
@@ -79,3 +81,5 @@ TestDisk read_image(const std::string& path);
 // straight from the file to check what libdsk recorded (libdsk 1.5.9 records a double-density
 // track of more than 10 sectors as mode 4, whatever rate it was given).
 std::vector<int> imd_track_modes(const std::string& path);
+
+}  // namespace zor

@@ -3,6 +3,8 @@
 #include "core/messages.h"
 #include "core/run_options.h"
 
+namespace zor {
+
 namespace {
 
 ScriptedUi& scripted(void* self) { return *static_cast<ScriptedUi*>(self); }
@@ -67,3 +69,5 @@ void ScriptedUi::set_dump_view(bool (*heading)(void*, const std::string&),
   ui_.dump_heading = heading;
   ui_.dump_block = block;
 }
+
+}  // namespace zor

@@ -8,6 +8,8 @@
 
 #include "core/ui.h"
 
+namespace zor {
+
 enum ScriptedAnswer : int {
   ANSWER_NO = 0,
   ANSWER_YES = 1,
@@ -36,3 +38,5 @@ class ScriptedUi {
   Ui ui_;
   UiScope scope_;
 };
+
+}  // namespace zor

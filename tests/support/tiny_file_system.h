@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace zor {
+
 class TinyFileSystem {
  public:
   TinyFileSystem(const std::string& path, const char* options) : path_(path) {
@@ -25,3 +27,5 @@ class TinyFileSystem {
   std::string path_;
   bool mounted_ = false;
 };
+
+}  // namespace zor

@@ -23,6 +23,8 @@
 #include "volume/volume_builder.h"
 #include "volume/zor_format.h"
 
+namespace zor {
+
 namespace {
 
 const MediumKind kMedium{4, 1};  // 4928 blocks of 256 bytes
@@ -361,3 +363,5 @@ INSTANTIATE_TEST_SUITE_P(Images, KillSweep,
                                            "imd/2", "imd/3"));
 
 }  // namespace
+
+}  // namespace zor

@@ -13,6 +13,8 @@
 #include "transfer/zor_disk.h"
 #include "volume/zor_format.h"
 
+namespace zor {
+
 namespace {
 
 // A lock another program holds on a file, here taken by the test.
@@ -162,3 +164,5 @@ TEST(ConcurrentUseExternal, AnExternalImageIsLockedLikeAPcImage) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -26,6 +26,8 @@
 #include "support/temp_dir.h"
 #include "volume/volume_builder.h"
 
+namespace zor {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -117,7 +119,10 @@ void check_same(const std::vector<std::string>& sources, const std::string& fold
 
 }  // namespace
 
+}  // namespace zor
+
 int main(int argc, char** argv) {
+  using namespace zor;
   int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   std::string base = argc > 2 ? argv[2] : "";
   TempDir temp;

@@ -7,6 +7,8 @@
 
 #include "volume/zor_format.h"
 
+namespace zor {
+
 namespace {
 
 // One letter per type of kTypes: '-' not copied, 't' DOS text, 'b' BDAT text, 'i' image,
@@ -97,3 +99,5 @@ TEST(CopyNames, ZorNameIsTheUsersWhenOneWasGiven) {
 }
 
 }  // namespace
+
+}  // namespace zor

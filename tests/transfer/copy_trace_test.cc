@@ -12,6 +12,8 @@
 
 #include "transfer/zor_disk.h"
 
+namespace zor {
+
 namespace {
 
 constexpr uint32_t kBlocks = 5544;  // 18 sectors of 512 bytes per track, 77 cylinders
@@ -74,3 +76,5 @@ TEST(CopyTrace, ZorToDosMakesTheRecordedBiosCalls) {
 }
 
 }  // namespace
+
+}  // namespace zor

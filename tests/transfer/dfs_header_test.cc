@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+namespace zor {
+
 namespace {
 
 DirEntry bdat_entry() {
@@ -70,3 +72,5 @@ TEST(DfsHeader, EachCheckedFieldRefusesTheHeader) {
 }
 
 }  // namespace
+
+}  // namespace zor

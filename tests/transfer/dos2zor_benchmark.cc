@@ -16,6 +16,8 @@
 #include "volume/test_media.h"
 #include "volume/volume_builder.h"
 
+namespace zor {
+
 namespace {
 
 const MediumKind kMedium{4, 3};
@@ -78,7 +80,10 @@ void prepare(const std::string& image, const std::string& file, std::size_t size
 
 }  // namespace
 
+}  // namespace zor
+
 int main() {
+  using namespace zor;
   TempDir dir;
   const std::string image = dir.file("hd.img");
   std::printf("DOS2ZOR onto a flat %s image (%u blocks): peak resident memory of zortool\n",

@@ -20,6 +20,8 @@
 #include "volume/volume_builder.h"
 #include "volume/zor_format.h"
 
+namespace zor {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -697,3 +699,5 @@ TEST_F(Dos2zor, InterruptMidCopyKeepsTheVolumeConsistent) {
 }
 
 }  // namespace
+
+}  // namespace zor

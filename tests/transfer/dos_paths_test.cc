@@ -15,6 +15,8 @@
 #include "support/temp_dir.h"
 #include "volume/names.h"
 
+namespace zor {
+
 namespace {
 
 // Host names longer than a DOS pattern can be: any Linux name is a valid folder or file.
@@ -197,3 +199,5 @@ TEST(SplitDosPath, CutsAtTheLastSeparatorOrColon) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -8,6 +8,8 @@
 
 #include "transfer/t90_number.h"
 
+namespace zor {
+
 namespace {
 
 struct Converted {
@@ -190,3 +192,5 @@ TEST(T90Numbers, IntegersRealsAndClamping) {
 }
 
 }  // namespace
+
+}  // namespace zor

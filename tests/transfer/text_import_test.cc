@@ -11,6 +11,8 @@
 #include "core/error_codes.h"
 #include "core/run_options.h"
 
+namespace zor {
+
 namespace {
 
 class BlockCollector : public BlockSink {
@@ -179,3 +181,5 @@ TEST(TextImport, SinkErrorComesBack) {
 }
 
 }  // namespace
+
+}  // namespace zor

@@ -14,6 +14,8 @@
 
 #include "transfer/zor_disk.h"
 
+namespace zor {
+
 namespace {
 
 struct Measured {
@@ -53,7 +55,10 @@ Measured run(const std::string& program, const TempDir& dir, const std::string& 
 
 }  // namespace
 
+}  // namespace zor
+
 int main() {
+  using namespace zor;
   constexpr uint32_t kLargestMedium = 6160;  // 10 x 1024-byte sectors per track, both sides
   constexpr uint32_t kDataBlocks = kLargestMedium - 2 - 14;
   struct Size {

@@ -15,6 +15,8 @@
 #include "transfer/zor_disk.h"
 #include "volume/zor_format.h"
 
+namespace zor {
+
 namespace {
 
 using Names = std::vector<std::string>;
@@ -408,3 +410,5 @@ TEST_F(Zor2dosFaults, RealFullAndReadOnlyFileSystems) {
 }
 
 }  // namespace
+
+}  // namespace zor

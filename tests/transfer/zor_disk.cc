@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace zor {
+
 ZorDisk::ZorDisk(uint32_t total_blocks, uint32_t dir_blocks)
     : volume(total_blocks, dir_blocks), next_(2 + dir_blocks) {}
 
@@ -72,3 +74,5 @@ std::vector<std::string> folder_names(const std::string& path) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+}  // namespace zor

@@ -17,6 +17,8 @@
 #include "volume/volume_builder.h"
 #include "volume/zor_format.h"
 
+namespace zor {
+
 // 1-Dec-93 12:30:58, as the entries of the tests are dated unless they say otherwise.
 inline constexpr BcdDate kTestDate{0x93, 0x12, 0x01, 0x12, 0x30, 0x58};
 
@@ -53,3 +55,5 @@ ProgramResult run_zor2dos(const TempDir& dir, const std::string& image,
 
 // Every name in a folder, hidden ones included, in name order.
 std::vector<std::string> folder_names(const std::string& path);
+
+}  // namespace zor

@@ -12,6 +12,8 @@
 #include "volume/fake_drive.h"
 #include "volume/volume_builder.h"
 
+namespace zor {
+
 namespace {
 
 constexpr uint32_t kTotal = 64;
@@ -395,3 +397,5 @@ TEST_F(Mount, TinyVolumeWithoutBlock37Mounts) {
 }
 
 }  // namespace
+
+}  // namespace zor

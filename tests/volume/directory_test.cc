@@ -12,6 +12,8 @@
 #include "volume/fake_drive.h"
 #include "volume/volume_builder.h"
 
+namespace zor {
+
 namespace {
 
 constexpr uint32_t kTotal = 1056;
@@ -403,3 +405,5 @@ TEST_F(Directory, ListShowsLiveFilesWithTheirLabels) {
 }
 
 }  // namespace
+
+}  // namespace zor

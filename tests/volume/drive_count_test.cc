@@ -8,6 +8,8 @@
 #include "platform/bios_disk.h"
 #include "volume/drive_table.h"
 
+namespace zor {
+
 namespace {
 
 uint16_t g_equipment = 0;
@@ -69,3 +71,5 @@ TEST(PcDriveTypes, EachDriveGetsItsClassBackAtExit) {
 }
 
 }  // namespace
+
+}  // namespace zor

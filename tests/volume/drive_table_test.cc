@@ -7,6 +7,8 @@
 
 #include "volume/drive_driver.h"
 
+namespace zor {
+
 namespace {
 
 struct NameCase {
@@ -90,3 +92,5 @@ TEST(DisplayNames, PcDrivesByIndexExternalSlotsEmptyUntilRecorded) {
 }
 
 }  // namespace
+
+}  // namespace zor

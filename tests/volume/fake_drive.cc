@@ -4,6 +4,8 @@
 
 #include "volume/drive_driver.h"
 
+namespace zor {
+
 namespace {
 
 FakeDrive& fake(void* self) { return *static_cast<FakeDrive*>(self); }
@@ -86,3 +88,5 @@ std::vector<FakeTransfer> FakeDrive::transfers(char op) const {
     if (t.op == op) out.push_back(t);
   return out;
 }
+
+}  // namespace zor

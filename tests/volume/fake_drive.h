@@ -9,6 +9,8 @@
 #include "volume/drive_driver.h"
 #include "volume/volume_info.h"
 
+namespace zor {
+
 struct FakeTransfer {
   char op;          // 'r' or 'w'
   uint32_t sector;  // first sector
@@ -43,3 +45,5 @@ class FakeDrive {
   const DriveDriver* replaced_driver_;
   int replaced_pc_count_;
 };
+
+}  // namespace zor

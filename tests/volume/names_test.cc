@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace zor {
+
 namespace {
 
 // Case texts in test names, with bytes outside printable ASCII as \xNN.
@@ -371,3 +373,5 @@ TEST(IsExecutableName, LooksAtTheExtensionOnly) {
 }
 
 }  // namespace
+
+}  // namespace zor

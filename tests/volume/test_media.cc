@@ -4,6 +4,8 @@
 
 #include "support/disk_images.h"
 
+namespace zor {
+
 uint32_t MediumKind::total_blocks() const {
   if (kind <= 2) return 1056;
   static const uint32_t kDoubleSided[] = {2464, 2772, 3080};
@@ -37,3 +39,5 @@ DriveEnvironment drive_environment(std::vector<std::pair<std::string, std::strin
   for (auto& d : drives) e.env.push_back(std::move(d));
   return e;
 }
+
+}  // namespace zor

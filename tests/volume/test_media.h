@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace zor {
+
 struct MediumKind {
   int kind;       // 1..4
   int size_code;  // 1 = 256, 2 = 512, 3 = 1024 bytes
@@ -30,3 +32,5 @@ struct DriveEnvironment {
 };
 DriveEnvironment drive_environment(std::vector<std::pair<std::string, std::string>> drives,
                                    const std::string& config = "/dev/null");
+
+}  // namespace zor

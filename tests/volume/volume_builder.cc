@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace zor {
+
 VolumeBuilder::VolumeBuilder(uint32_t total_blocks, uint32_t dir_blocks, const std::string& label,
                              uint32_t dir_start)
     : bytes(static_cast<std::size_t>(total_blocks) * kBlockBytes, 0),
@@ -53,3 +55,5 @@ std::string directory_view(const std::vector<uint8_t>& image, int n, uint32_t di
   }
   return out;
 }
+
+}  // namespace zor

@@ -8,6 +8,8 @@
 
 #include "volume/zor_format.h"
 
+namespace zor {
+
 struct TestFile {
   std::string name;  // cut or blank-padded to 10 bytes
   uint16_t type = TYPE_NORIX;
@@ -46,3 +48,5 @@ class VolumeBuilder {
 // The first `n` directory entries of a volume image (directory at `dir_start`) in one line: each
 // entry's name, "-" before a purged one, "|" for an end marker ("-A B C |").
 std::string directory_view(const std::vector<uint8_t>& image, int n, uint32_t dir_start = 2);
+
+}  // namespace zor

@@ -11,6 +11,8 @@
 
 #include "core/error_codes.h"
 
+namespace zor {
+
 namespace {
 
 using Block = std::array<uint8_t, kBlockBytes>;
@@ -404,3 +406,5 @@ TEST(ForeignMedia, DosBootSectorStartsWithAJump) {
 }
 
 }  // namespace
+
+}  // namespace zor

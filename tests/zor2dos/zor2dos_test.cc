@@ -9,6 +9,8 @@
 #include "transfer/zor_disk.h"
 #include "volume/zor_format.h"
 
+namespace zor {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -216,3 +218,5 @@ TEST_F(Zor2dos, HfsDiskIsRefusedInItsOwnWords) {
 }
 
 }  // namespace
+
+}  // namespace zor
