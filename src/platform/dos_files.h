@@ -88,8 +88,9 @@ class DosFile {
   long read(uint8_t* buffer, std::size_t bytes);
   // Moves the file position to `offset` bytes from the start. 0 or a DosFileError.
   [[nodiscard]] DosFileError seek(int64_t offset);
-  // The file's size in bytes, or a DosFileError.
-  int64_t size() const;
+  // The file's size in bytes, or a DosFileError; with `time`, also its date and time (one
+  // look at the file for both).
+  int64_t size(DosFileTime* time = nullptr) const;
 
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }  // for the file's date and time (dos_time.h)
