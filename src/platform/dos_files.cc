@@ -115,10 +115,11 @@ DosFileError DosFile::seek(int64_t offset) {
                                                               : DOS_OK;
 }
 
-int64_t DosFile::size() const {
+int64_t DosFile::size(DosFileTime* time) const {
   if (fd_ < 0) return DOS_ERROR_BAD_HANDLE;
   struct stat st {};
   if (fstat(fd_, &st) != 0) return dos_error_from_errno(errno);
+  if (time) *time = host_to_dos_time(st.st_mtime);
   return static_cast<int64_t>(st.st_size);
 }
 

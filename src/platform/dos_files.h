@@ -88,8 +88,9 @@ class DosFile {
   long read(uint8_t* buffer, std::size_t bytes);
   // Moves the file position to `offset` bytes from the start. 0 or a DosFileError.
   [[nodiscard]] DosFileError seek(int64_t offset);
-  // The file's size in bytes, or a DosFileError.
-  int64_t size() const;
+  // The file's size in bytes, or a DosFileError; with `time`, also its date and time (one
+  // look at the file for both).
+  int64_t size(DosFileTime* time = nullptr) const;
 
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }  // for the file's date and time (dos_time.h)
@@ -99,12 +100,11 @@ class DosFile {
   int fd_ = -1;
 };
 
-// New files that are complete but not yet under their names: each waits under its temporary
-// name, still open, until flush puts the data of all of them on the disk, renames them in the
-// order they were added and syncs their folders. A file that replaces another is thus renamed over
-// it only after its own data is on the disk, and a killed program leaves the old files as they were
-// (and at most some temporary files). Destroying the set without a flush removes the temporary
-// files.
+// New files that are complete but not yet under their names: each waits, still open, unnamed or
+// under its temporary name, until flush puts the data of all of them on the disk, names them in
+// the order they were added and syncs their folders. A file that replaces another is thus renamed
+// over it only after its own data is on the disk, and a killed program leaves the old files as they
+// were (and at most some temporary files). Destroying the set without a flush removes the files.
 class DosCommits {
  public:
   DosCommits() = default;
@@ -129,7 +129,7 @@ class DosCommits {
  private:
   friend class DosNewFile;
   struct Pending {
-    std::string temp_path;
+    std::string temp_path;  // empty: an unnamed file, linked to its name
     std::string host_path;
     int fd = -1;
     bool replace = false;
@@ -137,37 +137,38 @@ class DosCommits {
   std::vector<Pending> files_;
 };
 
-// A new DOS file. Its data goes to a temporary file beside the name it is to get
-// (".NAME.XXXXXX", which DOS searches do not show); commit flushes it to the disk and renames it
-// to that name. Until then an old file of that name stays as it was, and a new file that is
-// discarded (or goes out of scope uncommitted) leaves nothing behind.
+// A new DOS file. Its data goes to an unnamed file in the folder of the name it is to get
+// (O_TMPFILE), where the host has those, else to a temporary file beside that name
+// (".NAME.XXXXXX", which DOS searches do not show); commit flushes it to the disk and gives it that
+// name. Until then an old file of that name stays as it was, and a new file that is discarded (or
+// goes out of scope uncommitted, or whose program is killed) leaves nothing behind but, for a named
+// one, its temporary file.
 class DosNewFile : public DosFile {
  public:
   DosNewFile() = default;
   ~DosNewFile() { discard(); }
 
-  // Creates the temporary file for `dos_path`, empty and read-write, and holds it locked (flock)
-  // until it has its name or is removed; temporary files of that name a killed copy left behind
-  // are removed first. 0 or a DosFileError.
-  // Temporary files of this name that a killed copy left are removed first, unless
-  // `clear_stale` says there are none (a listing of the folder showed none).
+  // Creates the new file for `dos_path`, empty and read-write; a temporary file is held locked
+  // (flock) until it has its name or is removed. Temporary files of that name that a killed copy
+  // left are removed first, unless `clear_stale` says there are none (a listing of the folder
+  // showed none). 0 or a DosFileError.
   [[nodiscard]] DosFileError create(std::string_view dos_path, bool clear_stale = true);
   // Writes all `bytes` bytes at the end, or fails. 0 or a DosFileError.
   [[nodiscard]] DosFileError write(const uint8_t* data, std::size_t bytes);
   // Sets the date and time (when `time` is given), closes the file and hands it to `commits`,
   // whose flush gives it its name. With `replace` an existing file of that name is replaced
-  // (keeping its permissions); without it a file that appeared under the name meanwhile is never
-  // overwritten (DOS_ERROR_ACCESS_DENIED at the flush). On failure the temporary file is removed.
-  // 0 or a DosFileError.
+  // (keeping its permissions; an unnamed file takes a temporary name here, as the replacement is a
+  // rename); without it a file that appeared under the name meanwhile is never overwritten
+  // (DOS_ERROR_ACCESS_DENIED at the flush). On failure the file is removed. 0 or a DosFileError.
   [[nodiscard]] DosFileError finish(const DosFileTime* time, bool replace, DosCommits* commits);
   // finish and flush for this one file.
   [[nodiscard]] DosFileError commit(const DosFileTime* time, bool replace);
-  // Closes and removes the temporary file. Safe to call at any time.
+  // Closes and removes the file. Safe to call at any time.
   void discard();
 
  private:
   std::string host_path_;
-  std::string temp_path_;
+  std::string temp_path_;  // empty for an unnamed file
 };
 
 // The names of one DOS directory, listed once and kept up to date as files are added, so that
@@ -201,13 +202,15 @@ class DosFolderNames {
 // the disk fill up from the Nth write on, without a real full disk.
 
 enum DosFileCall : uint8_t {
-  DOS_CALL_OPEN,    // DosFile::open_read
-  DOS_CALL_READ,    // each DosFile::read
-  DOS_CALL_CREATE,  // DosNewFile::create
-  DOS_CALL_WRITE,   // each DosNewFile::write
-  DOS_CALL_COMMIT,  // DosNewFile::finish (and commit): a complete file handed on
-  DOS_CALL_FLUSH,   // DosCommits::flush: the data to the disk, then the renames
-  DOS_CALL_RENAME,  // each rename of DosCommits::flush
+  DOS_CALL_OPEN,     // DosFile::open_read
+  DOS_CALL_READ,     // each DosFile::read
+  DOS_CALL_CREATE,   // DosNewFile::create
+  DOS_CALL_WRITE,    // each DosNewFile::write
+  DOS_CALL_COMMIT,   // DosNewFile::finish (and commit): a complete file handed on
+  DOS_CALL_FLUSH,    // DosCommits::flush: the data to the disk, then the renames
+  DOS_CALL_RENAME,   // each naming (rename or link) of DosCommits::flush
+  DOS_CALL_TMPFILE,  // the unnamed file DosNewFile::create tries first: a rule that hits it makes
+                     // the file start under a temporary name, as on a host without unnamed files
 };
 
 struct DosFault {
@@ -227,9 +230,9 @@ void dos_fault_add(const DosFault& fault);
 void dos_fault_clear();
 // Parses rules such as "write:nth=3", "write:nth=2:from:error=full", "create:error=denied",
 // "write:nth=5:signal", separated by commas. Words: the call (open, read, create, write,
-// commit, flush, rename), nth=N, from, error=io|full|denied|rofs|badf, signal (SIGINT is raised
-// and the call goes on, unless an error is named too), kill (the program is killed there) and
-// shrink (a read: the file is cut short at the reading position first). False with a message
+// commit, flush, rename, tmpfile), nth=N, from, error=io|full|denied|rofs|badf, signal (SIGINT is
+// raised and the call goes on, unless an error is named too), kill (the program is killed there)
+// and shrink (a read: the file is cut short at the reading position first). False with a message
 // for a malformed text.
 bool dos_fault_parse(const std::string& rules, std::vector<DosFault>* faults, std::string* error);
 // The DosFileError a rule injects into this call, or DOS_OK; `fd` is the file a read is made from

@@ -1,4 +1,5 @@
-// New DOS files under a temporary name, their commit, and the fault hook of the DOS file calls.
+// New DOS files (unnamed, or under a temporary name), their commit, and the fault hook of the DOS
+// file calls.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -66,6 +67,61 @@ std::string temp_suffix() {
   return suffix;
 }
 
+// The host can give an unnamed file a name through /proc/self/fd: without /proc there is no way
+// to, and a new file then starts under a temporary name.
+bool proc_fd_links() {
+  static const bool available = access("/proc/self/fd", X_OK) == 0;
+  return available;
+}
+
+// An unnamed file in `folder` (O_TMPFILE), or -1 with errno. kNoUnnamed where the file system, the
+// host or a test rule ("tmpfile") refuses unnamed files.
+constexpr int kNoUnnamed = -2;
+int open_unnamed(const std::string& folder) {
+  if (dos_fault_check(DOS_CALL_TMPFILE) != DOS_OK || !proc_fd_links()) return kNoUnnamed;
+  int fd;
+  do {
+    fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0) return fd;
+  // EISDIR: a kernel that takes O_TMPFILE for a plain open of the folder.
+  if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOSYS)
+    return kNoUnnamed;
+  return -1;
+}
+
+// Gives the unnamed file `fd` the name `path`; refused (EEXIST) when the name is taken. The file
+// itself first, where the host allows that (privileged callers, newer kernels), else through /proc.
+int link_unnamed(int fd, const std::string& path) {
+  static bool by_descriptor = true;
+  if (by_descriptor) {
+    if (linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM && errno != EINVAL) return -1;
+    by_descriptor = false;
+  }
+  std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  return linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+// Tries temporary names beside `host_path` until `make` (name -> 0, or -1 with errno) takes one
+// that was free. 0 with *temp set, or a DosFileError.
+template <typename Make>
+DosFileError take_temp_name(const std::string& host_path, Make make, std::string* temp) {
+  std::string stem = temp_pattern_beside(host_path);
+  stem.resize(stem.size() - 6);  // without the XXXXXX
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = stem + temp_suffix();
+    if (make(name) == 0) {
+      *temp = name;
+      return DOS_OK;
+    }
+    if (errno == EEXIST || errno == EINTR) continue;
+    // The temporary file itself is new: a missing name is a missing directory.
+    return errno == ENOENT ? DOS_ERROR_PATH_NOT_FOUND : dos_error_from_errno(errno);
+  }
+  return DOS_ERROR_ACCESS_DENIED;
+}
+
 }  // namespace
 
 // --- New files -------------------------------------------------------------------------------
@@ -76,23 +132,22 @@ DosFileError DosNewFile::create(std::string_view dos_path, bool clear_stale) {
   if (DosFileError injected = dos_fault_check(DOS_CALL_CREATE)) return injected;
   // Temporary files of this name that a killed copy left go first; a live copy's is locked.
   if (clear_stale) remove_stale_temps_beside(host_path_, kStaleTempSeconds);
-  std::string stem = temp_pattern_beside(host_path_);
-  stem.resize(stem.size() - 6);  // without the XXXXXX
   // A DOS file is an ordinary file: the mode the umask leaves of 0666.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = stem + temp_suffix();
-    int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      flock(fd, LOCK_EX);  // held until the file has its name or is removed
-      fd_ = fd;
-      temp_path_ = temp;
-      return DOS_OK;
-    }
-    if (errno == EEXIST || errno == EINTR) continue;
-    // The temporary file itself is new: a missing name is a missing directory.
-    return errno == ENOENT ? DOS_ERROR_PATH_NOT_FOUND : dos_error_from_errno(errno);
+  int fd = open_unnamed(folder_of(host_path_));
+  if (fd >= 0) {
+    fd_ = fd;
+    return DOS_OK;
   }
-  return DOS_ERROR_ACCESS_DENIED;
+  if (fd != kNoUnnamed)
+    return errno == ENOENT ? DOS_ERROR_PATH_NOT_FOUND : dos_error_from_errno(errno);
+  auto make = [this](const std::string& temp) {
+    int made = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (made < 0) return -1;
+    flock(made, LOCK_EX);  // held until the file has its name or is removed
+    fd_ = made;
+    return 0;
+  };
+  return take_temp_name(host_path_, make, &temp_path_);
 }
 
 DosFileError DosNewFile::write(const uint8_t* data, std::size_t bytes) {
@@ -110,17 +165,27 @@ DosFileError DosNewFile::write(const uint8_t* data, std::size_t bytes) {
 }
 
 DosFileError DosNewFile::finish(const DosFileTime* time, bool replace, DosCommits* commits) {
-  if (fd_ < 0 || temp_path_.empty()) return DOS_ERROR_BAD_HANDLE;
+  if (fd_ < 0) return DOS_ERROR_BAD_HANDLE;
   if (DosFileError injected = dos_fault_check(DOS_CALL_COMMIT)) {
     discard();
     return injected;
   }
-  struct stat old {};
-  if (replace && stat(host_path_.c_str(), &old) == 0) fchmod(fd_, old.st_mode & 07777);
+  if (replace) {
+    struct stat old {};
+    if (stat(host_path_.c_str(), &old) == 0) fchmod(fd_, old.st_mode & 07777);
+    // A file replaced is renamed over, which takes a name: an unnamed file gets its temporary
+    // one now, locked as a named one is from the start.
+    if (temp_path_.empty()) {
+      flock(fd_, LOCK_EX);
+      auto link = [this](const std::string& temp) { return link_unnamed(fd_, temp); };
+      if (DosFileError r = take_temp_name(host_path_, link, &temp_path_); r != DOS_OK) {
+        discard();
+        return r;
+      }
+    }
+  }
   // A time the host cannot represent leaves the file's own time, as an undated entry does.
   if (time) set_dos_file_time(fd_, *time);
-  // The writing back starts now, while the next file is copied; flush waits for it.
-  sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
   commits->files_.push_back({temp_path_, host_path_, fd_, replace});
   fd_ = -1;
   temp_path_.clear();
@@ -148,41 +213,46 @@ DosFileError DosCommits::flush(int* kept) {
     discard();
     return injected;
   }
-  // Every file's data is on the disk before any rename. Its writing back began when the file was
-  // finished. A few files are flushed one by one; for many, one sync of the file system puts all
-  // of them (and their sizes and places) on the disk with one flush of the drive's cache instead
-  // of one each, and a wait on each file then reports a failure of its own data.
+  // Every file's data is on the disk before any of them gets its name. A few files are flushed
+  // one by one; for many, one sync of the file system puts all of them (and their sizes and
+  // places) on the disk with one flush of the drive's cache instead of one each, and a wait on
+  // each file then reports a failure of its own data.
   DosFileError error = DOS_OK;
-  // A copy of each descriptor keeps the file locked through the checked close and the rename,
-  // so no other copy takes a finished file for one a killed copy left.
+  // A copy of a named file's descriptor keeps it locked through the checked close and the
+  // rename, so no other copy takes a finished file for one a killed copy left. An unnamed file
+  // stays open until it is linked to its name.
   std::vector<int> lock_holders;
   bool whole_file_system = files_.size() >= kSyncWholeFrom;
   if (whole_file_system && syncfs(files_.front().fd) != 0) error = dos_error_from_errno(errno);
   for (Pending& p : files_) {
-    lock_holders.push_back(dup(p.fd));
     int flushed = whole_file_system
                       ? sync_file_range(p.fd, 0, 0,
                                         SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
                                             SYNC_FILE_RANGE_WAIT_AFTER)
                       : fsync(p.fd);
     if (error == DOS_OK && flushed != 0) error = dos_error_from_errno(errno);
+    if (p.temp_path.empty()) continue;
+    lock_holders.push_back(dup(p.fd));
     if (::close(p.fd) != 0 && error == DOS_OK) error = dos_error_from_errno(errno);
     p.fd = -1;
   }
   std::vector<std::string> folders;
   std::size_t done = 0;
   for (; error == DOS_OK && done < files_.size(); ++done) {
-    const Pending& p = files_[done];
+    Pending& p = files_[done];
     if (DosFileError injected = dos_fault_check(DOS_CALL_RENAME)) {
       error = injected;
       break;
     }
-    int renamed = p.replace ? rename(p.temp_path.c_str(), p.host_path.c_str())
-                            : rename_no_replace(p.temp_path, p.host_path);
-    if (renamed != 0) {
+    int named = !p.temp_path.empty() ? (p.replace ? rename(p.temp_path.c_str(), p.host_path.c_str())
+                                                  : rename_no_replace(p.temp_path, p.host_path))
+                                     : link_unnamed(p.fd, p.host_path);
+    if (named != 0) {
       error = rename_error(errno);
       break;
     }
+    if (p.fd >= 0) ::close(p.fd);
+    p.fd = -1;
     std::string folder = folder_of(p.host_path);
     if (std::find(folders.begin(), folders.end(), folder) == folders.end())
       folders.push_back(folder);
@@ -191,7 +261,7 @@ DosFileError DosCommits::flush(int* kept) {
   discard();
   for (int holder : lock_holders)
     if (holder >= 0) ::close(holder);
-  // The renames themselves are on the disk once their folders are.
+  // The names themselves are on the disk once their folders are.
   for (const std::string& folder : folders) {
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) continue;
@@ -205,7 +275,7 @@ DosFileError DosCommits::flush(int* kept) {
 void DosCommits::discard() {
   for (const Pending& p : files_) {
     if (p.fd >= 0) ::close(p.fd);
-    unlink(p.temp_path.c_str());
+    if (!p.temp_path.empty()) unlink(p.temp_path.c_str());
   }
   files_.clear();
 }
@@ -233,7 +303,7 @@ struct NamedCall {
 constexpr NamedCall kCalls[] = {{"open", DOS_CALL_OPEN},     {"read", DOS_CALL_READ},
                                 {"create", DOS_CALL_CREATE}, {"write", DOS_CALL_WRITE},
                                 {"commit", DOS_CALL_COMMIT}, {"flush", DOS_CALL_FLUSH},
-                                {"rename", DOS_CALL_RENAME}};
+                                {"rename", DOS_CALL_RENAME}, {"tmpfile", DOS_CALL_TMPFILE}};
 
 struct NamedError {
   const char* word;

@@ -189,7 +189,7 @@ class FlatStore : public MediumStore {
       return false;
     }
     if (data_area_fits_file()) {
-      if (fsync(fd_) != 0) {
+      if (fdatasync(fd_) != 0) {
         *error = "cannot flush " + path_ + ": " + std::strerror(errno);
         return false;
       }

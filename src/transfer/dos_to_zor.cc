@@ -187,10 +187,23 @@ int purge_replaced(const ZorName& name, const Allocation& where) {
 // Data
 
 // Both transfers add up in *byte_count the file's bytes on the volume (as read, or converted).
+// The first chunk of a file may be in g_chunk already (`preread` bytes, read with the test for a
+// DFS header); the chunks are the same either way.
+
+// The next chunk of `want` bytes into g_chunk: the one read already, else from the file.
+long next_chunk(DosFile& file, std::size_t want, long* preread) {
+  if (*preread >= 0) {
+    long n = *preread;
+    *preread = -1;
+    return n;
+  }
+  return want > 0 ? file.read(g_chunk, want) : 0;
+}
 
 // Image and DFS import: the chunk's blocks, the last one partly filled (zeros after the data;
 // for a DFS import of a BDAT file, 0xFF after the bytes its BDAT header counts in its last block).
-int copy_image(DosFile& file, const Import& im, ZorFileWriter* out, uint64_t* byte_count) {
+int copy_image(DosFile& file, const Import& im, long preread, ZorFileWriter* out,
+               uint64_t* byte_count) {
   uint64_t left = im.data_bytes;
   if (im.limit_blocks != 0)
     left = std::min<uint64_t>(left, uint64_t{im.limit_blocks} * kBlockBytes);
@@ -200,7 +213,7 @@ int copy_image(DosFile& file, const Import& im, ZorFileWriter* out, uint64_t* by
   while (left > 0) {
     if (poll_abort()) return ERR_ABORTED;
     const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(left, kChunkBytes));
-    const long n = file.read(g_chunk, want);
+    const long n = next_chunk(file, want, &preread);
     if (n < 0) return ERR_DOS_READ;
     if (n == 0) break;
     const std::size_t got = static_cast<std::size_t>(n);
@@ -226,13 +239,14 @@ int copy_image(DosFile& file, const Import& im, ZorFileWriter* out, uint64_t* by
 }
 
 // ASCII records and text: every chunk through the converter.
-int copy_text(DosFile& file, const Import& im, ZorFileWriter* out, uint64_t* byte_count) {
+int copy_text(DosFile& file, const Import& im, long preread, ZorFileWriter* out,
+              uint64_t* byte_count) {
   TextImport text(text_import_rules(g_run), out);
   uint64_t left = im.data_bytes;
   while (true) {
     if (poll_abort()) return ERR_ABORTED;
     const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(left, kChunkBytes));
-    const long n = want > 0 ? file.read(g_chunk, want) : 0;
+    const long n = next_chunk(file, want, &preread);
     if (n < 0) return ERR_DOS_READ;
     const std::size_t got = static_cast<std::size_t>(n);
     left -= got;
@@ -260,7 +274,7 @@ int write_bdat_header(uint32_t block, uint64_t byte_count) {
 // Entry
 
 DirEntry make_entry(const Import& im, const ZorName& name, uint32_t start, uint32_t blocks,
-                    uint64_t byte_count, const DosFile& file) {
+                    uint64_t byte_count, const DosFileTime* time) {
   DirEntry e;
   const uint32_t count = static_cast<uint32_t>(byte_count);
   if (im.mode == ImportMode::kDfsImport) {
@@ -277,9 +291,7 @@ DirEntry make_entry(const Import& im, const ZorName& name, uint32_t start, uint3
   set_entry_name(&e, name.name10);
   e.start = start;
   e.length = blocks + (im.bdat_header ? 1 : 0);
-  DosFileTime time;
-  e.date =
-      get_dos_file_time(file.fd(), &time) == 0 ? dos_to_bcd_date(time.date, time.time) : BcdDate{};
+  e.date = time ? dos_to_bcd_date(time->date, time->time) : BcdDate{};
   return e;
 }
 
@@ -287,10 +299,10 @@ DirEntry make_entry(const Import& im, const ZorName& name, uint32_t start, uint3
 // Commands
 
 // Allocation, name, data, entry: the steps that put one open DOS file onto the volume.
-// `source_bytes` is the file's size when it was opened; `allocation` is where the last file of the
-// command went.
+// `source_bytes` is the file's size when it was opened; `preread` the bytes of its first chunk in
+// g_chunk already (-1: none); `allocation` is where the last file of the command went.
 int transfer(DosFile& file, const std::string& dos_name, int64_t source_bytes, const Import& im,
-             Allocation* allocation) {
+             long preread, Allocation* allocation) {
   if (allocation_past_directory(*allocation)) return ERR_DIR_FULL;
   const uint32_t need = blocks_for(im.data_bytes);
   const SpaceRules rules{g_run.use_holes != 0, g_run.zero_disk != 0};
@@ -310,13 +322,15 @@ int transfer(DosFile& file, const std::string& dos_name, int64_t source_bytes, c
   // The data goes to free space only: the file being replaced keeps its blocks and its entry.
   ZorFileWriter out(where.start + header_blocks, where.in_hole, where.hole_size - header_blocks);
   uint64_t byte_count = 0;
-  r = is_text_mode(im.mode) ? copy_text(file, im, &out, &byte_count)
-                            : copy_image(file, im, &out, &byte_count);
+  r = is_text_mode(im.mode) ? copy_text(file, im, preread, &out, &byte_count)
+                            : copy_image(file, im, preread, &out, &byte_count);
   if (r == ERR_SHOWN) return 1;  // "Data expanded": skipped, the blocks written stay free
   if (r < 0) return r;
   // A file cut short while it was read would be stored short: it is not added, and the command
   // fails (the blocks written stay free).
-  if (file.size() < source_bytes) {
+  DosFileTime time;
+  const int64_t size_now = file.size(&time);
+  if (size_now < source_bytes) {
     show_line(
         "DOS file " + dos_name + " became shorter while it was being copied; it was not copied.",
         LINE_MESSAGE);
@@ -330,7 +344,9 @@ int transfer(DosFile& file, const std::string& dos_name, int64_t source_bytes, c
     if (r < 0) return r;
   }
   uint8_t raw[kDirEntryBytes];
-  encode_dir_entry(make_entry(im, name, where.start, out.blocks_written(), byte_count, file), raw);
+  encode_dir_entry(make_entry(im, name, where.start, out.blocks_written(), byte_count,
+                              size_now >= 0 ? &time : nullptr),
+                   raw);
   r = add_entry(allocation, raw);
   if (r < 0) return r;
   return purge_replaced(name, where);
@@ -363,31 +379,38 @@ int find_source_files(std::vector<std::string>* names) {
 
 }  // namespace
 
-int copy_one_dos_file(const std::string& path, const std::string& name, int64_t size,
-                      Allocation* allocation) {
+int copy_one_dos_file(const std::string& path, const std::string& name, Allocation* allocation) {
   const bool executable = is_executable_name(name) != 0;
-  show_line("Copying " + path + " (" + std::to_string(size) + " bytes)", LINE_RESULT);
   DosFile file;
-  if (file.open_read(path) != 0) return ERR_DOS_OPEN;
-  const int64_t now = file.size();
+  const bool opened = file.open_read(path) == 0;
+  // The size shown is the open file's; a file that cannot be opened is looked up by its name.
+  const int64_t now = opened ? file.size() : dos_file_state(dos_host_path(path)).size;
+  show_line("Copying " + path + " (" + std::to_string(now < 0 ? 0 : now) + " bytes)", LINE_RESULT);
+  if (!opened) return ERR_DOS_OPEN;
   if (now < 0) return ERR_DOS_READ;
 
-  uint8_t header[kDfsHeaderBytes];
-  bool has_header = false;
+  // A file of at least 512 bytes may start with a DFS header: its first chunk is read to see. With
+  // a header the data starts after it; without, that chunk is the data's first.
+  long preread = -1;
+  const uint8_t* header = nullptr;
   if (now >= kDfsHeaderBytes) {
-    if (file.read(header, kDfsHeaderBytes) != kDfsHeaderBytes) return ERR_DOS_READ;
-    has_header = true;
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<int64_t>(now, static_cast<int64_t>(kChunkBytes)));
+    preread = file.read(g_chunk, want);
+    if (preread < kDfsHeaderBytes) return ERR_DOS_READ;
+    header = g_chunk;
     if (is_valid_dfs_header(header)) {
       if (now == kDfsHeaderBytes) {
         show_line("File " + path + " is empty. Skipping.", LINE_MESSAGE);
         return 1;
       }
-    } else if (file.seek(0) != 0) {
-      return ERR_DOS_READ;
+      if (file.seek(kDfsHeaderBytes) != 0) return ERR_DOS_READ;
+      preread = -1;
     }
   }
-  return transfer(file, name, now, plan_import(has_header ? header : nullptr, now, executable),
-                  allocation);
+  // The header's entry is taken before the chunk buffer is reused.
+  const Import im = plan_import(header, now, executable);
+  return transfer(file, name, now, im, preread, allocation);
 }
 
 int dos2zor_command() {
@@ -402,7 +425,7 @@ int dos2zor_command() {
   int copied = 0, skipped = 0;
   for (const std::string& name : names) {
     const std::string path = dos_join_path(g_run.dos_dir, name);
-    r = copy_one_dos_file(path, name, dos_file_state(dos_host_path(path)).size, &allocation);
+    r = copy_one_dos_file(path, name, &allocation);
     if (r < 0) return r;
     if (r == 0) {
       ++copied;

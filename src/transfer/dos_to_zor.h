@@ -21,11 +21,9 @@ namespace zor {
 // onto the volume in g_run.drive. 0 or a negative error code.
 int dos2zor_command();
 
-// Copies one DOS file: `path` as it is shown and opened, `name` its name in its directory,
-// `size` its size as the directory search found it. `allocation` carries where the previous file
-// of the same command went (a fresh Allocation for the first). 0 copied, 1 skipped, or a negative
-// code.
-int copy_one_dos_file(const std::string& path, const std::string& name, int64_t size,
-                      Allocation* allocation);
+// Copies one DOS file: `path` as it is shown and opened, `name` its name in its directory.
+// `allocation` carries where the previous file of the same command went (a fresh Allocation for
+// the first). 0 copied, 1 skipped, or a negative code.
+int copy_one_dos_file(const std::string& path, const std::string& name, Allocation* allocation);
 
 }  // namespace zor

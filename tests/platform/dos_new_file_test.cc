@@ -33,20 +33,32 @@ std::vector<std::string> names_in(const std::string& path) {
 
 using Names = std::vector<std::string>;
 
-class DosNewFileTest : public ::testing::Test {
+// Each case runs twice: with the unnamed files the host gives, and with the temporary names a
+// host without them (or a rule on "tmpfile") makes the files start under.
+class DosNewFileTest : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override { dos_fault_clear(); }
+  void SetUp() override { clear_faults(); }
   void TearDown() override { dos_fault_clear(); }
+  bool named() const { return GetParam(); }
+  // No rule, but the one that takes the unnamed files away in the named runs.
+  void clear_faults() {
+    dos_fault_clear();
+    if (named()) dos_fault_add({DOS_CALL_TMPFILE, 0, false, EOPNOTSUPP});
+  }
   TempDir dir;
 };
 
-TEST_F(DosNewFileTest, AppearsOnlyWhenCommittedWithItsDate) {
+TEST_P(DosNewFileTest, AppearsOnlyWhenCommittedWithItsDate) {
   DosNewFile file;
   ASSERT_EQ(file.create(dir.file("NEW.TXT")), 0);
   ASSERT_EQ(file.write(bytes("hello "), 6), 0);
   ASSERT_EQ(file.write(bytes("world"), 5), 0);
-  EXPECT_EQ(names_in(dir.path()).size(), 1u);
-  EXPECT_EQ(names_in(dir.path())[0].rfind(".NEW.TXT.", 0), 0u) << "a hidden temporary name";
+  if (named()) {
+    ASSERT_EQ(names_in(dir.path()).size(), 1u);
+    EXPECT_EQ(names_in(dir.path())[0].rfind(".NEW.TXT.", 0), 0u) << "a hidden temporary name";
+  } else {
+    EXPECT_EQ(names_in(dir.path()), Names{}) << "no name at all while it is written";
+  }
   DosFileTime time{static_cast<uint16_t>((13 << 9) | (12 << 5) | 1),
                    static_cast<uint16_t>((12 << 11) | (30 << 5) | 29)};
   ASSERT_EQ(file.commit(&time, false), 0);
@@ -62,7 +74,7 @@ TEST_F(DosNewFileTest, AppearsOnlyWhenCommittedWithItsDate) {
   EXPECT_EQ(st.st_mode & 0200, 0200u) << "a DOS file is read-write";
 }
 
-TEST_F(DosNewFileTest, TemporaryFilesAKilledCopyLeftGoAndALiveCopysStay) {
+TEST_P(DosNewFileTest, TemporaryFilesAKilledCopyLeftGoAndALiveCopysStay) {
   // A copy still writing holds its temporary file locked; a killed one left its file unlocked.
   DosNewFile live;
   ASSERT_EQ(live.create(dir.file("NEW.TXT")), 0);
@@ -73,7 +85,8 @@ TEST_F(DosNewFileTest, TemporaryFilesAKilledCopyLeftGoAndALiveCopysStay) {
   DosNewFile second;
   ASSERT_EQ(second.create(dir.file("NEW.TXT")), 0);
   Names names = names_in(dir.path());
-  EXPECT_EQ(names.size(), 4u);  // the two live ones, the empty one and the other file's
+  // The two live ones (when named), the empty one and the other file's.
+  EXPECT_EQ(names.size(), named() ? 4u : 2u);
   EXPECT_EQ(std::count(names.begin(), names.end(), ".NEW.TXT.Ab12Cd"), 0);
   EXPECT_EQ(std::count(names.begin(), names.end(), ".NEW.TXT.notone"), 1);
   EXPECT_EQ(std::count(names.begin(), names.end(), ".OTHER.TXT.Ab12Cd"), 1);
@@ -81,7 +94,7 @@ TEST_F(DosNewFileTest, TemporaryFilesAKilledCopyLeftGoAndALiveCopysStay) {
   EXPECT_EQ(read_file(dir.file("NEW.TXT")), "live");
 }
 
-TEST_F(DosNewFileTest, OldFileStaysUntilTheCommitAndAfterAFailure) {
+TEST_P(DosNewFileTest, OldFileStaysUntilTheCommitAndAfterAFailure) {
   write_file(dir.file("F"), "old");
   {
     DosNewFile abandoned;  // goes out of scope uncommitted
@@ -111,7 +124,7 @@ TEST_F(DosNewFileTest, OldFileStaysUntilTheCommitAndAfterAFailure) {
   EXPECT_EQ(st.st_mode & 0777, 0640u) << "a replaced file keeps its permissions";
 }
 
-TEST_F(DosNewFileTest, NeverOverwritesAFileThatAppearedMeanwhile) {
+TEST_P(DosNewFileTest, NeverOverwritesAFileThatAppearedMeanwhile) {
   DosNewFile file;
   ASSERT_EQ(file.create(dir.file("RACE")), 0);
   ASSERT_EQ(file.write(bytes("mine"), 4), 0);
@@ -123,7 +136,7 @@ TEST_F(DosNewFileTest, NeverOverwritesAFileThatAppearedMeanwhile) {
 
 // Several files finished into one set: nothing under the final names, and the old file as it
 // was, until the flush; then all of them at once. A set dropped unflushed leaves nothing.
-TEST_F(DosNewFileTest, FinishedFilesGetTheirNamesTogetherAtTheFlush) {
+TEST_P(DosNewFileTest, FinishedFilesGetTheirNamesTogetherAtTheFlush) {
   write_file(dir.file("OLD"), "old");
   auto finish = [&](DosCommits* commits, const std::string& name, const std::string& data,
                     bool replace) {
@@ -144,11 +157,12 @@ TEST_F(DosNewFileTest, FinishedFilesGetTheirNamesTogetherAtTheFlush) {
   finish(&commits, "B", "b", false);
   finish(&commits, "OLD", "new", true);
   EXPECT_EQ(commits.size(), 3);
+  // Named, all three wait under temporary names; unnamed, only the one that replaces OLD has one.
   Names waiting = names_in(dir.path());
-  EXPECT_EQ(waiting.size(), 4u);
+  EXPECT_EQ(waiting.size(), named() ? 4u : 2u);
   EXPECT_EQ(std::count_if(waiting.begin(), waiting.end(),
                           [](const std::string& n) { return n[0] == '.'; }),
-            3);
+            named() ? 3 : 1);
   EXPECT_EQ(read_file(dir.file("OLD")), "old");
   int kept = -1;
   ASSERT_EQ(commits.flush(&kept), 0);
@@ -161,7 +175,7 @@ TEST_F(DosNewFileTest, FinishedFilesGetTheirNamesTogetherAtTheFlush) {
 
 // A failed rename keeps the files renamed before it and removes the rest; a failed flush (or a
 // failed first rename) keeps none. No temporary file stays either way.
-TEST_F(DosNewFileTest, AFailedFlushNamesOnlyTheFilesBeforeTheFailure) {
+TEST_P(DosNewFileTest, AFailedFlushNamesOnlyTheFilesBeforeTheFailure) {
   struct Case {
     const char* rule;  // besides the name B taken meanwhile when empty
     int error;
@@ -175,7 +189,7 @@ TEST_F(DosNewFileTest, AFailedFlushNamesOnlyTheFilesBeforeTheFailure) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rule);
     for (const std::string& n : names_in(dir.path())) unlink(dir.file(n).c_str());
-    dos_fault_clear();
+    clear_faults();
     std::vector<DosFault> faults;
     std::string error;
     ASSERT_TRUE(dos_fault_parse(c.rule, &faults, &error)) << error;
@@ -198,13 +212,13 @@ TEST_F(DosNewFileTest, AFailedFlushNamesOnlyTheFilesBeforeTheFailure) {
   }
 }
 
-TEST_F(DosNewFileTest, CreateInAMissingDirectory) {
+TEST_P(DosNewFileTest, CreateInAMissingDirectory) {
   DosNewFile file;
   EXPECT_EQ(file.create(dir.file("NO/SUCH/F")), DOS_ERROR_PATH_NOT_FOUND);
   EXPECT_EQ(file.write(bytes("x"), 1), DOS_ERROR_BAD_HANDLE);
 }
 
-TEST_F(DosNewFileTest, FaultRulesFailTheCallsTheyName) {
+TEST_P(DosNewFileTest, FaultRulesFailTheCallsTheyName) {
   std::vector<DosFault> faults;
   std::string error;
   ASSERT_TRUE(dos_fault_parse("write:nth=2:from:error=full,create:error=denied,read:nth=1", &faults,
@@ -230,17 +244,22 @@ TEST_F(DosNewFileTest, FaultRulesFailTheCallsTheyName) {
   file.discard();
   EXPECT_TRUE(names_in(dir.path()).empty());
 
-  dos_fault_clear();
+  clear_faults();
   dos_fault_add(faults[1]);
   EXPECT_EQ(file.create(dir.file("DENIED")), DOS_ERROR_ACCESS_DENIED);
 
-  dos_fault_clear();
+  clear_faults();
   dos_fault_add({DOS_CALL_WRITE, 2, false, EIO});
   ASSERT_EQ(file.create(dir.file("ONCE")), 0);
   EXPECT_EQ(file.write(bytes("a"), 1), 0);
   EXPECT_EQ(file.write(bytes("b"), 1), DOS_ERROR_GENERAL);
   EXPECT_EQ(file.write(bytes("c"), 1), 0) << "nth without from fails that call only";
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, DosNewFileTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return std::string(param.param ? "Named" : "Unnamed");
+                         });
 
 TEST(DosNames, JoinAndLookUpWithoutCase) {
   struct Join {

@@ -311,6 +311,7 @@ class Zor2dosFaults : public Zor2dosCommand {
   }
   // Only the files named, no temporary file left.
   void expect_files(const Names& names) { EXPECT_EQ(folder_names(dir.file("out")), names); }
+  void kill_or_fail_at_every_call(const std::string& rules);
 };
 
 TEST_F(Zor2dosFaults, FailedWritesLeaveTheOldFileAndNoPartOfTheNew) {
@@ -354,8 +355,9 @@ TEST_F(Zor2dosFaults, InterruptInMidCopy) {
 
 // The program killed (SIGKILL) at each DOS file call of the copy in turn, and every call made to
 // fail in turn: the old BIG is whole unless the new one is, and no file is there half-written.
-// Temporary files may stay behind a kill; none stays behind a failure.
-TEST_F(Zor2dosFaults, KilledOrFailingAtAnyCallLosesNoFile) {
+// Temporary files may stay behind a kill; none stays behind a failure. `rules` go before each
+// call's rule ("tmpfile:error=io," makes every new file start under a temporary name).
+void Zor2dosFaults::kill_or_fail_at_every_call(const std::string& rules) {
   const std::string new_big = pattern_bytes(100 * 256);
   struct Calls {
     const char* call;
@@ -364,7 +366,7 @@ TEST_F(Zor2dosFaults, KilledOrFailingAtAnyCallLosesNoFile) {
   for (const Calls& c : calls) {
     for (int n = 1; n <= c.count; ++n) {
       for (const char* how : {"kill", "error=io"}) {
-        std::string rule = std::string(c.call) + ":nth=" + std::to_string(n) + ":" + how;
+        std::string rule = rules + c.call + ":nth=" + std::to_string(n) + ":" + how;
         SCOPED_TRACE(rule);
         for (const std::string& name : folder_names(dir.file("out"))) unlink(out(name).c_str());
         write_file(out("BIG"), "the old BIG");
@@ -382,6 +384,31 @@ TEST_F(Zor2dosFaults, KilledOrFailingAtAnyCallLosesNoFile) {
       }
     }
   }
+}
+
+TEST_F(Zor2dosFaults, KilledOrFailingAtAnyCallLosesNoFile) { kill_or_fail_at_every_call(""); }
+
+TEST_F(Zor2dosFaults, KilledOrFailingAtAnyCallLosesNoFileUnderTemporaryNames) {
+  kill_or_fail_at_every_call("tmpfile:error=io,");
+}
+
+// New files are unnamed until they are complete: a kill leaves nothing of them behind, a whole
+// copy leaves no temporary file, and a replaced file takes its place by a rename.
+TEST_F(Zor2dosFaults, UnnamedNewFilesLeaveNothingBehindAKill) {
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    for (const std::string& name : folder_names(dir.file("out"))) unlink(out(name).c_str());
+    write_file(out("BIG"), "the old BIG");
+    // Without OVERWRITE, BIG is copied to BIGA: no file of this copy is named before the flush.
+    ProgramResult r =
+        copy({"IMAGE"}, {{"ZOR_DOS_FAULT", "commit:nth=" + std::to_string(n) + ":kill"}});
+    EXPECT_EQ(r.status, 128 + SIGKILL) << r.err;
+    expect_files({"BIG"});
+  }
+  ProgramResult whole = copy({"IMAGE", "OVERWRITE"}, {});
+  EXPECT_EQ(whole.status, 0) << whole.err;
+  expect_files({"BIG", "FIRST", "THIRD"});
+  EXPECT_EQ(read_file(out("BIG")), pattern_bytes(100 * 256));
 }
 
 TEST_F(Zor2dosFaults, ZorReadErrorRemovesThePartialFile) {
