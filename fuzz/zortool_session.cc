@@ -26,7 +26,7 @@ namespace {
 // Changes stay in memory.
 class MemoryStore : public MediumStore {
  public:
-  bool save(const TrackSet&, bool, std::string*) override { return true; }
+  bool save(TrackSet&, bool, std::string*) override { return true; }
 };
 
 void insert(const FlatLayout& layout, std::vector<uint8_t> content) {

@@ -4,6 +4,7 @@
 // bytes and device addressing; the operations; the bus trace.
 #include "extdrive/korbus.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -20,20 +21,6 @@ constexpr uint8_t kMta = 0x40 + kOwnAddress;  // 0x5E
 constexpr uint8_t kMla = 0x20 + kOwnAddress;  // 0x3E
 constexpr uint8_t kUnl = 0x3F;
 
-enum : uint16_t {
-  REG_CONTROL = 0x37F8,
-  REG_INT0 = 0x3FF8,  // read: interrupt status 0; write: mask 0
-  REG_INT1 = 0x3FF9,
-  REG_ADDRESS_STATUS = 0x3FFA,
-  REG_BUS_STATUS = 0x3FFB,  // write: auxiliary command
-  REG_AUX = 0x3FFB,
-  REG_OWN_ADDRESS = 0x3FFC,
-  REG_PPOLL = 0x3FFE,
-  REG_DATA = 0x3FFF,
-};
-enum : uint8_t { INT0_BI = 0x20, INT0_BO = 0x10, INT0_END = 0x08 };
-enum : uint8_t { AS_ATN = 0x20, AS_LISTEN = 0x04, AS_TALK = 0x02 };
-enum : uint8_t { BS_DAV = 0x40, BS_NRFD = 0x10 };
 enum : uint8_t { FLAG_TALK = 1, FLAG_LISTEN = 2, FLAG_CONTROLLER = 4, FLAG_INITIALISED = 0x10 };
 enum : uint8_t { OPT_MATCH = 2, OPT_EOI = 4 };
 
@@ -62,7 +49,7 @@ inline uint8_t reg(const Slot& s, uint16_t offset) { return pc_memory_read(s.seg
 inline void put(const Slot& s, uint16_t offset, uint8_t v) {
   pc_memory_write(s.segment, offset, v);
 }
-inline void aux(const Slot& s, uint8_t command) { put(s, REG_AUX, command); }
+inline void aux(const Slot& s, uint8_t command) { put(s, KORBUS_AUX, command); }
 
 constexpr int32_t kDaySixteenths = 1382400;
 
@@ -97,10 +84,10 @@ inline int wait_for(const Slot& s, Ready ready) {
 }
 
 inline int wait_int0(const Slot& s, uint8_t bits) {
-  return wait_for(s, [&] { return (reg(s, REG_INT0) & bits) != 0; });
+  return wait_for(s, [&] { return (reg(s, KORBUS_INT0) & bits) != 0; });
 }
 inline int wait_bus_clear(const Slot& s, uint8_t bit) {
-  return wait_for(s, [&] { return (reg(s, REG_BUS_STATUS) & bit) == 0; });
+  return wait_for(s, [&] { return (reg(s, KORBUS_BUS_STATUS) & bit) == 0; });
 }
 
 // A delay of `counts` counts of the system timer's channel 0.
@@ -114,14 +101,18 @@ void timer_delay(int counts) {
 
 // --- The bus trace ----------------------------------------------------------------------------
 
-void trace_bytes(int sc, const char* tag, const uint8_t* bytes, int n, int eoi_after) {
-  std::string line = tag;
+// Appends " XX" for each of `n` bytes.
+void append_hex(std::string& line, const uint8_t* bytes, int n) {
   char hex[4];
   for (int i = 0; i < n; ++i) {
     std::snprintf(hex, sizeof hex, " %02X", bytes[i]);
     line += hex;
-    if (i == eoi_after) line += " EOI";
   }
+}
+
+void trace_bytes(int sc, const char* tag, const uint8_t* bytes, int n) {
+  std::string line = tag;
+  append_hex(line, bytes, n);
   bus_trace_line(sc, line);
 }
 
@@ -140,21 +131,21 @@ void default_settings(int sc) { g_settings[sc] = Settings{}; }
 int initialise_card(int sc) {
   Slot& s = g_slot[sc];
   s.segment = bus_window_segment(sc);
-  uint8_t control = reg(s, REG_CONTROL);
+  uint8_t control = reg(s, KORBUS_CONTROL);
   if (!(control & 0x04)) return BUS_NOT_CONTROLLER;
   uint8_t kept = (control >> 4) & 3;
-  put(s, REG_CONTROL, 1);
-  if (((reg(s, REG_CONTROL) >> 4) & 3) != 1) return BUS_BAD_ADDRESS;
-  put(s, REG_CONTROL, 2);
-  if (((reg(s, REG_CONTROL) >> 4) & 3) != 2) return BUS_BAD_ADDRESS;
-  put(s, REG_CONTROL, kept);
+  put(s, KORBUS_CONTROL, 1);
+  if (((reg(s, KORBUS_CONTROL) >> 4) & 3) != 1) return BUS_BAD_ADDRESS;
+  put(s, KORBUS_CONTROL, 2);
+  if (((reg(s, KORBUS_CONTROL) >> 4) & 3) != 2) return BUS_BAD_ADDRESS;
+  put(s, KORBUS_CONTROL, kept);
 
   aux(s, 0x80);
   aux(s, 0x83);
   aux(s, 0x93);
-  put(s, REG_INT0, 0);
-  put(s, REG_INT1, 0);
-  put(s, REG_OWN_ADDRESS, kOwnAddress);
+  put(s, KORBUS_INT0, 0);
+  put(s, KORBUS_INT1, 0);
+  put(s, KORBUS_OWN_ADDRESS, kOwnAddress);
   aux(s, 0x8F);
   if (g_bus_trace_on) trace_text(sc, "IFC");
   aux(s, 0x00);
@@ -165,13 +156,13 @@ int initialise_card(int sc) {
   timer_delay(300);
   aux(s, 0x0F);
 
-  auto addressing = [&] { return reg(s, REG_ADDRESS_STATUS) & (AS_LISTEN | AS_TALK); };
+  auto addressing = [&] { return reg(s, KORBUS_ADDRESS_STATUS) & (KORBUS_AS_LISTEN | KORBUS_AS_TALK); };
   if (addressing() != 0) return BUS_BAD_ADDRESS;
   aux(s, 0x89);
-  if (addressing() != AS_LISTEN) return BUS_BAD_ADDRESS;
+  if (addressing() != KORBUS_AS_LISTEN) return BUS_BAD_ADDRESS;
   aux(s, 0x09);
   aux(s, 0x8A);
-  if (addressing() != AS_TALK) return BUS_BAD_ADDRESS;
+  if (addressing() != KORBUS_AS_TALK) return BUS_BAD_ADDRESS;
   aux(s, 0x0A);
 
   aux(s, 0x0B);
@@ -215,10 +206,10 @@ int send_command_byte(Slot& s, uint8_t b) {
     aux(s, 0x09);
     s.flags = static_cast<uint8_t>(s.flags & ~FLAG_LISTEN);
   }
-  if (int r = wait_int0(s, INT0_BO)) return r;
-  if (int r = wait_bus_clear(s, BS_NRFD)) return r;
-  put(s, REG_DATA, b);
-  return wait_bus_clear(s, BS_DAV);
+  if (int r = wait_int0(s, KORBUS_INT0_BO)) return r;
+  if (int r = wait_bus_clear(s, KORBUS_BS_NRFD)) return r;
+  put(s, KORBUS_DATA, b);
+  return wait_bus_clear(s, KORBUS_BS_DAV);
 }
 
 // Sends `n` command bytes; *sent counts those that went out.
@@ -234,7 +225,7 @@ int send_commands(Slot& s, const uint8_t* bytes, int n, int* sent) {
 int traced_commands(int sc, const uint8_t* bytes, int n, const char* tag = "ATN") {
   int sent = 0;
   int r = send_commands(g_slot[sc], bytes, n, &sent);
-  if (g_bus_trace_on && n > 0) trace_bytes(sc, tag, bytes, sent, -1);
+  if (g_bus_trace_on && n > 0) trace_bytes(sc, tag, bytes, sent);
   return traced_result(sc, r);
 }
 
@@ -276,17 +267,17 @@ int receive_bytes(const EnterRun& run) {
   const int w = run.width;
   int stored = 0, reasons = 0, r = BUS_OK;
   while (reasons == 0) {
-    uint8_t status = pc_memory_read(segment, REG_INT0);
-    if (!(status & (INT0_BI | INT0_END))) {
+    uint8_t status = pc_memory_read(segment, KORBUS_INT0);
+    if (!(status & (KORBUS_INT0_BI | KORBUS_INT0_END))) {
       r = wait_for(s, [&] {
-        status = reg(s, REG_INT0);
-        return (status & (INT0_BI | INT0_END)) != 0;
+        status = reg(s, KORBUS_INT0);
+        return (status & (KORBUS_INT0_BI | KORBUS_INT0_END)) != 0;
       });
       if (r != BUS_OK) break;
     }
-    bool eoi = eoi_on && (status & INT0_END);
+    bool eoi = eoi_on && (status & KORBUS_INT0_END);
     if (eoi) reasons |= BUS_END_EOI;
-    uint8_t b = pc_memory_read(segment, REG_DATA);
+    uint8_t b = pc_memory_read(segment, KORBUS_DATA);
     if (kMatch && eoi && b == run.set.match) {
       reasons |= BUS_END_MATCH;
       *run.match_swallowed = true;
@@ -300,7 +291,7 @@ int receive_bytes(const EnterRun& run) {
       }
     }
     if (reasons) {
-      r = wait_bus_clear(s, BS_DAV);
+      r = wait_bus_clear(s, KORBUS_BS_DAV);
       break;
     }
     if (kMatch) aux(s, 0x02);
@@ -391,20 +382,20 @@ int bus_output(int32_t address, const uint8_t* bytes, int count, int width) {
     int i = 0, r = BUS_OK;
     // Each byte but the last: wait for byte out, write it.
     while (i < n - 1) {
-      if ((r = wait_int0(s, INT0_BO)) != BUS_OK) break;
-      put(s, REG_DATA, run[at(i)]);
+      if ((r = wait_int0(s, KORBUS_INT0_BO)) != BUS_OK) break;
+      put(s, KORBUS_DATA, run[at(i)]);
       ++i;
     }
     // The last: byte out, EOI when it goes with it, NRFD false, write it, DAV false.
-    if (r == BUS_OK) r = wait_int0(s, INT0_BO);
+    if (r == BUS_OK) r = wait_int0(s, KORBUS_INT0_BO);
     if (r == BUS_OK) {
       if (eoi_last) aux(s, 0x08);
-      r = wait_bus_clear(s, BS_NRFD);
+      r = wait_bus_clear(s, KORBUS_BS_NRFD);
     }
     if (r == BUS_OK) {
-      put(s, REG_DATA, run[at(i)]);
+      put(s, KORBUS_DATA, run[at(i)]);
       ++i;
-      r = wait_bus_clear(s, BS_DAV);
+      r = wait_bus_clear(s, KORBUS_BS_DAV);
     }
     sent += i;
     return r;
@@ -413,12 +404,9 @@ int bus_output(int32_t address, const uint8_t* bytes, int count, int width) {
   if (r == BUS_OK && set.eol_count > 0) r = send_run(set.eol, set.eol_count, false, eoi_on);
   if (g_bus_trace_on) {
     std::string line = "OUT";
-    char hex[4];
-    for (int i = 0; i < sent; ++i) {
-      bool from_data = i < count;
-      std::snprintf(hex, sizeof hex, " %02X", from_data ? bytes[i] : set.eol[i - count]);
-      line += hex;
-    }
+    const int from_data = std::min(sent, count);
+    append_hex(line, bytes, from_data);
+    append_hex(line, set.eol, sent - from_data);
     if (r == BUS_OK && eoi_on) line += " EOI";
     bus_trace_line(a.select_code, line);
   }
@@ -440,7 +428,7 @@ int bus_enter(int32_t address, uint8_t* buffer, int* count, int width) {
   const int wanted = *count;
   aux(s, match_on || wanted == 1 ? 0x83 : 0x03);
   aux(s, eoi_on ? 0x84 : 0x04);
-  if ((reg(s, REG_BUS_STATUS) & BS_NRFD) && !(reg(s, REG_INT0) & INT0_BI)) aux(s, 0x02);
+  if ((reg(s, KORBUS_BUS_STATUS) & KORBUS_BS_NRFD) && !(reg(s, KORBUS_INT0) & KORBUS_INT0_BI)) aux(s, 0x02);
 
   int stored = 0, reasons = 0;
   bool match_swallowed = false;
@@ -452,15 +440,8 @@ int bus_enter(int32_t address, uint8_t* buffer, int* count, int width) {
   set.last_termination = static_cast<uint8_t>(reasons);
   if (g_bus_trace_on) {
     std::string line = "IN";
-    char hex[4];
-    for (int i = 0; i < stored; ++i) {
-      std::snprintf(hex, sizeof hex, " %02X", buffer[i]);
-      line += hex;
-    }
-    if (match_swallowed) {
-      std::snprintf(hex, sizeof hex, " %02X", set.match);
-      line += hex;
-    }
+    append_hex(line, buffer, stored);
+    if (match_swallowed) append_hex(line, &set.match, 1);
     if (reasons & BUS_END_EOI) line += " EOI";
     bus_trace_line(a.select_code, line);
   }
@@ -494,14 +475,14 @@ int bus_ppoll(int32_t select_code, uint8_t* response) {
   BusAddress a;
   if (int r = open_slot(select_code, false, &a)) return r;
   Slot& s = g_slot[a.select_code];
-  bool atn = (reg(s, REG_ADDRESS_STATUS) & AS_ATN) != 0;
+  bool atn = (reg(s, KORBUS_ADDRESS_STATUS) & KORBUS_AS_ATN) != 0;
   if (!atn) aux(s, 0x0C);
   aux(s, 0x8E);
   timer_delay(45);
-  *response = reg(s, REG_PPOLL);
+  *response = reg(s, KORBUS_PPOLL);
   aux(s, 0x0E);
   if (!atn) aux(s, 0x0B);
-  if (g_bus_trace_on) trace_bytes(a.select_code, "PPOLL", response, 1, -1);
+  if (g_bus_trace_on) trace_bytes(a.select_code, "PPOLL", response, 1);
   return BUS_OK;
 }
 
@@ -513,7 +494,7 @@ int bus_ppoll_configure(int32_t address, int value) {
   const uint8_t bytes[2] = {0x05, static_cast<uint8_t>(0x60 + value)};
   int sent = 0;
   int r = send_commands(g_slot[a.select_code], bytes, 2, &sent);
-  if (g_bus_trace_on && sent > 1) trace_bytes(a.select_code, "PPC", bytes + 1, 1, -1);
+  if (g_bus_trace_on && sent > 1) trace_bytes(a.select_code, "PPC", bytes + 1, 1);
   return traced_result(a.select_code, r);
 }
 

@@ -32,12 +32,44 @@ bool (*g_user_aborted)() = nullptr;
 int select_code(int32_t address) { return address / 100; }
 uint8_t bus_address(int32_t address) { return static_cast<uint8_t>(address % 100); }
 
+// The bus commands this driver sends: its own talk and listen addresses (MTA, MLA), UNTALK and
+// UNLISTEN.
+constexpr uint8_t kMta = 0x5E;
+constexpr uint8_t kMla = 0x3E;
+constexpr uint8_t kUntalk = 0x5F;
+constexpr uint8_t kUnlisten = 0x3F;
+
 int commands(int32_t address, uint8_t a, uint8_t b, uint8_t c) {
   const uint8_t bytes[3] = {a, b, c};
   return bus_send_commands(select_code(address), bytes, 3);
 }
 int command(int32_t address, uint8_t a) { return bus_send_commands(select_code(address), &a, 1); }
 int empty_eol(int32_t address) { return bus_set_eol(select_code(address), nullptr, 0); }
+
+// Addresses the drive at `address` to listen on `secondary`, the card talking.
+int talk_to(int32_t address, uint8_t secondary) {
+  return commands(address, kMta, static_cast<uint8_t>(0x20 | bus_address(address)), secondary);
+}
+// Addresses the drive to talk on `secondary`, the card listening.
+int listen_to(int32_t address, uint8_t secondary) {
+  return commands(address, kMla, static_cast<uint8_t>(0x40 | bus_address(address)), secondary);
+}
+
+// At most *n bytes from the drive on `secondary`, then UNTALK; *n becomes the count received.
+int receive(int32_t address, uint8_t secondary, uint8_t* buffer, int* n) {
+  if (int r = listen_to(address, secondary)) {
+    *n = 0;
+    return r;
+  }
+  if (int r = bus_enter(select_code(address), buffer, n, 1)) return r;
+  return command(address, kUntalk);
+}
+
+// `n` bytes to the drive on `secondary`.
+int send(int32_t address, uint8_t secondary, const uint8_t* bytes, int n) {
+  if (int r = talk_to(address, secondary)) return r;
+  return bus_output(select_code(address), bytes, n, 1);
+}
 
 // Waits for a parallel-poll response, at most `seconds`: 0, 2 (time-out), -41 or a bus error.
 int ppoll_wait(int32_t address, int seconds) {
@@ -53,21 +85,23 @@ int ppoll_wait(int32_t address, int seconds) {
 }
 
 // A command message to the drive at `address`, then the wait for its response and UNLISTEN.
+// `n` bytes to the drive on `secondary`, the wait of at most `seconds` for its response, then
+// `end` (UNLISTEN or UNTALK).
+int send_and_wait(int32_t address, uint8_t secondary, const uint8_t* bytes, int n, int seconds,
+                  uint8_t end) {
+  if (int r = send(address, secondary, bytes, n)) return r;
+  if (int r = ppoll_wait(address, seconds)) return r;
+  return command(address, end);
+}
+
 int command_message(int32_t address, const uint8_t* message, int n) {
-  uint8_t a = bus_address(address);
-  if (int r = commands(address, 0x5E, static_cast<uint8_t>(0x20 | a), 0x65)) return r;
-  if (int r = bus_output(select_code(address), message, n, 1)) return r;
-  if (int r = ppoll_wait(address, 5)) return r;
-  return command(address, 0x3F);
+  return send_and_wait(address, 0x65, message, n, 5, kUnlisten);
 }
 
 int read_qstat(int32_t address, int* qstat) {
-  uint8_t a = bus_address(address);
-  if (int r = commands(address, 0x3E, static_cast<uint8_t>(0x40 | a), 0x70)) return r;
   uint8_t byte = 0;
   int n = 1;
-  if (int r = bus_enter(select_code(address), &byte, &n, 1)) return r;
-  if (int r = command(address, 0x5F)) return r;
+  if (int r = receive(address, 0x70, &byte, &n)) return r;
   *qstat = byte;
   return 0;
 }
@@ -83,22 +117,15 @@ int request_status(int32_t address, int unit, int volume, int* qstat) {
   const uint8_t message[4] = {set_unit(unit), set_volume(volume), 0x34, 0x0D};
   if (int r = command_message(address, message, 4)) return r;
   bus_timeout(select_code(address), 2.0);
-  if (int r = commands(address, 0x3E, static_cast<uint8_t>(0x40 | bus_address(address)), 0x6E))
-    return r;
   int n = 20;
-  if (int r = bus_enter(select_code(address), g_status, &n, 1)) return r;
-  if (int r = command(address, 0x5F)) return r;
+  if (int r = receive(address, 0x6E, g_status, &n)) return r;
   return read_qstat(address, qstat);
 }
 
 int channel_independent_clear(int32_t address, int unit, int* qstat) {
   empty_eol(address);
-  if (int r = commands(address, 0x5E, static_cast<uint8_t>(0x20 | bus_address(address)), 0x72))
-    return r;
   const uint8_t message[2] = {set_unit(unit), 0x08};
-  if (int r = bus_output(select_code(address), message, 2, 1)) return r;
-  if (int r = ppoll_wait(address, 2)) return r;
-  if (int r = command(address, 0x5F)) return r;
+  if (int r = send_and_wait(address, 0x72, message, 2, 2, kUntalk)) return r;
   return read_qstat(address, qstat);
 }
 
@@ -126,7 +153,6 @@ int consecutive_bits(uint32_t word) {
 int transfer(int32_t address, int unit, int volume, uint32_t block, uint16_t length, uint8_t* in,
              const uint8_t* out) {
   int sc = select_code(address);
-  uint8_t a = bus_address(address);
   if (in)
     bus_match(sc, '\n', false);
   else
@@ -149,19 +175,14 @@ int transfer(int32_t address, int unit, int volume, uint32_t block, uint16_t len
   int r = command_message(address, m, 16);
   if (r == 0) r = bus_timeout(sc, 5.0);
   if (r == 0) {
-    if (in)
-      r = commands(address, 0x3E, static_cast<uint8_t>(0x40 | a), 0x6E);
-    else
-      r = commands(address, 0x5E, static_cast<uint8_t>(0x20 | a), 0x6E);
-  }
-  if (r == 0) {
     int n = length;
-    if (in)
-      r = bus_enter(sc, in, &n, 1);
-    else
-      r = bus_output(sc, out, length, 1);
+    if (in) {
+      r = receive(address, 0x6E, in, &n);
+    } else {
+      r = send(address, 0x6E, out, length);
+      if (r == 0) r = command(address, kUntalk);
+    }
   }
-  if (r == 0) r = command(address, 0x5F);
   if (r == 0) r = read_qstat(address, &qstat);
   if (r == 0 && qstat == 0) return length;
   if (r == 0) report_after(address, unit, volume, qstat);
@@ -187,12 +208,8 @@ int set_format_option(int32_t address, int unit, int volume, int option, int* qs
   const uint8_t message[5] = {set_unit(unit), set_volume(volume), 0x31, 0xF3, 0x5F};
   if (int r = command_message(address, message, 5)) return r;
   bus_timeout(select_code(address), 5.0);
-  if (int r = commands(address, 0x5E, static_cast<uint8_t>(0x20 | bus_address(address)), 0x6E))
-    return r;
   const uint8_t byte = static_cast<uint8_t>(option);
-  if (int r = bus_output(select_code(address), &byte, 1, 1)) return r;
-  if (int r = ppoll_wait(address, 5)) return r;
-  if (int r = command(address, 0x3F)) return r;
+  if (int r = send_and_wait(address, 0x6E, &byte, 1, 5, kUnlisten)) return r;
   if (int r = read_qstat(address, qstat)) return r;
   report_after(address, unit, volume, *qstat);
   return 0;
@@ -244,7 +261,7 @@ int init_result(int number) {
 void ext_set_abort_poll(bool (*user_aborted)()) { g_user_aborted = user_aborted; }
 
 uint16_t ext_identify(int32_t address) {
-  if (commands(address, 0x3E, 0x5F, static_cast<uint8_t>(0x60 | bus_address(address))) != 0)
+  if (commands(address, kMla, kUntalk, static_cast<uint8_t>(0x60 | bus_address(address))) != 0)
     return 0;
   bus_timeout(select_code(address), 0.5);
   uint8_t bytes[2] = {0, 0};
@@ -267,15 +284,12 @@ int ext_describe(int32_t address, int unit, int volume, uint8_t* buffer, int* qs
     const uint8_t message[4] = {set_unit(unit), set_volume(volume), 0x34, 0x35};
     if (r == 0) r = command_message(address, message, 4);
     if (r == 0) r = bus_timeout(select_code(address), 1.0);
-    if (r == 0)
-      r = commands(address, 0x3E, static_cast<uint8_t>(0x40 | bus_address(address)), 0x6E);
     if (r == 0) {
       int n = sizeof g_description;
       std::memset(g_description, 0, sizeof g_description);
-      r = bus_enter(select_code(address), g_description, &n, 1);
+      r = receive(address, 0x6E, g_description, &n);
       std::memcpy(buffer, g_description, static_cast<std::size_t>(n));
     }
-    if (r == 0) r = command(address, 0x5F);
     if (r == 0) r = read_qstat(address, qstat);
     if (r == 0) report_after(address, unit, volume, *qstat);
     if (r == 0 && *qstat == 0) break;
@@ -404,7 +418,6 @@ int ext_initialize(const FormatRequest& request, const FormatDialogue& dialogue,
   int32_t address = e.address;
   int unit = e.unit, volume = e.volume;
   int sc = select_code(address);
-  uint8_t a = bus_address(address);
   uint8_t d[256] = {};
   int q = 0;
   int r = ext_describe(address, unit, volume, d, &q);
@@ -416,8 +429,7 @@ int ext_initialize(const FormatRequest& request, const FormatDialogue& dialogue,
   if (r == 0 && q == 0) {
     const uint8_t message[5] = {set_unit(unit), set_volume(volume), 0x37, 0x00,
                                 static_cast<uint8_t>(request.interleave)};
-    r = commands(address, 0x5E, static_cast<uint8_t>(0x20 | a), 0x65);
-    if (r == 0) r = bus_output(sc, message, 5, 1);
+    r = send(address, 0x65, message, 5);
     if (r == 0) r = bus_ppoll_configure(sc, 8);
     Elapsed elapsed;
     while (r == 0) {
@@ -426,14 +438,13 @@ int ext_initialize(const FormatRequest& request, const FormatDialogue& dialogue,
       elapsed.show(dialogue);
       if (r == 0 && dialogue.abort_requested && dialogue.abort_requested()) {
         const uint8_t cancel[2] = {set_unit(unit), 0x09};
-        if (commands(address, 0x5E, static_cast<uint8_t>(0x20 | a), 0x72) == 0 &&
-            bus_output(sc, cancel, 2, 1) == 0 && command(address, 0x3F) == 0)
+        if (send(address, 0x72, cancel, 2) == 0 && command(address, kUnlisten) == 0)
           read_qstat(address, &q);
         return FORMAT_ABORTED;
       }
       if (r == 0 && response != 0) break;
     }
-    if (r == 0) r = command(address, 0x3F);
+    if (r == 0) r = command(address, kUnlisten);
     if (r == 0) r = read_qstat(address, &q);
     if (r == 0) report_after(address, unit, volume, q);
   }

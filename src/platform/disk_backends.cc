@@ -24,7 +24,7 @@ namespace {
 class BlankStore : public MediumStore {
  public:
   explicit BlankStore(std::string path) : path_(std::move(path)) {}
-  bool save(const TrackSet& tracks, bool changed, std::string* error) override {
+  bool save(TrackSet& tracks, bool changed, std::string* error) override {
     if (!changed || tracks.empty()) return true;
     if (is_flat_image_name(path_)) {
       const FlatLayout* layout = flat_layout_of_tracks(tracks);

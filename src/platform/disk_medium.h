@@ -121,8 +121,9 @@ class MediumStore {
   // written.
   virtual void begin_request() {}
   virtual bool end_request() { return true; }
-  // At shutdown; `changed` tells whether anything was written or formatted since the start.
-  virtual bool save(const TrackSet& tracks, bool changed, std::string* error) = 0;
+  // At shutdown; `changed` tells whether anything was written or formatted since the start. The
+  // tracks are the medium's own: a store that fills them on first use may fill the rest first.
+  virtual bool save(TrackSet& tracks, bool changed, std::string* error) = 0;
 };
 
 // A medium held in memory: every disk image, and the blank disk of a path that does not exist.

@@ -182,7 +182,7 @@ class FlatStore : public MediumStore {
     return true;
   }
 
-  bool save(const TrackSet& tracks, bool changed, std::string* error) override {
+  bool save(TrackSet& tracks, bool changed, std::string* error) override {
     if (!changed) return true;
     if (!write_run() || run_failed_) {
       *error = "cannot write " + path_ + ": " + std::strerror(run_failed_);
@@ -195,12 +195,11 @@ class FlatStore : public MediumStore {
       }
       return true;
     }
-    // Formatted to another geometry: the file takes the new layout as a whole.
-    TrackSet& all =
-        const_cast<TrackSet&>(tracks);  // the medium's own tracks, filled as it would be
+    // Formatted to another geometry: the file takes the new layout as a whole, the tracks never
+    // reached filled first from the file as the medium would have filled them.
     for (int c = 0; c < layout_.cylinders; ++c) {
       for (int h = 0; h < layout_.heads; ++h) {
-        if (!load_track(all, c, h)) {
+        if (!load_track(tracks, c, h)) {
           *error = "cannot read " + path_ + ": " + std::strerror(errno);
           return false;
         }

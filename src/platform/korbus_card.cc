@@ -21,21 +21,9 @@ namespace zor {
 namespace {
 
 constexpr int kSelectCodes = 16;
-constexpr uint16_t kControlRegister = 0x37F8;
 // The system numbers 256-byte blocks in 32 bits: no medium may hold more of them.
 constexpr uint64_t kBlockBytes = 256;
 constexpr uint64_t kMostBlocks = 0xFFFFFFFF;
-
-// Register offsets of the chip.
-enum : uint16_t {
-  REG_INT0 = 0x3FF8,
-  REG_INT1 = 0x3FF9,
-  REG_ADDRESS_STATUS = 0x3FFA,  // write: none
-  REG_BUS_STATUS = 0x3FFB,      // write: auxiliary command
-  REG_OWN_ADDRESS = 0x3FFC,
-  REG_PPOLL = 0x3FFE,  // read: command pass-through
-  REG_DATA = 0x3FFF,
-};
 
 // A failed look at the bus (no byte in, no byte out, no parallel-poll answer) this many times
 // in a row means the caller is waiting for something that cannot come.
@@ -62,21 +50,22 @@ class Chip {
 
   uint8_t read(uint16_t offset) {
     // The hot path of a transfer: interrupt status 0, then data in.
-    if (offset == REG_INT0) return int0();
-    if (offset == REG_DATA) {
+    if (offset == KORBUS_INT0) return int0();
+    if (offset == KORBUS_DATA) {
       bi_ = false;
       open_stream();
       return data_in_;
     }
     switch (offset) {
-      case REG_INT1:
+      case KORBUS_INT1:
         return 0;
-      case REG_ADDRESS_STATUS:
-        return static_cast<uint8_t>((atn_ ? 0x20 : 0) | (lon_ ? 0x04 : 0) | (ton_ ? 0x02 : 0));
-      case REG_BUS_STATUS:
+      case KORBUS_ADDRESS_STATUS:
+        return static_cast<uint8_t>((atn_ ? KORBUS_AS_ATN : 0) | (lon_ ? KORBUS_AS_LISTEN : 0) |
+                                    (ton_ ? KORBUS_AS_TALK : 0));
+      case KORBUS_BUS_STATUS:
         // DAV is never left asserted: every byte is taken whole. NRFD is the chip's own hold.
-        return holding_ && lon_ && !atn_ ? 0x10 : 0;
-      case REG_PPOLL:
+        return holding_ && lon_ && !atn_ ? KORBUS_BS_NRFD : 0;
+      case KORBUS_PPOLL:
         return ppoll_response_;
       default:
         return 0xFF;
@@ -85,10 +74,10 @@ class Chip {
 
   void write(uint16_t offset, uint8_t v) {
     switch (offset) {
-      case REG_BUS_STATUS:
+      case KORBUS_BUS_STATUS:
         aux(v);
         break;
-      case REG_DATA:
+      case KORBUS_DATA:
         data_out(v);
         break;
       default:
@@ -129,20 +118,20 @@ class Chip {
     g_idle = false;
   }
 
-  // Interrupt status 0: bit 5 byte in, bit 4 byte out, bit 3 END.
+  // Interrupt status 0: byte in, byte out, END.
   uint8_t int0() {
     if (!atn_ && lon_) {
       if (!bi_ && !holding_) fetch();
       if (bi_) {
         progressed();
-        return end_ ? 0x28 : 0x20;
+        return end_ ? KORBUS_INT0_BI | KORBUS_INT0_END : KORBUS_INT0_BI;
       }
       starved();
       return 0;
     }
     if (bo_) {
       progressed();
-      return 0x10;
+      return KORBUS_INT0_BO;
     }
     starved();
     return 0;
@@ -292,7 +281,7 @@ uint8_t pc_memory_read_model(uint16_t segment, uint16_t offset) {
   end_data_streams();
   Chip* chip = (segment & 0x3FF) ? nullptr : g_window[segment >> 10];
   if (!chip) return 0xFF;
-  if (offset == kControlRegister) return static_cast<uint8_t>(0x04 | (chip->control << 4));
+  if (offset == KORBUS_CONTROL) return static_cast<uint8_t>(0x04 | (chip->control << 4));
   return chip->read(offset);
 }
 
@@ -300,7 +289,7 @@ void pc_memory_write_model(uint16_t segment, uint16_t offset, uint8_t value) {
   Chip* chip = (segment & 0x3FF) ? nullptr : g_window[segment >> 10];
   if (!chip) return;
   end_data_streams();
-  if (offset == kControlRegister) {
+  if (offset == KORBUS_CONTROL) {
     chip->control = value & 3;
     return;
   }

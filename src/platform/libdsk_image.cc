@@ -181,7 +181,7 @@ class LibdskStore : public MediumStore {
  public:
   LibdskStore(std::string path, std::string type)
       : path_(std::move(path)), type_(std::move(type)) {}
-  bool save(const TrackSet& tracks, bool changed, std::string* error) override {
+  bool save(TrackSet& tracks, bool changed, std::string* error) override {
     return !changed || save_libdsk_image(path_, type_, tracks, error);
   }
 

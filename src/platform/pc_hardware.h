@@ -11,6 +11,24 @@
 
 namespace zor {
 
+// The registers of a KORBUS card, as offsets in its memory window: the card's control register
+// and those of its bus chip.
+enum KorbusRegister : uint16_t {
+  KORBUS_CONTROL = 0x37F8,
+  KORBUS_INT0 = 0x3FF8,  // read: interrupt status 0; write: mask 0
+  KORBUS_INT1 = 0x3FF9,  // read: interrupt status 1; write: mask 1
+  KORBUS_ADDRESS_STATUS = 0x3FFA,
+  KORBUS_BUS_STATUS = 0x3FFB,  // write: auxiliary command
+  KORBUS_AUX = 0x3FFB,
+  KORBUS_OWN_ADDRESS = 0x3FFC,
+  KORBUS_PPOLL = 0x3FFE,  // read: command pass-through
+  KORBUS_DATA = 0x3FFF,   // read: data in; write: data out
+};
+// Bits of interrupt status 0, of the address status and of the bus status.
+enum : uint8_t { KORBUS_INT0_BI = 0x20, KORBUS_INT0_BO = 0x10, KORBUS_INT0_END = 0x08 };
+enum : uint8_t { KORBUS_AS_ATN = 0x20, KORBUS_AS_LISTEN = 0x04, KORBUS_AS_TALK = 0x02 };
+enum : uint8_t { KORBUS_BS_DAV = 0x40, KORBUS_BS_NRFD = 0x10 };
+
 // A byte of the PC's memory at segment:offset.
 inline uint8_t pc_memory_read(uint16_t segment, uint16_t offset);
 inline void pc_memory_write(uint16_t segment, uint16_t offset, uint8_t value);
@@ -53,17 +71,17 @@ void pc_memory_write_model(uint16_t segment, uint16_t offset, uint8_t value);
 inline uint8_t pc_memory_read(uint16_t segment, uint16_t offset) {
   DataInStream& d = g_data_in_stream;
   if (d.segment == segment && d.cur != d.stop) {
-    if (offset == 0x3FF8) return 0x20;      // interrupt status 0: byte in
-    if (offset == 0x3FFF) return *d.cur++;  // data in
+    if (offset == KORBUS_INT0) return KORBUS_INT0_BI;
+    if (offset == KORBUS_DATA) return *d.cur++;
   }
   DataOutStream& o = g_data_out_stream;
-  if (o.segment == segment && o.cur != o.stop && offset == 0x3FF8) return 0x10;  // byte out
+  if (o.segment == segment && o.cur != o.stop && offset == KORBUS_INT0) return KORBUS_INT0_BO;
   return pc_memory_read_model(segment, offset);
 }
 
 inline void pc_memory_write(uint16_t segment, uint16_t offset, uint8_t value) {
   DataOutStream& o = g_data_out_stream;
-  if (o.segment == segment && o.cur != o.stop && offset == 0x3FFF) {  // data out
+  if (o.segment == segment && o.cur != o.stop && offset == KORBUS_DATA) {
     *o.cur++ = value;
     return;
   }
