@@ -35,8 +35,8 @@ int size_code_of(uint16_t block_size) {
   }
 }
 
-// The current volume record from an entry of the external table.
-int fill_volume(int drive, const ExtDriveEntry& e) {
+// The current drive record `volume` from an entry of the external table.
+int fill_volume(int drive, const ExtDriveEntry& e, VolumeInfo& volume) {
   int code = size_code_of(e.block_size);
   if (code == 0) return ERR_UNKNOWN;
   VolumeInfo v;
@@ -47,11 +47,11 @@ int fill_volume(int drive, const ExtDriveEntry& e) {
   v.interleave = e.interleave;
   v.medium_kind = !e.removable ? 5 : e.highest_head == 0 ? 2 : v.total_blocks <= 2464 ? 3 : 4;
   v.drive = static_cast<int16_t>(drive);
-  g_volume = v;
+  volume = v;
   return 0;
 }
 
-int open_medium(void*, int drive) {
+int open_medium(void*, int drive, VolumeInfo& volume) {
   int slot = locate_drive(drive).unit;
   if (slot < 0 || slot >= kExtDriveSlots || !g_ext_drive[slot].valid) return ERR_TIMEOUT;
   ExtDriveEntry& e = g_ext_drive[slot];
@@ -62,7 +62,7 @@ int open_medium(void*, int drive) {
   ext_record(slot, e.address, e.unit, e.volume, description);
   name_slot(slot);
   if (!e.medium_present) return ERR_NO_DISK;
-  return fill_volume(drive, e);
+  return fill_volume(drive, e, volume);
 }
 
 // Whole drive blocks covering `blocks` 256-byte blocks, in calls of at most 65535 bytes.
@@ -84,14 +84,16 @@ int transfer(int drive, uint32_t sector, uint32_t blocks, Buffer buffer, Move mo
   return static_cast<int>(done);
 }
 
-int read_sectors(void*, int drive, uint32_t sector, uint32_t blocks, uint8_t* buffer) {
+int read_sectors(void*, int drive, const VolumeInfo&, uint32_t sector, uint32_t blocks,
+                 uint8_t* buffer) {
   return transfer(drive, sector, blocks, buffer,
                   [](const ExtDriveEntry& e, uint32_t block, uint16_t n, uint8_t* at) {
                     return ext_read(e.address, e.unit, e.volume, block, n, at);
                   });
 }
 
-int write_sectors(void*, int drive, uint32_t sector, uint32_t blocks, const uint8_t* buffer) {
+int write_sectors(void*, int drive, const VolumeInfo&, uint32_t sector, uint32_t blocks,
+                  const uint8_t* buffer) {
   return transfer(drive, sector, blocks, buffer,
                   [](const ExtDriveEntry& e, uint32_t block, uint16_t n, const uint8_t* at) {
                     return ext_write(e.address, e.unit, e.volume, block, n, at);
@@ -120,7 +122,8 @@ int write_directory(void*, const FormatRequest& request, const FormatDialogue& d
 int directory_after_initialise(const FormatRequest& request, const FormatDialogue& dialogue) {
   int drive = drive_index(DRIVE_EXTERNAL, request.unit);
   name_slot(request.unit);
-  if (int r = fill_volume(drive, g_ext_drive[request.unit])) return r;
+  VolumeInfo volume;  // only the block size's check: the next mount reads the new volume
+  if (int r = fill_volume(drive, g_ext_drive[request.unit], volume)) return r;
   return write_directory(nullptr, request, dialogue);
 }
 
@@ -164,9 +167,15 @@ bool user_aborted() { return poll_abort() != ABORT_NONE; }
 
 }  // namespace
 
-const DriveDriver kTd70Driver{nullptr,       open_medium, nullptr,         read_sectors,
-                              write_sectors, format,      write_directory, find,
-                              probe,         scan,        summary};
+const DriveDriver kTd70Driver{.open_medium = open_medium,
+                              .read_sectors = read_sectors,
+                              .write_sectors = write_sectors,
+                              .format = format,
+                              .write_directory = write_directory,
+                              .find = find,
+                              .probe = probe,
+                              .scan = scan,
+                              .summary = summary};
 
 void install_td70_driver() {
   ext_set_abort_poll(user_aborted);

@@ -20,8 +20,8 @@ int start_pc_drives() {
     return ERR_SHOWN;
   }
   count_pc_drives();
-  reset_drive_table();
   (void)install_drive_driver(DRIVE_PC, &kPcFloppyDriver);
+  reset_drive_table();  // names the drives the PC driver counted
   return 0;
 }
 

@@ -8,14 +8,15 @@
 // every way out; the block layer calls dpt_save (machine_services.h) the first time it opens a PC
 // drive.
 //
-// The current drive record is g_volume (volume/volume_info.h): floppy_identify reads the drive
-// class and the media word of the last identification from it and writes what it learns back;
-// the block transfers take their geometry from it.
+// The drive record (VolumeInfo) comes as a parameter: floppy_identify reads the drive class and
+// the media word of the last identification from it and writes what it learns back; the block
+// transfers take their geometry from it.
 #pragma once
 
 #include <cstdint>
 
 #include "floppy/machine_services.h"
+#include "volume/volume_info.h"
 
 namespace zor {
 
@@ -45,8 +46,8 @@ extern uint8_t g_floppy_last_status;
 
 // Kind 1: 2 heads, 16 sectors of 256 bytes per track, numbered from 0.
 void floppy_default_geometry();
-// The working geometry from the current drive record (g_volume), then floppy_build_table.
-void floppy_load_geometry();
+// The working geometry from the drive record `volume`, then floppy_build_table.
+void floppy_load_geometry(const VolumeInfo& volume);
 // The working geometry into the parameter table: size code, sectors per track, gap (24; kind 4
 // with 512-byte sectors 42, with 1024-byte sectors 54).
 void floppy_build_table();
@@ -60,20 +61,22 @@ int floppy_read_sector(int drive, int32_t sector, uint8_t* buffer);
 int floppy_write_sector(int drive, int32_t sector, const uint8_t* buffer);
 
 // Reads (writes) whole sectors from sector number `sector`, enough to cover `count` 256-byte
-// blocks, with the geometry of the current drive record. Result: bytes transferred, or a
+// blocks, with the geometry of the drive record `volume`. Result: bytes transferred, or a
 // negative error code (floppy_error_code); a failure part-way discards what was transferred.
-int floppy_read_blocks(int drive, uint8_t* buffer, int32_t sector, int count);
-int floppy_write_blocks(int drive, const uint8_t* buffer, int32_t sector, int count);
+int floppy_read_blocks(int drive, const VolumeInfo& volume, uint8_t* buffer, int32_t sector,
+                       int count);
+int floppy_write_blocks(int drive, const VolumeInfo& volume, const uint8_t* buffer, int32_t sector,
+                        int count);
 
 // The system's error code for a BIOS status: 4 -2, 2 and 0x0C -17, 3 -13, 6 and 0x80 -10, any
 // other -4 when reading or -5 when writing.
 int floppy_error_code(uint8_t status, bool writing);
 
-// Identifies the medium in the drive and updates the current drive record (media word, sector
+// Identifies the medium in the drive and updates its drive record `volume` (media word, sector
 // bytes, sectors per track, total blocks, interleave). Result: the media word, or a negative
 // value when no medium could be read (the record keeps its geometry; its interleave is -1).
 // With `toshiba` (the TOSHIBA option) the stored 3.5" geometry is never tried first.
-int floppy_identify(int drive, bool toshiba);
+int floppy_identify(int drive, bool toshiba, VolumeInfo& volume);
 
 // One read of cylinder 0, head 0, sector 1 into `buffer` (512 bytes) with the parameter table in
 // force outside this driver's operations (the BIOS's own: 512-byte sectors) — the standard DOS

@@ -56,8 +56,9 @@ int sectors_for_blocks(int count) {
 
 // One request: its sectors one BIOS call each. The service learns where the request begins and
 // ends, so the medium may move the run of sectors to its file at once; the calls stay the same.
-int block_transfer(int drive, uint8_t* into, const uint8_t* from, int32_t sector, int count) {
-  floppy_load_geometry();
+int block_transfer(int drive, const VolumeInfo& volume, uint8_t* into, const uint8_t* from,
+                   int32_t sector, int count) {
+  floppy_load_geometry(volume);
   replace(g_floppy_table);
   bios_disk_request_begin(drive);
   int total = 0;
@@ -105,12 +106,12 @@ void floppy_build_table() {
   if (g.kind == 4 && g.size_code == 3) g_floppy_table[5] = 54;
 }
 
-void floppy_load_geometry() {
+void floppy_load_geometry(const VolumeInfo& volume) {
   FloppyGeometry& g = g_floppy_geometry;
-  g.size_code = g_volume.sector_code;
-  g.kind = g_volume.medium_kind;
-  g.bytes_per_sector = g_volume.sector_bytes;
-  g.sectors_per_track = static_cast<int16_t>(g_volume.sectors_per_track);
+  g.size_code = volume.sector_code;
+  g.kind = volume.medium_kind;
+  g.bytes_per_sector = volume.sector_bytes;
+  g.sectors_per_track = static_cast<int16_t>(volume.sectors_per_track);
   g.heads = g.kind == 2 ? 1 : 2;
   g.first_sector = g.kind >= 3 ? 1 : 0;
   floppy_build_table();
@@ -150,12 +151,14 @@ int floppy_write_sector(int drive, int32_t sector, const uint8_t* buffer) {
   return floppy_write_chs(drive, c, h, id, buffer);
 }
 
-int floppy_read_blocks(int drive, uint8_t* buffer, int32_t sector, int count) {
-  return block_transfer(drive, buffer, nullptr, sector, count);
+int floppy_read_blocks(int drive, const VolumeInfo& volume, uint8_t* buffer, int32_t sector,
+                       int count) {
+  return block_transfer(drive, volume, buffer, nullptr, sector, count);
 }
 
-int floppy_write_blocks(int drive, const uint8_t* buffer, int32_t sector, int count) {
-  return block_transfer(drive, nullptr, buffer, sector, count);
+int floppy_write_blocks(int drive, const VolumeInfo& volume, const uint8_t* buffer, int32_t sector,
+                        int count) {
+  return block_transfer(drive, volume, nullptr, buffer, sector, count);
 }
 
 int floppy_error_code(uint8_t status, bool writing) {

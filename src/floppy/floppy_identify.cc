@@ -21,7 +21,7 @@ bool is_high_density_count(int sectors) { return sectors == 32 || sectors == 18 
 // Reads the format-information sector at each size in turn. 1 when found (size code, sectors per
 // track and the record's interleave taken from it), kNotFound otherwise. A sector that is read
 // but does not describe a format ends the search.
-int read_info_sector(int drive) {
+int read_info_sector(int drive, VolumeInfo& volume) {
   for (int16_t code : kSizeOrder) {
     g_floppy_geometry.size_code = code;
     floppy_build_table();
@@ -34,7 +34,7 @@ int read_info_sector(int drive) {
     }
     g_floppy_geometry.size_code = s[4];
     g_floppy_geometry.sectors_per_track = s[3];
-    g_volume.interleave = s[5];
+    volume.interleave = s[5];
     floppy_build_table();
     return 1;
   }
@@ -75,16 +75,16 @@ Passes passes_for_class(int drive_class) {
   return {{3, 3, 3}, 3};
 }
 
-int probe(int drive, bool toshiba) {
+int probe(int drive, bool toshiba, VolumeInfo& volume) {
   bool fast_path_failed = false;
-  int cached_kind = g_volume.medium_kind;
+  int cached_kind = volume.medium_kind;
   if (!toshiba && (cached_kind == 3 || cached_kind == 4)) {
-    floppy_load_geometry();
+    floppy_load_geometry(volume);
     replace(g_floppy_table);
-    if (read_info_sector(drive) > 0) {
-      if (g_floppy_geometry.size_code == g_volume.sector_code &&
-          g_floppy_geometry.sectors_per_track == g_volume.sectors_per_track) {
-        return g_volume.media_word();
+    if (read_info_sector(drive, volume) > 0) {
+      if (g_floppy_geometry.size_code == volume.sector_code &&
+          g_floppy_geometry.sectors_per_track == volume.sectors_per_track) {
+        return volume.media_word();
       }
       g_floppy_geometry.kind = is_high_density_count(g_floppy_geometry.sectors_per_track) ? 4 : 3;
       g_floppy_geometry.first_sector = 1;
@@ -93,7 +93,7 @@ int probe(int drive, bool toshiba) {
     fast_path_failed = true;
   }
   int result = kNotFound;
-  Passes passes = passes_for_class(g_volume.bios_drive_type);
+  Passes passes = passes_for_class(volume.bios_drive_type);
   for (int i = 0; i < passes.count; ++i) {
     disk_set_media_type(drive, passes.values[i]);
     floppy_default_geometry();
@@ -111,7 +111,7 @@ int probe(int drive, bool toshiba) {
       return working_media_word();
     }
     if (!fast_path_failed) {
-      result = read_info_sector(drive);
+      result = read_info_sector(drive, volume);
       if (result > 0) {
         g_floppy_geometry.first_sector = 1;
         g_floppy_geometry.kind = is_high_density_count(g_floppy_geometry.sectors_per_track) ? 4 : 3;
@@ -136,18 +136,18 @@ uint32_t capacity_blocks(int kind, int size_code) {
 
 }  // namespace
 
-int floppy_identify(int drive, bool toshiba) {
-  g_volume.interleave = -1;
-  int result = probe(drive, toshiba);
+int floppy_identify(int drive, bool toshiba, VolumeInfo& volume) {
+  volume.interleave = -1;
+  int result = probe(drive, toshiba, volume);
   dpt_restore();
   if (result < 0) return result;
-  if (result == g_volume.media_word()) return result;
+  if (result == volume.media_word()) return result;
   const FloppyGeometry& g = g_floppy_geometry;
-  g_volume.set_media_word(static_cast<uint16_t>(working_media_word()));
-  g_volume.sector_bytes = g.bytes_per_sector;
-  g_volume.sectors_per_track = static_cast<uint16_t>(g.sectors_per_track);
-  g_volume.total_blocks = capacity_blocks(g.kind, g.size_code);
-  return g_volume.media_word();
+  volume.set_media_word(static_cast<uint16_t>(working_media_word()));
+  volume.sector_bytes = g.bytes_per_sector;
+  volume.sectors_per_track = static_cast<uint16_t>(g.sectors_per_track);
+  volume.total_blocks = capacity_blocks(g.kind, g.size_code);
+  return volume.media_word();
 }
 
 }  // namespace zor

@@ -16,29 +16,37 @@ namespace {
 // The boot sector of the DOS-disk test, placed so that it never straddles a DMA page.
 alignas(512) uint8_t g_boot_sector[512];
 
-// The driver's `self`.
-PcDriveOptions g_pc_options;
+PcDrives& state(void* self) { return *static_cast<PcDrives*>(self); }
 
-int pc_open_medium(void* self, int drive) {
-  const PcDriveOptions& options = *static_cast<const PcDriveOptions*>(self);
-  int dos = options.toshiba ? 0 : is_dos_disk(drive);
+int pc_open_medium(void* self, int drive, VolumeInfo& volume) {
+  const PcDrives& pc = state(self);
+  const bool toshiba = pc.options.toshiba;
+  int dos = toshiba ? 0 : is_dos_disk(drive);
   if (dos == 1) return ERR_DOS_DISK;
   if (dos == -DISK_MEDIA_CHANGED || dos == -DISK_TIMEOUT) return ERR_NO_DISK;
   dpt_save();  // keeps the vector of the first call
-  g_volume = g_pc_drive[drive];
-  g_volume.drive = static_cast<int16_t>(drive);
-  return floppy_identify(drive, options.toshiba) < 0 ? ERR_NOT_PRESENT : 0;
+  volume = pc.drive[drive];
+  volume.drive = static_cast<int16_t>(drive);
+  return floppy_identify(drive, toshiba, volume) < 0 ? ERR_NOT_PRESENT : 0;
 }
 
-void pc_mounted(void*, int drive) { g_pc_drive[drive] = g_volume; }
-
-int pc_read(void*, int drive, uint32_t sector, uint32_t blocks, uint8_t* buffer) {
-  return floppy_read_blocks(drive, buffer, static_cast<int32_t>(sector), static_cast<int>(blocks));
+void pc_mounted(void* self, int drive, const VolumeInfo& volume) {
+  state(self).drive[drive] = volume;
 }
 
-int pc_write(void*, int drive, uint32_t sector, uint32_t blocks, const uint8_t* buffer) {
-  return floppy_write_blocks(drive, buffer, static_cast<int32_t>(sector), static_cast<int>(blocks));
+int pc_read(void*, int drive, const VolumeInfo& volume, uint32_t sector, uint32_t blocks,
+            uint8_t* buffer) {
+  return floppy_read_blocks(drive, volume, buffer, static_cast<int32_t>(sector),
+                            static_cast<int>(blocks));
 }
+
+int pc_write(void*, int drive, const VolumeInfo& volume, uint32_t sector, uint32_t blocks,
+             const uint8_t* buffer) {
+  return floppy_write_blocks(drive, volume, buffer, static_cast<int32_t>(sector),
+                             static_cast<int>(blocks));
+}
+
+int pc_drive_count(void* self) { return state(self).count; }
 
 // One format run, once more when it fails (other than by the user's stop) on one of the first
 // tracks: they decide whether a drive takes the disk at all.
@@ -74,8 +82,6 @@ int write_pc_directory(const FormatRequest& request, const FormatDialogue& dialo
   return FORMAT_OK;
 }
 
-void set_pc_drive_options(PcDriveOptions options) { g_pc_options = options; }
-
 int is_dos_disk(int bios_drive) {
   int r = 0;
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -88,8 +94,13 @@ int is_dos_disk(int bios_drive) {
 
 // The PC drives are found by count_pc_drives and named by the drive table; there is nothing to
 // probe, scan or summarise.
-const DriveDriver kPcFloppyDriver{&g_pc_options, pc_open_medium,     pc_mounted, pc_read, pc_write,
-                                  pc_format,     pc_write_directory, nullptr,    nullptr, nullptr,
-                                  nullptr};
+const DriveDriver kPcFloppyDriver{.self = &pc_drives(),
+                                  .open_medium = pc_open_medium,
+                                  .mounted = pc_mounted,
+                                  .read_sectors = pc_read,
+                                  .write_sectors = pc_write,
+                                  .format = pc_format,
+                                  .write_directory = pc_write_directory,
+                                  .drive_count = pc_drive_count};
 
 }  // namespace zor

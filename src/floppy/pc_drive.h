@@ -4,6 +4,7 @@
 
 #include "volume/drive_driver.h"
 #include "volume/format_request.h"
+#include "volume/volume_info.h"
 
 namespace zor {
 
@@ -23,6 +24,22 @@ struct PcDriveOptions {
   bool toshiba = false;
 };
 void set_pc_drive_options(PcDriveOptions options);
+
+// The PC floppy driver's state, its `self`: the run's options, the drives found at start-up and
+// each drive's record as last mounted (with its BIOS drive class), which the next mount of the
+// drive starts from.
+struct PcDrives {
+  PcDriveOptions options;
+  int count = 0;  // P: drive indexes 0..P-1
+  VolumeInfo drive[kMaxPcDrives];
+};
+PcDrives& pc_drives();
+
+// Start-up: P from the equipment word, plus expander drives found by probing BIOS drives 2, 3;
+// each drive's record starts without a medium (kind and sector code 0) and with its class.
+void count_pc_drives();
+// Exit: every PC drive's BIOS media type back to its drive class.
+void restore_drive_types();
 
 // The DOS-disk test of a PC drive: 1 when cylinder 0, head 0, sector 1, read with the standard
 // DOS parameters, starts with a jump (0xEB or 0xE9); 0 when it does not; else the negated BIOS

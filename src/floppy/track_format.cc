@@ -328,7 +328,7 @@ int floppy_format(const FormatRequest& request, const FormatDialogue& dialogue) 
   run.request = &request;
   run.dialogue = &dialogue;
   int bios_drive_type = request.unit >= 0 && request.unit < kMaxPcDrives
-                            ? g_pc_drive[request.unit].bios_drive_type
+                            ? pc_drives().drive[request.unit].bios_drive_type
                             : 0;
   FormatGeometry g = format_geometry(request.kind, request.size_code);
   run.geometry = g;

@@ -1,12 +1,14 @@
 // zortool's command table: one constant entry per command word, read by the command line, the
 // help pages and the menu. A command's entry gives its word and match rule, what the word does,
-// the check of its argument form, its handler and the argument form the help shows.
+// the check of its argument form, its handler, and the argument form and the description lines
+// that its help shows.
 //
 // To add a command: give it an index in CommandIndex (core/run_options.h), write its handler
 // (in maint/ or transfer/) and its argument check (front/command_args.cc), and add its entry to
 // kCommands in front/commands.cc; the help pages show it where a slot names its index.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -38,6 +40,9 @@ struct Command {
   OwnCommandLine own_command_line;
   const char* usage;  // the argument form after "ZORTOOL word " in the help; null: none
   bool reads_only;    // it only reads its disk, which other readers may share meanwhile
+  // The help's lines under the usage line, up to the first null; a line ending in "\n" leaves an
+  // empty line after it.
+  std::array<const char*, 4> help = {};
 };
 
 // Every entry, in the order the words are tried.

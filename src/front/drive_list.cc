@@ -61,7 +61,7 @@ int list_drives() {
   int found = external.scan(external.self);
   LineBatch batch;
   batch.add("\n\tPC internal removable drives\n");
-  for (int index = 0; index < g_pc_drive_count; ++index) batch.add(pc_drive_line(index));
+  for (int index = 0; index < pc_drive_count(); ++index) batch.add(pc_drive_line(index));
   if (found > 0) {
     batch.add("\n\tExternal drives\n");
     batch.add("     Address  Unit  Volume        type");

@@ -12,7 +12,7 @@ namespace zor {
 
 namespace {
 
-// A slot shows its text, or the usage line of a command of the command table.
+// A slot shows its text, or a command of the command table: its usage line and its help lines.
 struct HelpSlot {
   const char* text = nullptr;
   int16_t command = CMD_NONE;
@@ -31,28 +31,15 @@ constexpr std::array<HelpPage, 3> kHelpPages{{
         "ZORTOOL syntax: ",
         "Items in <> are required and those in [] are optional.\n",
         CMD_ZOR2DOS,
-        "If the source is a drive name, it copies all files to a DOS directory.",
-        "If the source is a ZOR file, it copies to a DOS directory or named file.",
-        "If the source file name contains wildcard characters, it copies all files",
-        "that match the pattern.\n",
         CMD_DOS2ZOR,
-        "If the source is a DOS directory, it copies all files to a ZOR disk.",
-        "If the source is a file name, it copies a single file or if the",
-        "file name contains wildcard characters, all files that match.",
     },
     {
         CMD_ZORCAT,
-        "KX BASIC formatted catalog of a disk or selected file names.\n",
         CMD_ZORPURGE,
-        "Purges named file(s) from a ZOR disk.\n",
         CMD_ZERODISK,
-        "Zeros out the ZOR disk to blank, all files are deleted.\n",
         CMD_ZORSTATUS,
-        "Shows media statistics of a ZOR disk.\n",
         CMD_HEXDUMP,
-        "Dumps contents of a ZOR disk or a file in hexadecimal format.\n",
         CMD_ZORINIT,
-        "Initialize a disk in QV ZOR format.\n",
         kInitOptionHelp[0],
         kInitOptionHelp[1],
         kInitOptionHelp[2],
@@ -71,17 +58,22 @@ constexpr std::array<HelpPage, 3> kHelpPages{{
     },
 }};
 
-// "ZORTOOL", the command's main word and its argument form.
-std::string usage_line(int command) {
+// "ZORTOOL", the command's main word and its argument form, then the command's help lines.
+bool show_command(int command, int kind) {
   const Command* entry = command_entry(command);
-  return std::string("ZORTOOL ") + entry->word + " " + entry->usage;
+  bool written = show_line(std::string("ZORTOOL ") + entry->word + " " + entry->usage, kind);
+  for (const char* line : entry->help) {
+    if (!line) break;
+    written = show_line(line, kind) && written;
+  }
+  return written;
 }
 
 bool show_page(const HelpPage& page, int kind) {
   bool written = true;
   for (const HelpSlot& slot : page) {
     if (slot.command != CMD_NONE) {
-      written = show_line(usage_line(slot.command), kind) && written;
+      written = show_command(slot.command, kind) && written;
       continue;
     }
     if (!slot.text) break;

@@ -77,7 +77,7 @@ bool protection_shown(uint16_t type) {
 // The header block of a BDAT file gives its record count; 0 when it cannot be read.
 uint32_t bdat_record_count(const DirEntry& e) {
   uint8_t block[kBlockBytes];
-  if (read_blocks(g_volume.drive, e.start, 1, block) < 0) return 0;
+  if (read_blocks(mounted_volume().volume.drive, e.start, 1, block) < 0) return 0;
   BdatHeader h;
   decode_bdat_header(block, &h);
   return h.records;
@@ -164,7 +164,7 @@ int catalog_command() {
   int r = open_command_volume();
   if (r < 0) return r;
 
-  if (!show(g_run.drive_text) || !show(std::string("VOLUME LABEL: ") + g_volume_label) ||
+  if (!show(g_run.drive_text) || !show(std::string("VOLUME LABEL: ") + mounted_volume().label) ||
       !show(g_run.wstn ? kWstnHeading : kHeading) || !show(std::string(79, ' ')))
     return ERR_OUTPUT_DEVICE;
 

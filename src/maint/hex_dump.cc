@@ -133,7 +133,7 @@ int dump_range(uint32_t first, uint32_t count) {
   uint32_t at = 0;
   bool first_run = true;
   while (run_start < count) {
-    int r = read_blocks(g_volume.drive, first + run_start, run_blocks, g_run_buffer);
+    int r = read_blocks(mounted_volume().volume.drive, first + run_start, run_blocks, g_run_buffer);
     if (r < 0) return r;
     // Once per run: Esc typed during a long dump stops it between runs.
     if (poll_abort()) return first_run ? ERR_ABORTED : 0;
@@ -169,7 +169,8 @@ int hex_dump_command() {
   DumpRange range;
   std::string heading;
   if (whole_disk) {
-    range = disk_dump_range(g_run.dump_start, g_run.dump_count, g_volume.total_blocks);
+    range =
+        disk_dump_range(g_run.dump_start, g_run.dump_count, mounted_volume().volume.total_blocks);
     heading = g_run.command_line ? "** Hexdump of ZOR disk in drive: " + g_run.drive_text + " **\n"
                                  : "[ZOR disk in drive " + g_run.drive_text + "]";
   } else {

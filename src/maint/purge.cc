@@ -56,7 +56,7 @@ struct PurgeWalk {
 PurgeWalk purge_walk(bool last_file, bool single) {
   PurgeWalk w;
   uint8_t block[kBlockBytes];
-  for (int b = 0; b < g_volume.dir_blocks; ++b) {
+  for (int b = 0; b < mounted_volume().volume.dir_blocks; ++b) {
     int r = read_dir_block(block, b);
     if (r < 0) {
       w.status = r;
@@ -139,7 +139,7 @@ void move_end_marker(const PurgeWalk& w) {
   DirPosition p = w.last_live;
   p = p.slot == kEntriesPerBlock - 1 ? DirPosition{p.block + 1, 0}
                                      : DirPosition{p.block, p.slot + 1};
-  if (p.block >= g_volume.dir_blocks) return;
+  if (p.block >= mounted_volume().volume.dir_blocks) return;
   uint8_t block[kBlockBytes];
   if (read_dir_block(block, p.block) < 0) return;
   if (get_be16(block, static_cast<std::size_t>(p.slot) * kDirEntryBytes + kTypePos) == TYPE_END)
@@ -159,7 +159,7 @@ int purge_command() {
   int r = open_command_volume();
   if (r < 0) return r;
   // The mount refuses HFS disks for ZORPURGE; this also holds when the menu calls the handler.
-  if (g_volume_hfs) return ERR_HFS;
+  if (mounted_volume().hfs) return ERR_HFS;
 
   const bool last_file = g_run.purge_last_file && !g_run.command_line;
   const bool single = !last_file && g_run.zor_name_given && !g_run.zor_pattern.has_wildcard;

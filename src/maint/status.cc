@@ -43,8 +43,9 @@ bool report(const char* format, Args... args) {
 // file with no purged entry before it is counted as null but is not a hole a file can take.)
 int compute_statistics(MediaStatistics* stats) {
   MediaStatistics s;
-  const uint64_t total = g_volume.total_blocks;
-  uint64_t end = std::min<uint64_t>(total, uint64_t{g_volume.dir_start} + g_volume.dir_blocks);
+  const VolumeInfo& v = mounted_volume().volume;
+  const uint64_t total = v.total_blocks;
+  uint64_t end = std::min<uint64_t>(total, uint64_t{v.dir_start} + v.dir_blocks);
   bool first = true;
   bool after_purged = false;
   uint64_t largest_hole = 0;
@@ -79,15 +80,15 @@ int status_command() {
   int r = open_command_volume();
   if (r < 0) return r;
 
-  const VolumeInfo& v = g_volume;
+  const VolumeInfo& v = mounted_volume().volume;
   const bool pc = is_pc_drive(v.drive);
   const int dir_blocks = v.dir_blocks;
   bool ok =
       report("Statistics for the disk in drive %s", g_run.drive_text.c_str()) &&
       show_line("", LINE_RESULT) &&
       report("[Device type] %s [Format] %s", pc ? "PC drive" : "TD70 external",
-             g_volume_hfs ? "HFS" : "ZOR") &&
-      report("[Volume label] %s", g_volume_label) &&
+             mounted_volume().hfs ? "HFS" : "ZOR") &&
+      report("[Volume label] %s", mounted_volume().label) &&
       report("[Number of directory pages] %d (space for %d files)", dir_blocks, 8 * dir_blocks) &&
       report("[Number of sides] %d  [Sectors/Track] %d", v.medium_kind == 2 ? 1 : 2,
              int{v.sectors_per_track}) &&

@@ -24,7 +24,7 @@ constexpr std::size_t kTypePos = 10;       // the type word of the first directo
 
 // The label block with the changes the options ask for; false when they ask for none.
 bool changed_label_block(uint8_t* block) {
-  std::memcpy(block, mounted_label_block(), kBlockBytes);
+  std::memcpy(block, mounted_volume().label_block, kBlockBytes);
   bool changed = false;
   if (!g_run.new_label.empty()) {
     // As a ZOR name under the default options: letters, digits and _ stay, a "." is dropped,

@@ -215,7 +215,7 @@ void search_external_drives(MenuSession& s) {
   video_flush();
   const DriveDriver& external = family_driver(DRIVE_EXTERNAL);
   int found = external.scan(external.self);
-  s.drive_count = g_pc_drive_count + (found > 0 ? found : 0);
+  s.drive_count = pc_drive_count() + (found > 0 ? found : 0);
   char tail[40];
   if (found > 0)
     std::snprintf(tail, sizeof tail, " %d drive units found.", found);

@@ -223,7 +223,7 @@ struct Editor {
 
   // Writes the edited copy; false (with the message shown) when the write failed.
   bool write_edited() {
-    int r = write_blocks(g_volume.drive, b->block, 1, edited.data());
+    int r = write_blocks(mounted_volume().volume.drive, b->block, 1, edited.data());
     if (r < 0) {
       show_write_error(r, kWriteFailed);
       return false;
@@ -236,7 +236,7 @@ struct Editor {
 
   void undo() {
     if (written) {
-      int r = write_blocks(g_volume.drive, b->block, 1, entry.data());
+      int r = write_blocks(mounted_volume().volume.drive, b->block, 1, entry.data());
       if (r < 0) {
         show_write_error(r, kRestoreFailed);
         return;

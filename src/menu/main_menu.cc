@@ -17,6 +17,7 @@
 #include "platform/drive_mapping.h"
 #include "platform/output_devices.h"
 #include "platform/video.h"
+#include "volume/drive_driver.h"
 #include "volume/volume_info.h"
 
 namespace zor {
@@ -157,7 +158,7 @@ int menu_main() {
   }
   static MenuSession session;
   start_session(session);
-  session.drive_count = g_pc_drive_count > 0 ? g_pc_drive_count : 1;
+  session.drive_count = pc_drive_count() > 0 ? pc_drive_count() : 1;
   probe_devices(session);
   screen_start();
   install_menu_console(session);

@@ -57,7 +57,7 @@ class ZorFileWriter : public BlockSink {
                 LINE_MESSAGE);
       return ERR_SHOWN;
     }
-    if (!in_hole_ && static_cast<uint64_t>(next_) + count > g_volume.total_blocks)
+    if (!in_hole_ && static_cast<uint64_t>(next_) + count > mounted_volume().volume.total_blocks)
       return ERR_DISK_FULL;
     int r = write_blocks(g_run.drive, next_, count, blocks);
     if (r < 0) return r;

@@ -17,27 +17,15 @@
 
 namespace zor {
 
-char g_volume_label[7] = "";
-int g_volume_hfs = 0;
-
 namespace {
 
 // Holds the partial sector at either end of an unaligned transfer.
 uint8_t g_scratch[kMaxSectorBytes];
 
-// The directory cache: a group of four blocks each, tagged with the group's first block.
-struct DirGroup {
-  int64_t tag = -1;  // -1: empty
-  uint8_t data[kDirGroupBlocks * kBlockBytes];
-};
-DirGroup g_read_cache;
-DirGroup g_write_buffer;
+MountedVolume g_mounted;
 
-uint8_t g_label_block[kBlockBytes];
-uint8_t g_hfs_block[kBlockBytes];
-
-uint32_t blocks_per_sector() {
-  uint32_t k = g_volume.sector_bytes / kBlockBytes;
+uint32_t blocks_per_sector(const VolumeInfo& v) {
+  uint32_t k = v.sector_bytes / kBlockBytes;
   return k == 0 ? 1 : k;
 }
 
@@ -49,41 +37,46 @@ int checked(int result, uint32_t bytes, int short_code) {
 
 int read_sectors(int drive, uint32_t sector, uint32_t blocks, uint8_t* buffer) {
   const DriveDriver& d = *locate_drive(drive).driver;
-  int r = d.read_sectors(d.self, drive, sector, blocks, buffer);
+  int r = d.read_sectors(d.self, drive, g_mounted.volume, sector, blocks, buffer);
   return checked(r, blocks * kBlockBytes, ERR_READ);
 }
 
 int write_sectors(int drive, uint32_t sector, uint32_t blocks, const uint8_t* buffer) {
   const DriveDriver& d = *locate_drive(drive).driver;
-  int r = d.write_sectors(d.self, drive, sector, blocks, buffer);
+  int r = d.write_sectors(d.self, drive, g_mounted.volume, sector, blocks, buffer);
   return checked(r, blocks * kBlockBytes, ERR_WRITE);
 }
 
 // Only transfers that lie wholly on the volume go to the driver (64-bit: no wrap-around).
-bool on_volume(uint32_t block, uint32_t count) {
-  return block < g_volume.total_blocks &&
-         static_cast<uint64_t>(block) + count <= g_volume.total_blocks;
+bool on_volume(const VolumeInfo& v, uint32_t block, uint32_t count) {
+  return block < v.total_blocks && static_cast<uint64_t>(block) + count <= v.total_blocks;
 }
 
 // The blocks of directory group `first` that lie on the volume (the last group may be short).
-uint32_t group_blocks(uint32_t first) {
-  uint32_t left = g_volume.total_blocks - first;
+uint32_t group_blocks(const VolumeInfo& v, uint32_t first) {
+  uint32_t left = v.total_blocks - first;
   return left < kDirGroupBlocks ? left : kDirGroupBlocks;
 }
 
 int load_group(DirGroup& group, uint32_t first) {
   group.tag = -1;
-  int r = read_blocks(g_volume.drive, first, group_blocks(first), group.data);
+  const VolumeInfo& v = g_mounted.volume;
+  int r = read_blocks(v.drive, first, group_blocks(v, first), group.data);
   if (r < 0) return r;
   group.tag = first;
   return 0;
 }
 
 // Directory block i as an absolute block, when it lies inside the directory and on the volume.
-bool dir_block_number(int i, uint32_t* block) {
-  if (i < 0 || i >= g_volume.dir_blocks) return false;
-  *block = static_cast<uint32_t>(g_volume.dir_start) + static_cast<uint32_t>(i);
-  return *block < g_volume.total_blocks;
+bool dir_block_number(const VolumeInfo& v, int i, uint32_t* block) {
+  if (i < 0 || i >= v.dir_blocks) return false;
+  *block = static_cast<uint32_t>(v.dir_start) + static_cast<uint32_t>(i);
+  return *block < v.total_blocks;
+}
+
+void clear_dir_cache(MountedVolume& m) {
+  m.read_cache.tag = -1;
+  m.write_buffer.tag = -1;
 }
 
 }  // namespace
@@ -96,37 +89,47 @@ HfsRule hfs_rule(int command) {
   return refused ? HFS_REFUSED : HFS_ACCEPTED;
 }
 
-const uint8_t* mounted_label_block() { return g_label_block; }
+const MountedVolume& mounted_volume() { return g_mounted; }
+
+void reset_mounted_volume(const VolumeInfo& volume) {
+  g_mounted.volume = volume;
+  g_mounted.label[0] = 0;
+  g_mounted.hfs = 0;
+  std::memset(g_mounted.label_block, 0, sizeof g_mounted.label_block);
+  clear_dir_cache(g_mounted);
+}
 
 int mount_volume(int drive, HfsRule hfs) {
-  g_volume_hfs = 0;
-  g_volume_label[0] = 0;
-  clear_dir_cache();  // nothing of the previous volume survives, even when this mount fails
+  MountedVolume& m = g_mounted;
+  m.hfs = 0;
+  m.label[0] = 0;
+  clear_dir_cache(m);  // nothing of the previous volume survives, even when this mount fails
   const DriveDriver& driver = *locate_drive(drive).driver;
-  int r = driver.open_medium(driver.self, drive);
+  int r = driver.open_medium(driver.self, drive, m.volume);
   if (r < 0) return r;
 
-  r = read_blocks(drive, 0, 1, g_label_block);
+  r = read_blocks(drive, 0, 1, m.label_block);
   if (r < 0) return r;
   // A volume too small to hold block 37 cannot carry the HFS mark.
-  if (kHfsBlock < g_volume.total_blocks) {
-    r = read_blocks(drive, kHfsBlock, 1, g_hfs_block);
+  if (kHfsBlock < m.volume.total_blocks) {
+    uint8_t hfs_block[kBlockBytes];
+    r = read_blocks(drive, kHfsBlock, 1, hfs_block);
     if (r < 0) return r;
-    g_volume_hfs = is_hfs_block(g_hfs_block) ? 1 : 0;
-    if (g_volume_hfs && hfs == HFS_REFUSED) return ERR_HFS;
+    m.hfs = is_hfs_block(hfs_block) ? 1 : 0;
+    if (m.hfs && hfs == HFS_REFUSED) return ERR_HFS;
   }
 
   LabelBlock label;
-  decode_label_block(g_label_block, &label);
-  r = check_label_block(label, g_volume.total_blocks);
+  decode_label_block(m.label_block, &label);
+  r = check_label_block(label, m.volume.total_blocks);
   if (r < 0) return r;
-  std::memcpy(g_volume_label, label.label, kLabelBytes);
-  g_volume_label[kLabelBytes] = 0;
-  g_volume.dir_start = static_cast<uint16_t>(label.dir_start & 0xFFFF);
-  g_volume.dir_blocks = static_cast<uint16_t>(label.dir_blocks & 0xFFFF);
+  std::memcpy(m.label, label.label, kLabelBytes);
+  m.label[kLabelBytes] = 0;
+  m.volume.dir_start = static_cast<uint16_t>(label.dir_start & 0xFFFF);
+  m.volume.dir_blocks = static_cast<uint16_t>(label.dir_blocks & 0xFFFF);
 
-  if (driver.mounted) driver.mounted(driver.self, drive);
-  clear_dir_cache();
+  if (driver.mounted) driver.mounted(driver.self, drive, m.volume);
+  clear_dir_cache(m);
   return 1;
 }
 
@@ -173,8 +176,8 @@ SectorSplit split_transfer(uint32_t block, uint32_t count, uint32_t k) {
 }  // namespace
 
 int read_blocks(int drive, uint32_t block, uint32_t count, uint8_t* buffer) {
-  if (!on_volume(block, count)) return ERR_OUT_OF_RANGE;
-  const uint32_t k = blocks_per_sector();
+  if (!on_volume(g_mounted.volume, block, count)) return ERR_OUT_OF_RANGE;
+  const uint32_t k = blocks_per_sector(g_mounted.volume);
   const SectorSplit s = split_transfer(block, count, k);
 
   // A partial sector is read whole into the scratch sector; the blocks asked for are kept.
@@ -202,7 +205,7 @@ namespace {
 // directory read sees what reached the medium (an editor or a copy may write directory blocks
 // as plain blocks).
 void forget_groups_in(uint32_t block, uint32_t count) {
-  for (DirGroup* group : {&g_read_cache, &g_write_buffer}) {
+  for (DirGroup* group : {&g_mounted.read_cache, &g_mounted.write_buffer}) {
     if (group->tag < 0) continue;
     int64_t first = group->tag;
     if (first < int64_t{block} + count && int64_t{block} < first + kDirGroupBlocks) group->tag = -1;
@@ -210,8 +213,8 @@ void forget_groups_in(uint32_t block, uint32_t count) {
 }
 
 int write_volume_blocks(int drive, uint32_t block, uint32_t count, const uint8_t* buffer) {
-  if (!on_volume(block, count)) return ERR_OUT_OF_RANGE;
-  const uint32_t k = blocks_per_sector();
+  if (!on_volume(g_mounted.volume, block, count)) return ERR_OUT_OF_RANGE;
+  const uint32_t k = blocks_per_sector(g_mounted.volume);
   const SectorSplit s = split_transfer(block, count, k);
 
   // A partial sector is read, overlaid with the caller's blocks and written back; a sector whose
@@ -247,44 +250,41 @@ int write_blocks(int drive, uint32_t block, uint32_t count, const uint8_t* buffe
 // ---------------------------------------------------------------------------------------------
 // Directory cache
 
-void clear_dir_cache() {
-  g_read_cache.tag = -1;
-  g_write_buffer.tag = -1;
-}
-
 int read_dir_block(uint8_t* buffer, int i) {
+  MountedVolume& m = g_mounted;
   uint32_t b = 0;
-  if (!dir_block_number(i, &b)) return ERR_OUT_OF_RANGE;
+  if (!dir_block_number(m.volume, i, &b)) return ERR_OUT_OF_RANGE;
   uint32_t g = b & ~uint32_t{3};
-  if (g_read_cache.tag != g) {
-    int r = load_group(g_read_cache, g);
+  if (m.read_cache.tag != g) {
+    int r = load_group(m.read_cache, g);
     if (r < 0) return r;
-    g_write_buffer.tag = g;
-    std::memcpy(g_write_buffer.data, g_read_cache.data, sizeof g_write_buffer.data);
+    m.write_buffer.tag = g;
+    std::memcpy(m.write_buffer.data, m.read_cache.data, sizeof m.write_buffer.data);
   }
-  std::memcpy(buffer, g_read_cache.data + (b - g) * kBlockBytes, kBlockBytes);
+  std::memcpy(buffer, m.read_cache.data + (b - g) * kBlockBytes, kBlockBytes);
   return 0;
 }
 
 int write_dir_block(const uint8_t* buffer, int i) {
+  MountedVolume& m = g_mounted;
   uint32_t b = 0;
-  if (!dir_block_number(i, &b)) return ERR_OUT_OF_RANGE;
+  if (!dir_block_number(m.volume, i, &b)) return ERR_OUT_OF_RANGE;
   uint32_t g = b & ~uint32_t{3};
   int r = 0;
-  if (g_volume.sector_bytes <= kBlockBytes) {
-    r = write_volume_blocks(g_volume.drive, b, 1, buffer);
+  if (m.volume.sector_bytes <= kBlockBytes) {
+    r = write_volume_blocks(m.volume.drive, b, 1, buffer);
   } else {
     // Larger sectors hold neighbours of the block: rewrite the whole group from the write buffer.
-    if (g_write_buffer.tag != g) {
-      r = load_group(g_write_buffer, g);
+    if (m.write_buffer.tag != g) {
+      r = load_group(m.write_buffer, g);
       if (r < 0) return r;
     }
-    std::memcpy(g_write_buffer.data + (b - g) * kBlockBytes, buffer, kBlockBytes);
-    r = write_volume_blocks(g_volume.drive, g, group_blocks(g), g_write_buffer.data);
+    std::memcpy(m.write_buffer.data + (b - g) * kBlockBytes, buffer, kBlockBytes);
+    r = write_volume_blocks(m.volume.drive, g, group_blocks(m.volume, g), m.write_buffer.data);
   }
   if (r < 0) return r;
-  if (g_read_cache.tag == g)
-    std::memcpy(g_read_cache.data + (b - g) * kBlockBytes, buffer, kBlockBytes);
+  if (m.read_cache.tag == g)
+    std::memcpy(m.read_cache.data + (b - g) * kBlockBytes, buffer, kBlockBytes);
   return 0;
 }
 

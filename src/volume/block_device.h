@@ -2,12 +2,13 @@
 // the drive's sector size, and the directory cache.
 //
 // Above this layer everything is 256-byte blocks; sectors exist only here and in the drivers.
-// The layer describes the volume mounted last: g_volume (volume/volume_info.h), the volume label
-// and the HFS flag below, and the directory cache.
+// The layer keeps what it knows of the volume mounted last in one MountedVolume record; the
+// layers above read it through mounted_volume().
 #pragma once
 
 #include <cstdint>
 
+#include "volume/volume_info.h"
 #include "volume/zor_format.h"
 
 namespace zor {
@@ -15,13 +16,30 @@ namespace zor {
 inline constexpr int kMaxSectorBytes = 2048;  // external drives; PC media go up to 1024
 inline constexpr int kDirGroupBlocks = 4;     // the directory is cached in groups of 4 blocks
 
-// The six label characters of the mounted volume, NUL-terminated.
-extern char g_volume_label[7];
-// Set by the mount when block 37 carries the HFS mark.
-extern int g_volume_hfs;
-// The label block (block 0) as the last mount read it; it may fail the label tests when that
-// mount did not succeed.
-const uint8_t* mounted_label_block();
+// A group of four directory blocks, tagged with the group's first block.
+struct DirGroup {
+  int64_t tag = -1;  // -1: empty
+  uint8_t data[kDirGroupBlocks * kBlockBytes] = {};
+};
+
+// The mount state: the current drive record and what the last mount read of the volume.
+struct MountedVolume {
+  VolumeInfo volume;   // geometry, drive index, directory position; bounds every transfer
+  char label[7] = "";  // the six label characters, NUL-terminated
+  int hfs = 0;         // 1 when block 37 carries the HFS mark
+  // The label block (block 0) as the last mount read it; it may fail the label tests when that
+  // mount did not succeed.
+  uint8_t label_block[kBlockBytes] = {};
+  // The directory cache: the group last read, and the group that a write on sectors larger than
+  // a block rewrites whole.
+  DirGroup read_cache;
+  DirGroup write_buffer;
+};
+
+// The record of the volume mounted last.
+const MountedVolume& mounted_volume();
+// Starts a fresh record whose drive record is `volume`: no label, no HFS mark, an empty cache.
+void reset_mounted_volume(const VolumeInfo& volume = {});
 
 // Whether a mount takes a disk that carries the HFS mark.
 enum HfsRule : int {
@@ -48,8 +66,5 @@ HfsRule hfs_rule(int command);
 // Returns 0 or a negative error code; an i outside the directory gives -11.
 [[nodiscard]] int read_dir_block(uint8_t* buffer, int i);
 [[nodiscard]] int write_dir_block(const uint8_t* buffer, int i);
-
-// Empties both directory cache buffers (every mount does this).
-void clear_dir_cache();
 
 }  // namespace zor

@@ -54,7 +54,7 @@ int DirWalk::next() {
   if (ended_) return 0;
   DirPosition p = after(position_);
   if (position_.slot < 0) p = {0, 0};
-  if (p.block >= g_volume.dir_blocks) {
+  if (p.block >= mounted_volume().volume.dir_blocks) {
     ended_ = true;
     return 0;
   }
@@ -117,8 +117,9 @@ int find_all_named(const char* name10, std::vector<DirPosition>* positions) {
 
 int find_space(uint32_t need, SpaceRules rules, Allocation* out) {
   Allocation a;
-  const int64_t total = g_volume.total_blocks;
-  const uint32_t base = static_cast<uint32_t>(g_volume.dir_start) + g_volume.dir_blocks;
+  const VolumeInfo& v = mounted_volume().volume;
+  const int64_t total = v.total_blocks;
+  const uint32_t base = static_cast<uint32_t>(v.dir_start) + v.dir_blocks;
 
   if (rules.zero_disk) {
     // The copy rebuilds the directory from its first slot; only block 0 must be readable.
@@ -193,17 +194,17 @@ int find_space(uint32_t need, SpaceRules rules, Allocation* out) {
   }
   a.trailing_space = total - end;
   *out = a;
-  if (a.position.block >= g_volume.dir_blocks && !a.in_hole) return ERR_DIR_FULL;
+  if (a.position.block >= mounted_volume().volume.dir_blocks && !a.in_hole) return ERR_DIR_FULL;
   return 0;
 }
 
 bool allocation_past_directory(const Allocation& a) {
-  return a.position.block >= g_volume.dir_blocks;
+  return a.position.block >= mounted_volume().volume.dir_blocks;
 }
 
 int add_entry(Allocation* allocation, const uint8_t* entry) {
   Allocation& a = *allocation;
-  if (a.position.block >= g_volume.dir_blocks) return ERR_DIR_FULL;
+  if (a.position.block >= mounted_volume().volume.dir_blocks) return ERR_DIR_FULL;
   uint8_t block[kBlockBytes];
   int r = read_dir_block(block, a.position.block);
   if (r < 0) return r;
@@ -214,7 +215,7 @@ int add_entry(Allocation* allocation, const uint8_t* entry) {
   // An entry in a block's last slot takes the end marker in the next block, and the marker goes
   // first: the entry written before it would let the walk run on into whatever entries the next
   // block still holds (those ZERODISK cut off, with their old blocks now reused).
-  if (marker && last_slot && a.position.block + 1 < g_volume.dir_blocks) {
+  if (marker && last_slot && a.position.block + 1 < mounted_volume().volume.dir_blocks) {
     r = write_end_marker(a.position.block + 1);
     if (r < 0) return r;
   }
@@ -244,7 +245,7 @@ int list_zor_files(int drive, std::vector<std::string>* rows) {
     const DirEntry& e = walk.entry();
     if (e.type == TYPE_NULL) continue;
     std::string row(e.name, kNameBytes);
-    if (g_volume_hfs)
+    if (mounted_volume().hfs)
       for (char& c : row)
         if (c == 0) c = ' ';
     row += list_type_label(e.type);

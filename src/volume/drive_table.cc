@@ -7,14 +7,9 @@
 #include <string>
 
 #include "core/numbers.h"
-#include "platform/bios_disk.h"
 #include "volume/drive_driver.h"
 
 namespace zor {
-
-VolumeInfo g_volume;
-VolumeInfo g_pc_drive[kMaxPcDrives];
-int g_pc_drive_count = 0;
 
 namespace {
 
@@ -28,9 +23,6 @@ constexpr std::array<const char*, kMaxPcDrives> kPcDisplayNames{"A:", "B:", "EXP
 
 constexpr std::size_t kDisplayNameMax = 15;
 char g_display_name[kMaxDrives][kDisplayNameMax + 1] = {};
-
-// Drive classes 1 (no change line) and 2 (change line) are floppy drives.
-bool is_floppy_class(int type) { return type == 1 || type == 2; }
 
 // One part after a "," or "_": a number, or 0 when no digit follows. Advances `at`.
 int read_part(std::string_view text, std::size_t* at) {
@@ -70,7 +62,7 @@ int parse_pc_drive_name(std::string_view text) {
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (const auto& name : kPcDriveNames) {
     if (upper.compare(0, std::strlen(name.prefix), name.prefix) != 0) continue;
-    return name.index < g_pc_drive_count ? name.index : DRIVE_ABSENT;
+    return name.index < pc_drive_count() ? name.index : DRIVE_ABSENT;
   }
   return DRIVE_INVALID;
 }
@@ -84,34 +76,12 @@ int parse_drive_name(std::string_view text, int slot) {
   return external_index(drive, slot);
 }
 
-void count_pc_drives() {
-  uint16_t equipment = equipment_list();
-  g_pc_drive_count = (equipment & 1) ? ((equipment >> 6) & 3) + 1 : 0;
-  for (int drive = 0; drive < 2; ++drive)
-    g_pc_drive[drive].bios_drive_type = static_cast<uint16_t>(disk_get_type(drive));
-  if (g_pc_drive_count >= 3) return;
-  for (int drive = 2; drive < kMaxPcDrives; ++drive) {
-    int type = disk_get_type(drive);
-    if (!is_floppy_class(type)) break;
-    g_pc_drive[drive].bios_drive_type = static_cast<uint16_t>(type);
-    ++g_pc_drive_count;
-  }
-}
-
-void restore_drive_types() {
-  for (int drive = 0; drive < g_pc_drive_count; ++drive)
-    disk_set_media_type(drive, g_pc_drive[drive].bios_drive_type);
-}
-
 void reset_drive_table() {
-  for (auto& drive : g_pc_drive) {
-    drive.medium_kind = 0;
-    drive.sector_code = 0;
-  }
   // The indexes past the PC drives belong to external slots, named when they are recorded.
+  const int pc_drives = pc_drive_count();
   for (int index = 0; index < kMaxDrives; ++index)
     set_drive_display_name(
-        index, index < g_pc_drive_count ? kPcDisplayNames[static_cast<std::size_t>(index)] : "");
+        index, index < pc_drives ? kPcDisplayNames[static_cast<std::size_t>(index)] : "");
 }
 
 const char* drive_display_name(int index) {

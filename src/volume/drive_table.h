@@ -32,11 +32,7 @@ int parse_drive_name(std::string_view text, int slot);
 // The same for the PC drives alone (A:, B:, EXP1, EXP2): any other text is DRIVE_INVALID.
 int parse_pc_drive_name(std::string_view text);
 
-// Start-up: P from the equipment word, plus expander drives found by probing BIOS drives 2, 3.
-void count_pc_drives();
-// Exit: every PC drive's BIOS media type back to its drive class.
-void restore_drive_types();
-// Per-run state: PC drives' stored medium kind and sector code 0, display names reset.
+// Per-run state: the display names reset (the PC drives' own, the external slots' empty).
 void reset_drive_table();
 
 // The text shown for a drive in messages and lists ("" for an unused index).

@@ -1,8 +1,9 @@
 // The mounted volume's geometry and directory position, and the drive index space.
 //
 // Drive indexes 0..P-1 are the PC drives A:, B:, EXP1:, EXP2: (BIOS floppy units 0..3);
-// P..P+E-1 are external drives. The current record describes the drive mounted last; each PC
-// drive also keeps the record of its last mount so the floppy driver can reuse what it learnt.
+// P..P+E-1 are external drives. The block layer's current record (MountedVolume::volume,
+// volume/block_device.h) describes the drive mounted last; the PC floppy driver also keeps each
+// drive's record of its last mount so that it can reuse what it learnt.
 #pragma once
 
 #include <cstdint>
@@ -32,12 +33,5 @@ struct VolumeInfo {
     medium_kind = static_cast<uint8_t>(word & 0xFF);
   }
 };
-
-// The volume mounted last (the "current drive record").
-extern VolumeInfo g_volume;
-// The stored record of each PC drive, as last mounted.
-extern VolumeInfo g_pc_drive[kMaxPcDrives];
-// Number of PC drives found at start-up (P).
-extern int g_pc_drive_count;
 
 }  // namespace zor

@@ -30,7 +30,7 @@ class Transfer : public FloppyTest {
   }
 
   // Identifies the disk in A: as the block layer does before transfers.
-  void identify() { ASSERT_GT(floppy_identify(0, false), 0); }
+  void identify() { ASSERT_GT(floppy_identify(0, false, volume), 0); }
 };
 
 TEST_F(Transfer, ARetryClearsATransientFailure) {
@@ -74,7 +74,7 @@ TEST_F(Transfer, BlockCountsRoundUpToWholeSectors) {
   std::vector<uint8_t> buffer(4096);
   for (const Case& c : cases) {
     disk_trace_start();
-    EXPECT_EQ(floppy_read_blocks(0, buffer.data(), c.sector, c.blocks), c.bytes)
+    EXPECT_EQ(floppy_read_blocks(0, volume, buffer.data(), c.sector, c.blocks), c.bytes)
         << c.blocks << " blocks";
     EXPECT_EQ(disk_trace_lines().size(), static_cast<std::size_t>(c.reads));
     EXPECT_EQ(buffer[0], static_cast<uint8_t>(c.sector * 4));
@@ -86,7 +86,7 @@ TEST_F(Transfer, BlockCountsRoundUpToWholeSectors) {
   }
   // Five sectors per track: sector 5 is the first of head 1.
   disk_trace_start();
-  floppy_read_blocks(0, buffer.data(), 5, 1);
+  floppy_read_blocks(0, volume, buffer.data(), 5, 1);
   EXPECT_EQ(disk_trace_lines().at(0), "read A: 0/1/1 N=3 eot=5 300 -> 00");
   EXPECT_EQ(dos_get_disk_table_vector(), bios_own_disk_table());
 }
@@ -109,7 +109,7 @@ TEST_F(Transfer, SectorNumbersMapToAddressesOfEveryKind) {
     identify();
     std::vector<uint8_t> buffer(512);
     disk_trace_start();
-    EXPECT_GT(floppy_read_blocks(0, buffer.data(), c.sector, 1), 0);
+    EXPECT_GT(floppy_read_blocks(0, volume, buffer.data(), c.sector, 1), 0);
     EXPECT_EQ(disk_trace_lines().at(0), c.read);
     disk_service_shutdown();
   }
@@ -123,16 +123,17 @@ TEST_F(Transfer, BufferEndingAtADmaPageGoesThroughTheBounceBuffer) {
       area.data() + (0x10000 - (bios_physical_address(area.data()) & 0xFFFF)) + 0x10000;
   uint8_t* buffer = page_end - 512;  // its last byte is the last byte of the page
   disk_trace_start();
-  EXPECT_EQ(floppy_read_blocks(0, buffer, 1, 2), 512);
+  EXPECT_EQ(floppy_read_blocks(0, volume, buffer, 1, 2), 512);
   EXPECT_EQ(buffer[0], 2);
   EXPECT_EQ(disk_trace_lines().size(), 1u) << "the refused transfer never reaches the BIOS";
 
   std::memset(buffer, 0x99, 512);
-  EXPECT_EQ(floppy_write_blocks(0, buffer, 3, 2), 512);
+  EXPECT_EQ(floppy_write_blocks(0, volume, buffer, 3, 2), 512);
   std::vector<uint8_t> back(512);
-  EXPECT_EQ(floppy_read_blocks(0, back.data(), 3, 2), 512);
+  EXPECT_EQ(floppy_read_blocks(0, volume, back.data(), 3, 2), 512);
   EXPECT_EQ(back, std::vector<uint8_t>(512, 0x99));
-  EXPECT_EQ(floppy_read_blocks(0, page_end - 511, 1, 2), 512) << "one byte into the next page";
+  EXPECT_EQ(floppy_read_blocks(0, volume, page_end - 511, 1, 2), 512)
+      << "one byte into the next page";
 }
 
 TEST_F(Transfer, StatusesBecomeTheSystemsCodes) {
@@ -140,32 +141,32 @@ TEST_F(Transfer, StatusesBecomeTheSystemsCodes) {
   // Write-protected.
   insert_numbered(zor_layout(3, 2), true);
   identify();
-  EXPECT_EQ(floppy_write_blocks(0, buffer.data(), 0, 2), ERR_WRITE_PROTECTED);
+  EXPECT_EQ(floppy_write_blocks(0, volume, buffer.data(), 0, 2), ERR_WRITE_PROTECTED);
   // A sector ID that does not exist, an unformatted track.
   TestDisk disk = make_disk(zor_layout(3, 2));
   disk.track(0, 1)->sectors.pop_back();
   disk.remove_track(1, 0);
   insert(&disk);
   identify();
-  EXPECT_EQ(floppy_read_blocks(0, buffer.data(), 17, 2), ERR_NOT_ZOR);
-  EXPECT_EQ(floppy_read_blocks(0, buffer.data(), 18, 2), ERR_UNFORMATTED);
-  EXPECT_EQ(floppy_write_blocks(0, buffer.data(), 18, 2), ERR_UNFORMATTED);
+  EXPECT_EQ(floppy_read_blocks(0, volume, buffer.data(), 17, 2), ERR_NOT_ZOR);
+  EXPECT_EQ(floppy_read_blocks(0, volume, buffer.data(), 18, 2), ERR_UNFORMATTED);
+  EXPECT_EQ(floppy_write_blocks(0, volume, buffer.data(), 18, 2), ERR_UNFORMATTED);
   // A failure part-way discards what was read.
-  EXPECT_EQ(floppy_read_blocks(0, buffer.data(), 16, 4), ERR_NOT_ZOR);
+  EXPECT_EQ(floppy_read_blocks(0, volume, buffer.data(), 16, 4), ERR_NOT_ZOR);
   // Other statuses.
   DiskFault crc;
   crc.function = DISK_ANY_TRANSFER;
   crc.status = DISK_CRC_ERROR;
   disk_fault_add(crc);
-  EXPECT_EQ(floppy_read_blocks(0, buffer.data(), 0, 2), ERR_READ);
-  EXPECT_EQ(floppy_write_blocks(0, buffer.data(), 0, 2), ERR_WRITE);
+  EXPECT_EQ(floppy_read_blocks(0, volume, buffer.data(), 0, 2), ERR_READ);
+  EXPECT_EQ(floppy_write_blocks(0, volume, buffer.data(), 0, 2), ERR_WRITE);
   // No disk.
   disk_fault_clear();
   insert(nullptr);
-  g_volume.set_media_word(0x0203);
-  g_volume.sector_bytes = 512;
-  g_volume.sectors_per_track = 9;
-  EXPECT_EQ(floppy_read_blocks(0, buffer.data(), 0, 2), ERR_NO_DISK);
+  volume.set_media_word(0x0203);
+  volume.sector_bytes = 512;
+  volume.sectors_per_track = 9;
+  EXPECT_EQ(floppy_read_blocks(0, volume, buffer.data(), 0, 2), ERR_NO_DISK);
 
   const struct {
     uint8_t status;

@@ -1,4 +1,4 @@
-// A drive A: holding a test image, the current drive record reset, and the trace at hand.
+// A drive A: holding a test image, a fresh drive record for it, and the trace at hand.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -34,8 +34,8 @@ class FloppyTest : public ::testing::Test {
     std::string error;
     ASSERT_EQ(disk_service_start_with(map, &error), 0) << error;
     dpt_save();
-    g_volume = VolumeInfo{};
-    g_volume.bios_drive_type = static_cast<uint16_t>(drive_class);
+    volume = VolumeInfo{};
+    volume.bios_drive_type = static_cast<uint16_t>(drive_class);
   }
 
   // The calls since disk_trace_start, without the controller resets, a run of equal lines as
@@ -56,6 +56,7 @@ class FloppyTest : public ::testing::Test {
   }
 
   TempDir dir;
+  VolumeInfo volume;  // the drive record that identification and the transfers use
 };
 
 }  // namespace zor

@@ -40,14 +40,14 @@ std::vector<std::string> then(std::vector<std::string> a, const std::vector<std:
 
 TEST_F(Identify, EmptyDriveEndsAtTheFirstRead) {
   insert(nullptr);
-  g_volume.sectors_per_track = 9;
+  volume.sectors_per_track = 9;
   disk_trace_start();
-  EXPECT_LT(floppy_identify(0, false), 0);
+  EXPECT_LT(floppy_identify(0, false, volume), 0);
   EXPECT_EQ(calls(),
             (std::vector<std::string>{"media A: 3 -> 00", "read A: 0/1/0 N=1 eot=16 500 -> 80"}));
   EXPECT_EQ(disk_trace_lines().back(), "reset A: -> 00") << "one reset, no retry after a time-out";
-  EXPECT_EQ(g_volume.media_word(), 0);
-  EXPECT_EQ(g_volume.sectors_per_track, 9);
+  EXPECT_EQ(volume.media_word(), 0);
+  EXPECT_EQ(volume.sectors_per_track, 9);
   EXPECT_EQ(dos_get_disk_table_vector(), bios_own_disk_table());
 }
 
@@ -115,12 +115,12 @@ TEST_F(Identify, ProbePassesFindEveryLayout) {
     SCOPED_TRACE(c.what);
     insert(&c.disk, c.type, c.drive_class);
     disk_trace_start();
-    EXPECT_EQ(floppy_identify(0, false), c.media_word);
+    EXPECT_EQ(floppy_identify(0, false, volume), c.media_word);
     EXPECT_EQ(calls(), c.calls);
-    EXPECT_EQ(g_volume.media_word(), c.media_word);
-    EXPECT_EQ(g_volume.total_blocks, c.blocks);
-    EXPECT_EQ(g_volume.sectors_per_track, c.sectors);
-    EXPECT_EQ(g_volume.sector_bytes, 256 << ((c.media_word >> 8) - 1));
+    EXPECT_EQ(volume.media_word(), c.media_word);
+    EXPECT_EQ(volume.total_blocks, c.blocks);
+    EXPECT_EQ(volume.sectors_per_track, c.sectors);
+    EXPECT_EQ(volume.sector_bytes, 256 << ((c.media_word >> 8) - 1));
     EXPECT_EQ(dos_get_disk_table_vector(), bios_own_disk_table());
     disk_service_shutdown();
   }
@@ -129,41 +129,41 @@ TEST_F(Identify, ProbePassesFindEveryLayout) {
 TEST_F(Identify, SecondIdentificationTakesTheFastPathAndKeepsTheRecord) {
   TestDisk disk = disk_with_info_track(2);
   insert(&disk);
-  ASSERT_EQ(floppy_identify(0, false), 0x0203);
-  EXPECT_EQ(g_volume.interleave, 2);
-  g_volume.total_blocks = 1234;  // a rewrite would set 2772 again
+  ASSERT_EQ(floppy_identify(0, false, volume), 0x0203);
+  EXPECT_EQ(volume.interleave, 2);
+  volume.total_blocks = 1234;  // a rewrite would set 2772 again
   disk_trace_start();
-  EXPECT_EQ(floppy_identify(0, false), 0x0203);
+  EXPECT_EQ(floppy_identify(0, false, volume), 0x0203);
   EXPECT_EQ(calls(), (std::vector<std::string>{"read A: 79/0/98 N=1 eot=9 300 -> 04 *3",
                                                "read A: 79/0/98 N=3 eot=9 300 -> 04 *3",
                                                "read A: 79/0/98 N=2 eot=9 300 -> 00"}));
-  EXPECT_EQ(g_volume.total_blocks, 1234u);
-  EXPECT_EQ(g_volume.interleave, 2);
+  EXPECT_EQ(volume.total_blocks, 1234u);
+  EXPECT_EQ(volume.interleave, 2);
 }
 
 TEST_F(Identify, FastPathOnAnotherFormatIdentifiesAnew) {
   TestDisk disk = disk_with_info_track(1, 4);
   insert(&disk);
-  g_volume.set_media_word(0x0203);
-  g_volume.sector_bytes = 512;
-  g_volume.sectors_per_track = 9;
+  volume.set_media_word(0x0203);
+  volume.sector_bytes = 512;
+  volume.sectors_per_track = 9;
   disk_set_media_type(0, 3);
   disk_trace_start();
-  EXPECT_EQ(floppy_identify(0, false), 0x0104);
+  EXPECT_EQ(floppy_identify(0, false, volume), 0x0104);
   EXPECT_EQ(calls(), std::vector<std::string>{"read A: 79/0/98 N=1 eot=9 500 -> 00"});
-  EXPECT_EQ(g_volume.total_blocks, 4928u);
-  EXPECT_EQ(g_volume.sectors_per_track, 32);
+  EXPECT_EQ(volume.total_blocks, 4928u);
+  EXPECT_EQ(volume.sectors_per_track, 32);
 }
 
 TEST_F(Identify, FastPathThatFindsNothingSkipsHeadOneAndTheInformationSector) {
   TestDisk disk = make_disk(zor_layout(3, 2));
   insert(&disk, "flat");
-  g_volume.set_media_word(0x0203);
-  g_volume.sector_bytes = 512;
-  g_volume.sectors_per_track = 9;
+  volume.set_media_word(0x0203);
+  volume.sector_bytes = 512;
+  volume.sectors_per_track = 9;
   disk_set_media_type(0, 1);
   disk_trace_start();
-  EXPECT_EQ(floppy_identify(0, false), 0x0203);
+  EXPECT_EQ(floppy_identify(0, false, volume), 0x0203);
   std::vector<std::string> expected = {"read A: 79/0/98 N=1 eot=9 250 -> 02 *3",
                                        "read A: 79/0/98 N=3 eot=9 250 -> 02 *3",
                                        "read A: 79/0/98 N=2 eot=9 250 -> 02 *3",
@@ -184,9 +184,9 @@ TEST_F(Identify, FastPathThatFindsNothingSkipsHeadOneAndTheInformationSector) {
 TEST_F(Identify, ToshibaOptionNeverTakesTheFastPath) {
   TestDisk disk = disk_with_info_track(2);
   insert(&disk);
-  ASSERT_EQ(floppy_identify(0, false), 0x0203);
+  ASSERT_EQ(floppy_identify(0, false, volume), 0x0203);
   disk_trace_start();
-  EXPECT_EQ(floppy_identify(0, true), 0x0203);
+  EXPECT_EQ(floppy_identify(0, true, volume), 0x0203);
   EXPECT_EQ(calls().at(0), "media A: 3 -> 00");
 }
 
@@ -201,14 +201,14 @@ TEST_F(Identify, InformationSectorThatDescribesNoFormatEndsTheSearch) {
     disk.sector(79, 0, 98)->data[static_cast<std::size_t>(flaw.offset)] = flaw.value;
     insert(&disk, "imd", 1);
     disk_trace_start();
-    EXPECT_EQ(floppy_identify(0, false), 0x0103) << "found by the PC-layout probe";
+    EXPECT_EQ(floppy_identify(0, false, volume), 0x0103) << "found by the PC-layout probe";
     EXPECT_EQ(
         calls(),
         (std::vector<std::string>{
             "media A: 4 -> 00", "read A: 0/1/0 N=1 eot=16 250 -> 04 *3",
             "read A: 0/0/0 N=1 eot=16 250 -> 04 *3", "read A: 79/0/98 N=1 eot=16 250 -> 00",
             "read A: 0/0/16 N=1 eot=32 250 -> 00", "read A: 0/0/17 N=1 eot=32 250 -> 04 *3"}));
-    EXPECT_EQ(g_volume.interleave, -1);
+    EXPECT_EQ(volume.interleave, -1);
     disk_service_shutdown();
   }
 }

@@ -209,8 +209,8 @@ class FormatRun : public ::testing::Test {
     map.drive[drive].readonly = protect;
     std::string error;
     EXPECT_EQ(disk_service_start_with(map, &error), 0) << error;
-    g_pc_drive_count = drive + 1;
-    for (int d = 0; d <= drive; ++d) g_pc_drive[d].bios_drive_type = 2;
+    pc_drives().count = drive + 1;
+    for (int d = 0; d <= drive; ++d) pc_drives().drive[d].bios_drive_type = 2;
     format_dpt_save();
     disk_trace_start();
     return map.drive[drive].path;
@@ -275,15 +275,15 @@ TEST_F(FormatRun, FiveHundredTwelveByteSectorsMountAsTheyWereFormatted) {
     map.drive[0].path = path;
     std::string error;
     ASSERT_EQ(disk_service_start_with(map, &error), 0);
-    g_pc_drive[0] = VolumeInfo{};
-    g_pc_drive[0].bios_drive_type = 2;
+    pc_drives().drive[0] = VolumeInfo{};
+    pc_drives().drive[0].bios_drive_type = 2;
     ASSERT_EQ(mount_volume(0, HFS_ACCEPTED), 1) << c.kind;
-    EXPECT_EQ(g_volume.medium_kind, c.kind);
-    EXPECT_EQ(g_volume.sector_bytes, 512);
-    EXPECT_EQ(g_volume.sectors_per_track, c.sectors);
-    EXPECT_EQ(g_volume.total_blocks, c.blocks);
-    EXPECT_EQ(g_volume.interleave, 2);
-    EXPECT_EQ(g_volume.dir_blocks, 3);
+    EXPECT_EQ(mounted_volume().volume.medium_kind, c.kind);
+    EXPECT_EQ(mounted_volume().volume.sector_bytes, 512);
+    EXPECT_EQ(mounted_volume().volume.sectors_per_track, c.sectors);
+    EXPECT_EQ(mounted_volume().volume.total_blocks, c.blocks);
+    EXPECT_EQ(mounted_volume().volume.interleave, 2);
+    EXPECT_EQ(mounted_volume().volume.dir_blocks, 3);
     disk_service_shutdown();
   }
 }
@@ -329,7 +329,7 @@ TEST_F(FormatRun, AnEmptyDriveTimesOut) {
   DriveMap map;  // A: exists, without a disk
   std::string error;
   ASSERT_EQ(disk_service_start_with(map, &error), 0);
-  g_pc_drive[0].bios_drive_type = 2;
+  pc_drives().drive[0].bios_drive_type = 2;
   EXPECT_EQ(format(0, 1, 1), FORMAT_NO_DISK);
   EXPECT_EQ(g_format_failing_track, 0);
 }

@@ -13,6 +13,7 @@
 #include "front/commands.h"
 #include "support/temp_dir.h"
 #include "volume/drive_table.h"
+#include "volume/fake_drive.h"
 
 namespace zor {
 
@@ -23,7 +24,6 @@ class ArgumentChecks : public ::testing::Test {
   void SetUp() override {
     reset_run_options();
     g_abort = ABORT_NONE;
-    g_pc_drive_count = 4;
     ASSERT_EQ(getcwd(saved_cwd_, sizeof saved_cwd_), saved_cwd_);
     ASSERT_EQ(chdir(dir_.path().c_str()), 0);
   }
@@ -34,6 +34,7 @@ class ArgumentChecks : public ::testing::Test {
   }
 
   TempDir dir_;
+  PcDriveCount pc_drives_{4};
   char saved_cwd_[4096];
 };
 

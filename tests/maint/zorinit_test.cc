@@ -13,6 +13,7 @@
 #include "platform/disk_hooks.h"
 #include "support/temp_dir.h"
 #include "volume/drive_table.h"
+#include "volume/fake_drive.h"
 #include "volume/volume_info.h"
 
 namespace zor {
@@ -96,7 +97,7 @@ TEST(InitParameters, CapacitiesAndNames) {
 }
 
 TEST(InitSummary, LinesForADoubleSidedAndASingleSidedDisk) {
-  g_pc_drive_count = 2;
+  PcDriveCount two_drives(2);
   reset_drive_table();
   InitParameters p = init_parameter_defaults(false);
   const std::string_view args[] = {"/M3", "/VMYDISK"};
@@ -148,8 +149,8 @@ TEST(InitRun, AFailureOnTracksZeroToThreeIsTriedOnceMore) {
     map.drive[0].path = dir.file("a.imd");
     std::string error;
     ASSERT_EQ(disk_service_start_with(map, &error), 0);
-    g_pc_drive_count = 2;
-    g_pc_drive[0].bios_drive_type = 2;
+    pc_drives().count = 2;
+    pc_drives().drive[0].bios_drive_type = 2;
     disk_fault_clear();
     if (c.cylinder >= 0) {
       DiskFault f;

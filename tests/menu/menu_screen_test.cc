@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/video.h"
 #include "volume/drive_table.h"
+#include "volume/fake_drive.h"
 #include "volume/volume_info.h"
 
 namespace zor {
@@ -50,7 +51,6 @@ class MenuScreenTest : public ::testing::Test {
   void SetUp() override {
     unsetenv("NO_COLOR");
     mouse_attach_for_tests(true);
-    g_pc_drive_count = 2;
     set_drive_display_name(0, "A:");
     set_drive_display_name(1, "B:");
     console_script_input("");
@@ -68,6 +68,7 @@ class MenuScreenTest : public ::testing::Test {
     reset_run_options();
     g_abort = ABORT_NONE;
   }
+  PcDriveCount pc_drives_{2};
   MenuSession session_;
 };
 

@@ -85,14 +85,13 @@ struct FakeFormat {
     return result;
   }
 };
-constexpr DriveDriver kFakePc{nullptr, nullptr, nullptr, nullptr, nullptr, FakeFormat::format,
-                              nullptr, nullptr, nullptr, nullptr, nullptr};
+constexpr DriveDriver kFakePc{.format = FakeFormat::format, .drive_count = [](void*) { return 1; }};
 
 // One external drive found by the scan, removable.
 struct FakeBus {
   static int find(void*, int32_t address, int unit) { return address == 700 && unit == 0 ? 0 : -1; }
   static int scan(void*) {
-    set_drive_display_name(g_pc_drive_count, "700,0:");
+    set_drive_display_name(pc_drive_count(), "700,0:");
     return 1;
   }
   static bool summary(void*, int, ExternalDriveSummary* out) {
@@ -100,16 +99,14 @@ struct FakeBus {
     return true;
   }
 };
-constexpr DriveDriver kFakeBus{nullptr, nullptr,       nullptr,         nullptr,
-                               nullptr, nullptr,       nullptr,         FakeBus::find,
-                               nullptr, FakeBus::scan, FakeBus::summary};
+constexpr DriveDriver kFakeBus{
+    .find = FakeBus::find, .scan = FakeBus::scan, .summary = FakeBus::summary};
 
 class ZorinitScreen : public MenuScreen {
  protected:
   ZorinitScreen() : pc_(DRIVE_PC, &kFakePc), bus_(DRIVE_EXTERNAL, &kFakeBus) {}
   void SetUp() override {
     MenuScreen::SetUp();
-    g_pc_drive_count = 1;
     reset_drive_table();
     start_session(session_);
     session_.drive_count = 1;

@@ -24,11 +24,14 @@ void fill_pattern(FakeDrive& d) {
     d.image[i] = static_cast<uint8_t>((i / 256) * 7 + (i % 256));
 }
 
-// Opens the fake medium without a label check, as a mount would before reading block 0.
-void open_fake(FakeDrive& d) {
-  g_volume = d.geometry;
-  g_volume.drive = 0;
-  clear_dir_cache();
+// Opens the fake medium without a label check, as a mount would before reading block 0, with
+// the directory at `dir_start`, `dir_blocks` long.
+void open_fake(FakeDrive& d, uint16_t dir_start = 0, uint16_t dir_blocks = 0) {
+  VolumeInfo volume = d.geometry;
+  volume.drive = 0;
+  volume.dir_start = dir_start;
+  volume.dir_blocks = dir_blocks;
+  reset_mounted_volume(volume);
 }
 
 class Transfers : public ::testing::TestWithParam<uint16_t> {};
@@ -146,9 +149,7 @@ TEST(BlockTransfers, PartialSectorIsNeverWrittenAfterItsReadFailed) {
 TEST(DirectoryCache, ReadsEachGroupOnceAndServesItsBlocksFromMemory) {
   FakeDrive d(kTotal, 512);
   fill_pattern(d);
-  open_fake(d);
-  g_volume.dir_start = 2;
-  g_volume.dir_blocks = 14;  // blocks 2..15: groups 0, 4, 8, 12
+  open_fake(d, 2, 14);  // blocks 2..15: groups 0, 4, 8, 12
   uint8_t buf[256];
   for (int i = 0; i < 14; ++i) {
     ASSERT_EQ(read_dir_block(buf, i), 0);
@@ -165,9 +166,7 @@ TEST(DirectoryCache, PlainBlockWriteOverADirectoryGroupIsSeenByTheNextRead) {
   for (int sector : {256, 1024}) {
     FakeDrive d(kTotal, static_cast<uint16_t>(sector));
     fill_pattern(d);
-    open_fake(d);
-    g_volume.dir_start = 2;
-    g_volume.dir_blocks = 6;
+    open_fake(d, 2, 6);
     uint8_t buf[256];
     ASSERT_EQ(read_dir_block(buf, 1), 0);  // caches group 0..3
     uint8_t edited[256];
@@ -182,9 +181,7 @@ TEST(DirectoryCache, WriteOnLargerSectorsRewritesExactlyItsGroup) {
   FakeDrive d(kTotal, 512);
   fill_pattern(d);
   std::vector<uint8_t> before = d.image;
-  open_fake(d);
-  g_volume.dir_start = 2;
-  g_volume.dir_blocks = 14;
+  open_fake(d, 2, 14);
   uint8_t buf[256];
   ASSERT_EQ(read_dir_block(buf, 4), 0);  // block 6, group 4
   std::memset(buf, 0x5A, 32);
@@ -206,9 +203,7 @@ TEST(DirectoryCache, WriteOfAnUncachedGroupReadsItFirst) {
   FakeDrive d(kTotal, 1024);
   fill_pattern(d);
   std::vector<uint8_t> before = d.image;
-  open_fake(d);
-  g_volume.dir_start = 2;
-  g_volume.dir_blocks = 14;
+  open_fake(d, 2, 14);
   uint8_t buf[256];
   std::memset(buf, 0x11, sizeof buf);
   ASSERT_EQ(write_dir_block(buf, 7), 0);  // block 9, group 8 = sector 2
@@ -221,9 +216,7 @@ TEST(DirectoryCache, WriteOfAnUncachedGroupReadsItFirst) {
 
 TEST(DirectoryCache, WriteOnSmallSectorsWritesTheBlockAloneAndKeepsTheCacheTrue) {
   FakeDrive d(kTotal, 256);
-  open_fake(d);
-  g_volume.dir_start = 2;
-  g_volume.dir_blocks = 14;
+  open_fake(d, 2, 14);
   uint8_t buf[256];
   ASSERT_EQ(read_dir_block(buf, 1), 0);
   std::memset(buf, 0x77, sizeof buf);
@@ -239,9 +232,7 @@ TEST(DirectoryCache, WriteOnSmallSectorsWritesTheBlockAloneAndKeepsTheCacheTrue)
 
 TEST(DirectoryCache, FailedGroupReadLeavesNothingCached) {
   FakeDrive d(kTotal, 512);
-  open_fake(d);
-  g_volume.dir_start = 2;
-  g_volume.dir_blocks = 2;
+  open_fake(d, 2, 2);
   uint8_t buf[256];
   d.fail_at = 0;
   EXPECT_EQ(read_dir_block(buf, 0), ERR_READ);
@@ -251,9 +242,7 @@ TEST(DirectoryCache, FailedGroupReadLeavesNothingCached) {
 
 TEST(DirectoryCache, LastGroupOfAnOddSizedVolumeStopsAtItsEnd) {
   FakeDrive d(18, 256);
-  open_fake(d);
-  g_volume.dir_start = 14;
-  g_volume.dir_blocks = 4;  // blocks 14..17; group 16 holds only two blocks
+  open_fake(d, 14, 4);  // blocks 14..17; group 16 holds only two blocks
   uint8_t buf[256];
   ASSERT_EQ(read_dir_block(buf, 3), 0);
   ASSERT_EQ(write_dir_block(buf, 3), 0);
@@ -263,9 +252,7 @@ TEST(DirectoryCache, LastGroupOfAnOddSizedVolumeStopsAtItsEnd) {
 
 TEST(DirectoryCache, DirectoryRunningOffTheVolumeIsOutOfRange) {
   FakeDrive d(kTotal, 256);
-  open_fake(d);
-  g_volume.dir_start = kTotal - 2;
-  g_volume.dir_blocks = 5;
+  open_fake(d, kTotal - 2, 5);
   uint8_t buf[256];
   EXPECT_EQ(read_dir_block(buf, 1), 0);
   EXPECT_EQ(read_dir_block(buf, 2), ERR_OUT_OF_RANGE);
@@ -285,14 +272,13 @@ TEST_F(Mount, GoodVolumeFillsTheRecordsAndEmptiesTheCache) {
   FakeDrive d(2464, 512);
   VolumeBuilder v(2464, 14, "MYDISK");
   d.image = v.bytes;
-  g_pc_drive[0] = VolumeInfo{};
   ASSERT_EQ(mount_volume(0, HFS_ACCEPTED), 1);
-  EXPECT_STREQ(g_volume_label, "MYDISK");
-  EXPECT_EQ(g_volume_hfs, 0);
-  EXPECT_EQ(g_volume.dir_start, 2);
-  EXPECT_EQ(g_volume.dir_blocks, 14);
-  EXPECT_EQ(g_pc_drive[0].total_blocks, 2464u);
-  EXPECT_EQ(g_pc_drive[0].dir_blocks, 14);
+  EXPECT_STREQ(mounted_volume().label, "MYDISK");
+  EXPECT_EQ(mounted_volume().hfs, 0);
+  EXPECT_EQ(mounted_volume().volume.dir_start, 2);
+  EXPECT_EQ(mounted_volume().volume.dir_blocks, 14);
+  EXPECT_EQ(d.stored.total_blocks, 2464u);
+  EXPECT_EQ(d.stored.dir_blocks, 14);
 
   uint8_t buf[256];
   ASSERT_EQ(read_dir_block(buf, 0), 0);
@@ -361,10 +347,10 @@ TEST_F(Mount, FailedMountLeavesTheStoredRecordAlone) {
   VolumeBuilder v(1056);
   v.block(0)[0] = 0;
   d.image = v.bytes;
-  g_pc_drive[0] = VolumeInfo{};
   EXPECT_EQ(mount_volume(0, HFS_ACCEPTED), ERR_NOT_ZOR);
-  EXPECT_EQ(g_pc_drive[0].total_blocks, 0u);
-  EXPECT_EQ(g_volume.total_blocks, 1056u) << "the geometry stays for a dump of the raw disk";
+  EXPECT_EQ(d.stored.total_blocks, 0u);
+  EXPECT_EQ(mounted_volume().volume.total_blocks, 1056u)
+      << "the geometry stays for a dump of the raw disk";
 }
 
 TEST_F(Mount, HfsMarkIsFlaggedAndRefusedOnlyByCopiesAndPurge) {
@@ -375,7 +361,7 @@ TEST_F(Mount, HfsMarkIsFlaggedAndRefusedOnlyByCopiesAndPurge) {
     d.image = v.bytes;
     bool refused = command == CMD_ZOR2DOS || command == CMD_DOS2ZOR || command == CMD_ZORPURGE;
     EXPECT_EQ(mount_volume(0, hfs_rule(command)), refused ? ERR_HFS : 1) << command;
-    EXPECT_EQ(g_volume_hfs, 1);
+    EXPECT_EQ(mounted_volume().hfs, 1);
   }
 }
 
@@ -393,7 +379,7 @@ TEST_F(Mount, TinyVolumeWithoutBlock37Mounts) {
   FakeDrive d(20, 256, 5);
   d.image = VolumeBuilder(20, 2).bytes;
   EXPECT_EQ(mount_volume(0, HFS_ACCEPTED), 1);
-  EXPECT_EQ(g_volume_hfs, 0);
+  EXPECT_EQ(mounted_volume().hfs, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "volume/drive_driver.h"
+#include "volume/fake_drive.h"
 
 namespace zor {
 
@@ -20,7 +21,7 @@ struct NameCase {
 class DriveNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(DriveNames, GiveTheDriveIndexOrAnError) {
-  g_pc_drive_count = GetParam().pc_drives;
+  PcDriveCount pc(GetParam().pc_drives);
   EXPECT_EQ(parse_drive_name(GetParam().text, 0), GetParam().result) << GetParam().text;
 }
 
@@ -65,11 +66,10 @@ struct FakeBus {
     return drive.address == 705 ? 1 : 0;
   }
 };
-constexpr DriveDriver kFakeBus{nullptr, nullptr,       nullptr,        nullptr, nullptr, nullptr,
-                               nullptr, FakeBus::find, FakeBus::probe, nullptr, nullptr};
+constexpr DriveDriver kFakeBus{.find = FakeBus::find, .probe = FakeBus::probe};
 
 TEST(ExternalNames, ExternalDrivesFollowThePcDrives) {
-  g_pc_drive_count = 2;
+  PcDriveCount pc(2);
   DriveDriverScope bus(DRIVE_EXTERNAL, &kFakeBus);
   EXPECT_EQ(parse_drive_name("700,1:X", 0), 3);  // found in slot 1, not probed
   EXPECT_EQ(FakeBus::probed_slot, -1);
@@ -81,7 +81,7 @@ TEST(ExternalNames, ExternalDrivesFollowThePcDrives) {
 }
 
 TEST(DisplayNames, PcDrivesByIndexExternalSlotsEmptyUntilRecorded) {
-  g_pc_drive_count = 3;
+  PcDriveCount pc(3);
   reset_drive_table();
   EXPECT_STREQ(drive_display_name(0), "A:");
   EXPECT_STREQ(drive_display_name(2), "EXP1:");

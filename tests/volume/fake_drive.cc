@@ -10,16 +10,18 @@ namespace {
 
 FakeDrive& fake(void* self) { return *static_cast<FakeDrive*>(self); }
 
-int fake_open(void* self, int drive) {
+int fake_open(void* self, int drive, VolumeInfo& volume) {
   FakeDrive& f = fake(self);
   ++f.opens;
   if (f.open_result < 0) return f.open_result;
-  g_volume = f.geometry;
-  g_volume.drive = static_cast<int16_t>(drive);
+  volume = f.geometry;
+  volume.drive = static_cast<int16_t>(drive);
   return 0;
 }
 
-void fake_mounted(void*, int drive) { g_pc_drive[drive] = g_volume; }
+void fake_mounted(void* self, int, const VolumeInfo& volume) { fake(self).stored = volume; }
+
+int one_drive(void*) { return 1; }
 
 // The bytes a transfer covers (whole sectors), or a fault; -2 past the medium like a missing ID.
 int transfer(FakeDrive& f, char op, uint32_t sector, uint32_t blocks, std::size_t* offset,
@@ -37,7 +39,8 @@ int transfer(FakeDrive& f, char op, uint32_t sector, uint32_t blocks, std::size_
   return 0;
 }
 
-int fake_read(void* self, int, uint32_t sector, uint32_t blocks, uint8_t* buffer) {
+int fake_read(void* self, int, const VolumeInfo&, uint32_t sector, uint32_t blocks,
+              uint8_t* buffer) {
   std::size_t offset = 0, bytes = 0;
   int r = transfer(fake(self), 'r', sector, blocks, &offset, &bytes);
   if (r < 0) return r;
@@ -45,7 +48,8 @@ int fake_read(void* self, int, uint32_t sector, uint32_t blocks, uint8_t* buffer
   return static_cast<int>(bytes);
 }
 
-int fake_write(void* self, int, uint32_t sector, uint32_t blocks, const uint8_t* buffer) {
+int fake_write(void* self, int, const VolumeInfo&, uint32_t sector, uint32_t blocks,
+               const uint8_t* buffer) {
   std::size_t offset = 0, bytes = 0;
   int r = transfer(fake(self), 'w', sector, blocks, &offset, &bytes);
   if (r < 0) return r;
@@ -56,12 +60,13 @@ int fake_write(void* self, int, uint32_t sector, uint32_t blocks, const uint8_t*
 }  // namespace
 
 FakeDrive::FakeDrive(uint32_t total_blocks, uint16_t sector_bytes, uint8_t kind)
-    : image(static_cast<std::size_t>(total_blocks) * 256, 0), driver_{this,         fake_open,
-                                                                      fake_mounted, fake_read,
-                                                                      fake_write,   nullptr,
-                                                                      nullptr,      nullptr,
-                                                                      nullptr,      nullptr,
-                                                                      nullptr} {
+    : image(static_cast<std::size_t>(total_blocks) * 256, 0),
+      driver_{.self = this,
+              .open_medium = fake_open,
+              .mounted = fake_mounted,
+              .read_sectors = fake_read,
+              .write_sectors = fake_write,
+              .drive_count = one_drive} {
   geometry.medium_kind = kind;
   geometry.sector_bytes = sector_bytes;
   geometry.sector_code = static_cast<uint8_t>(sector_bytes == 256    ? 1
@@ -72,15 +77,27 @@ FakeDrive::FakeDrive(uint32_t total_blocks, uint16_t sector_bytes, uint8_t kind)
   geometry.total_blocks = total_blocks;
   geometry.interleave = -1;
   replaced_driver_ = install_drive_driver(DRIVE_PC, &driver_);
-  replaced_pc_count_ = g_pc_drive_count;
-  g_pc_drive_count = 1;
 }
 
 // Fakes nest: each puts back what was there when it was made.
-FakeDrive::~FakeDrive() {
-  (void)install_drive_driver(DRIVE_PC, replaced_driver_);
-  g_pc_drive_count = replaced_pc_count_;
+FakeDrive::~FakeDrive() { (void)install_drive_driver(DRIVE_PC, replaced_driver_); }
+
+namespace {
+
+int counted_drives(void* self) { return *static_cast<const int*>(self); }
+
+}  // namespace
+
+// The empty slot's operations ignore their self, so the count can take its place.
+PcDriveCount::PcDriveCount(int count)
+    : count_(count), replaced_driver_(install_drive_driver(DRIVE_PC, nullptr)) {
+  driver_ = family_driver(DRIVE_PC);
+  driver_.self = &count_;
+  driver_.drive_count = counted_drives;
+  (void)install_drive_driver(DRIVE_PC, &driver_);
 }
+
+PcDriveCount::~PcDriveCount() { (void)install_drive_driver(DRIVE_PC, replaced_driver_); }
 
 std::vector<FakeTransfer> FakeDrive::transfers(char op) const {
   std::vector<FakeTransfer> out;

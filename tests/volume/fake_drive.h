@@ -1,6 +1,9 @@
 // An in-memory drive for the tests of the block layer, the directory and the commands: a volume
 // image with a chosen sector size, a log of the transfers the layer asks for, and fault hooks.
 // While a FakeDrive lives it serves PC drive A: (and is the only PC drive).
+//
+// PcDriveCount stands in for the PC driver where a test needs only the drive index space: while
+// it lives the PC family has `count` drives, none of which holds a medium.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +34,8 @@ class FakeDrive {
   std::vector<FakeTransfer> transfers(char op) const;
 
   std::vector<uint8_t> image;
-  VolumeInfo geometry;            // what opening the medium puts into g_volume
+  VolumeInfo geometry;            // what opening the medium puts into the current drive record
+  VolumeInfo stored;              // the record the last successful mount left with the driver
   std::vector<FakeTransfer> log;  // every transfer, in order
   int open_result = 0;            // a negative code: opening the medium fails with it
   int opens = 0;                  // times the medium was opened
@@ -43,7 +47,19 @@ class FakeDrive {
  private:
   DriveDriver driver_;  // serves drive A: with this fake as its self
   const DriveDriver* replaced_driver_;
-  int replaced_pc_count_;
+};
+
+class PcDriveCount {
+ public:
+  explicit PcDriveCount(int count);
+  ~PcDriveCount();
+  PcDriveCount(const PcDriveCount&) = delete;
+  PcDriveCount& operator=(const PcDriveCount&) = delete;
+
+ private:
+  int count_;
+  DriveDriver driver_;  // the empty slot's operations, with this count
+  const DriveDriver* replaced_driver_;
 };
 
 }  // namespace zor

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "floppy/pc_drive.h"
 #include "platform/bios_disk.h"
-#include "volume/drive_table.h"
 
 namespace zor {
 
@@ -44,7 +44,7 @@ TEST_P(PcDriveCount, FromTheEquipmentWordAndTheExpanderProbe) {
   g_equipment = GetParam().equipment;
   for (int i = 0; i < 4; ++i) g_types[i] = GetParam().types[i];
   count_pc_drives();
-  EXPECT_EQ(g_pc_drive_count, GetParam().expected);
+  EXPECT_EQ(pc_drives().count, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,7 +63,7 @@ TEST(PcDriveTypes, EachDriveGetsItsClassBackAtExit) {
   int types[4] = {2, 1, 2, kNoDrive};
   for (int i = 0; i < 4; ++i) g_types[i] = types[i];
   count_pc_drives();
-  ASSERT_EQ(g_pc_drive_count, 3);
+  ASSERT_EQ(pc_drives().count, 3);
   g_media_types_set.clear();
   restore_drive_types();
   std::vector<std::pair<int, int>> expected{{0, 2}, {1, 1}, {2, 2}};
