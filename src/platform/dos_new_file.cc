@@ -67,8 +67,8 @@ std::string temp_suffix() {
   return suffix;
 }
 
-// The host can give an unnamed file a name through /proc/self/fd: without /proc there is no way
-// to, and a new file then starts under a temporary name.
+// An unnamed file gets its name through /proc/self/fd: without /proc, a new file starts under a
+// temporary name instead.
 bool proc_fd_links() {
   static const bool available = access("/proc/self/fd", X_OK) == 0;
   return available;
@@ -90,15 +90,8 @@ int open_unnamed(const std::string& folder) {
   return -1;
 }
 
-// Gives the unnamed file `fd` the name `path`; refused (EEXIST) when the name is taken. The file
-// itself first, where the host allows that (privileged callers, newer kernels), else through /proc.
+// Gives the unnamed file `fd` the name `path`; refused (EEXIST) when the name is taken.
 int link_unnamed(int fd, const std::string& path) {
-  static bool by_descriptor = true;
-  if (by_descriptor) {
-    if (linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
-    if (errno != ENOENT && errno != EPERM && errno != EINVAL) return -1;
-    by_descriptor = false;
-  }
   std::string proc = "/proc/self/fd/" + std::to_string(fd);
   return linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
 }
