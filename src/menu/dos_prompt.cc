@@ -34,12 +34,6 @@ constexpr int kPromptRow = 18;
 constexpr int kPromptCol = 15;
 constexpr int kPromptLength = 63;
 
-std::string trimmed(const char* buffer, std::size_t n) {
-  std::string s(buffer, strnlen(buffer, n));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 void show_help(const char* text) {
   bios_scroll_up(20, 0, 22, kVideoCols - 1, 0, ATTR_SOFT_KEY_BOX);
   put_text(20, 0, ATTR_SOFT_KEY_BOX, text);
@@ -112,7 +106,8 @@ void dos_command_prompt() {
   EditField field{kPromptRow,   kPromptCol,         g_dos_command, kPromptLength,
                   attr_popup(), FILTER_DOS_COMMAND, std::nullopt};
   int key = edit_line(0, field);
-  std::string line = trimmed(g_dos_command, kPromptLength);
+  std::string line =
+      trim_trailing_blanks(std::string_view(g_dos_command, strnlen(g_dos_command, kPromptLength)));
   if (key == KEY_F5 && !line.empty()) {
     mouse_hide();
     video_suspend();

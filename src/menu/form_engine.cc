@@ -15,20 +15,7 @@ namespace zor {
 
 namespace {
 
-constexpr uint8_t kHelpAttribute = 0x70;
-constexpr int kHelpTop = 20;
-constexpr char kDoubleLine = '\xCD';
-
 int field_row(int field) { return kFirstFieldRow + field; }
-
-void clear_row_from(int row, int col) {
-  put_text(row, col, attr_normal(), std::string(static_cast<std::size_t>(80 - col), ' '));
-}
-
-void show_help(const char* help) {
-  for (int row = kHelpTop; row < kHelpTop + 3; ++row) clear_row_from(row, 0);
-  put_text(kHelpTop, 1, kHelpAttribute, help);
-}
 
 // Field 1 of the forms 0, 1, 2, 3 and 6 lists the disk (or the DOS directory) with F6.
 bool offers_list(const MenuSession& s, int field) {
@@ -68,7 +55,7 @@ void set_mouse_form(const MenuSession& s) {
 void draw_form(MenuSession& s, int active) {
   draw_frame(s.form);
   for (int f = 0; f < field_count(s); ++f) draw_field(s, f, f == active ? 1 : 0);
-  put_chars(field_row(field_count(s)), 0, std::string(80, kDoubleLine));
+  draw_form_end(field_count(s));
   set_mouse_form(s);
   show_field_soft_keys(s, active);
   park_cursor();
@@ -129,7 +116,7 @@ int user_type_popup(MenuSession& s) {
   int at = 0;
   for (;;) {
     for (int i = 0; i < 2; ++i) put_text(14 + i, kValueCol, attr_popup(), *values[i]);
-    show_help(helps[at]);
+    show_form_help(helps[at]);
     int key = edit_text(first_key(*values[at], defaults[at]), 14 + at, kValueCol, *values[at],
                         FILTER_HEX, attr_popup(), defaults[at], std::nullopt);
     if (terminal_gone(key)) {
@@ -178,7 +165,7 @@ int output_file_popup(MenuSession& s) {
   draw_box(top, 6, 1, 68, attr_popup());
   put_text(top + 1, 7, attr_popup(), "Output file name:");
   put_text(top + 1, 25, reverse_attr(attr_popup()), s.output_file);
-  show_help(
+  show_form_help(
       "Enter the pathname of the file to redirect output to. If the named file exists\n"
       "output will be appended to the end of the file.");
   bios_set_cursor(top + 1, 25);
@@ -199,12 +186,29 @@ void draw_field(MenuSession& s, int field, int mode) {
   put_text(row, 1, attr_normal(), def.label);
   put_text(row, kValueColumn, mode == 0 ? ATTR_INACTIVE_VALUE : attr_highlight(),
            field_text(s, field));
-  if (mode == 1) show_help(help_of(s, field));
+  if (mode == 1) show_form_help(help_of(s, field));
+}
+
+void show_form_help(const char* help) {
+  for (int row = kFormHelpTop; row < kFormHelpTop + 3; ++row) blank_to_row_end(row, 0);
+  put_text(kFormHelpTop, 1, kFormHelpAttribute, help);
+}
+
+int field_moved_to(int key, int active, int fields, bool enter_moves) {
+  if (key == KEY_F3 || key == KEY_DOWN || (key == KEY_ENTER && enter_moves))
+    return (active + 1) % fields;
+  if (key == KEY_F4 || key == KEY_UP || key == KEY_LEFT) return (active + fields - 1) % fields;
+  return -1;
+}
+
+void draw_form_end(int fields) {
+  constexpr char kDoubleLine = '\xCD';
+  put_chars(kFirstFieldRow + fields, 0, std::string(kVideoCols, kDoubleLine));
 }
 
 void search_external_drives(MenuSession& s) {
-  clear_row_from(20, 1);
-  clear_row_from(21, 1);
+  blank_to_row_end(20, 1);
+  blank_to_row_end(21, 1);
   uint8_t attr = static_cast<uint8_t>(attr_normal() | ATTR_BLINK);
   constexpr const char* kSearching = "Searching for external disk drives .... ";
   put_text(20, 1, attr, kSearching);
@@ -255,10 +259,8 @@ void run_form(MenuSession& s, int form) {
         beep();
       else
         step_choice(s, active, key == KEY_F1 ? 1 : -1);
-    } else if (key == KEY_F3 || key == KEY_DOWN || (key == KEY_ENTER && !text)) {
-      next = (active + 1) % n;
-    } else if (key == KEY_F4 || key == KEY_UP || key == KEY_LEFT) {
-      next = (active + n - 1) % n;
+    } else if (int moved = field_moved_to(key, active, n, !text); moved >= 0) {
+      next = moved;
     } else if (key == KEY_RIGHT) {
       if (text && value.changed)
         pending = edit_field(s, active, 0);

@@ -147,8 +147,7 @@ int get_key() {
 bool bios_key_waiting() { return g_second_half >= 0 || keyboard_waiting(); }
 
 int read_full_key() {
-  // A terminal that has gone (or a script that ended) can answer no question: the running
-  // command is stopped, and Esc and F8 take turns, which leave every screen of the menu.
+  // A terminal that has gone can answer no question.
   if (console_input_ended() && g_second_half < 0 && !keyboard_waiting()) {
     static bool f8 = true;
     f8 = !f8;
@@ -158,6 +157,8 @@ int read_full_key() {
   int key = get_key();
   return key == 0 ? get_key() << 8 : key;
 }
+
+bool terminal_gone(int key) { return (key == KEY_ESC || key == KEY_F7) && console_input_ended(); }
 
 int read_key_or_click() { return wait_for_key_or_press(false); }
 

@@ -65,7 +65,7 @@ int edit_line(int first_key, const EditField& f) {
   char* buf = f.buffer;
   const int len = f.length;
   if (len <= 0) return first_key ? first_key : read_key();
-  put_text(f.row, f.col, attr_normal(), std::string(static_cast<std::size_t>(len), ' '));
+  blank_cells(f.row, f.col, len, attr_normal());
   draw(f);
   int index = 0;
   bool insert = false;

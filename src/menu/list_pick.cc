@@ -9,12 +9,6 @@ namespace zor {
 
 namespace {
 
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-  return s;
-}
-
 constexpr int kDosToZorForm = 1;
 constexpr int kNameField = 1;
 
@@ -25,7 +19,7 @@ void menu_list_picker(MenuSession& s) {
   ListRequest request;
   request.dos = s.form == kDosToZorForm;
   request.drive = s.drive;
-  request.dos_directory = trimmed(s.dos_dir);
+  request.dos_directory = trim_blanks(s.dos_dir);
   save_rect(7, 0, kVideoRows - 7, kVideoCols, g_popup_cells);
   int picked = list_picker(request);
   restore_rect(7, 0, kVideoRows - 7, kVideoCols, g_popup_cells);
@@ -38,16 +32,16 @@ void menu_list_picker(MenuSession& s) {
     std::string text = s.field[static_cast<std::size_t>(f)].text;
     if (!append_dos_directory(text.data(), static_cast<int>(text.size()), list_entry_name(picked)))
       return;
-    set_field_text(s, f, trimmed(text));
+    set_field_text(s, f, trim_blanks(text));
     keep_carried_values(s);
     s.list_pick = picked + 1;
     return;
   }
   // A DOS file: the first 12 characters of the entry; a ZOR file: its 10-character name.
   std::string name(list_entry(picked).substr(0, request.dos ? 12 : 10));
-  set_field_text(s, kNameField, trimmed(name));
+  set_field_text(s, kNameField, trim_blanks(name));
   s.list_pick = picked + 1;
-  s.picked_name = trimmed(name);
+  s.picked_name = trim_blanks(name);
   if (s.form <= kDosToZorForm) derive_copy_as(s);
 }
 

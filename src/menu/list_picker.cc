@@ -56,7 +56,7 @@ void draw_frame(bool dos) {
   park_cursor();
 }
 
-void clear_row(int row) { put_text(row, kLeft + 1, attr_popup(), std::string(63, ' ')); }
+void clear_row(int row) { blank_cells(row, kLeft + 1, 63, attr_popup()); }
 
 void draw_entry(int index) {
   int k = index - g_list.first;
@@ -222,8 +222,7 @@ std::string list_entry_name(int index) {
     std::size_t close = s.find(']');
     return s.substr(1, close == std::string::npos ? s.size() - 1 : close - 1);
   }
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
+  return trim_trailing_blanks(s);
 }
 
 bool list_dos_directory(const std::string& dos_directory, int max, std::vector<std::string>* rows) {
@@ -285,10 +284,9 @@ int list_picker(const ListRequest& request) {
 }
 
 bool append_dos_directory(char* field, int length, std::string_view name) {
-  std::string text(field, static_cast<std::size_t>(length));
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
-  text = dos_join_path(text, name.substr(0, 12));
+  std::string text =
+      dos_join_path(trim_blanks(std::string_view(field, static_cast<std::size_t>(length))),
+                    name.substr(0, 12));
   if (static_cast<int>(text.size()) > length) {
     beep();
     return false;

@@ -43,6 +43,15 @@ void run_main_menu(MenuSession& s);
 void run_form(MenuSession& s, int form);
 // Draws field `field`: mode 0 inactive, 1 active with its help, 2 active without it.
 void draw_field(MenuSession& s, int field, int mode);
+// What every form screen (and the initialisation screen) draws the same way: the help of the
+// active field on rows 20 to 22, and the double line below the last of `fields` fields.
+inline constexpr int kFormHelpTop = 20;
+inline constexpr uint8_t kFormHelpAttribute = 0x70;
+void show_form_help(const char* help);
+void draw_form_end(int fields);
+// The field `key` moves to from `active` of `fields`, or -1: F3 and Down (and Enter where
+// `enter_moves`) the next, F4, Up and Left the one before, round the ends.
+int field_moved_to(int key, int active, int fields, bool enter_moves);
 // F6 on a drive field: searches for external drives and completes the drive list.
 void search_external_drives(MenuSession& s);
 // START for the open form; the result line, the CONTINUE wait and the form drawn again.

@@ -62,7 +62,6 @@ Ui g_ui{nullptr, ui_show_line,      ui_prompt,        ui_wait_key, ui_poll_keys,
 constexpr CatalogScreen kCatalogScreen{catalog_screen_line, catalog_screen_clear,
                                        catalog_screen_more};
 
-void clear_row(int row) { put_text(row, 0, attr_normal(), std::string(80, ' ')); }
 
 }  // namespace
 
@@ -83,7 +82,7 @@ void use_screen_dump_view(bool on) {
 
 int ask_yes_no(std::string_view question) {
   show_soft_keys(16);
-  clear_row(kQuestionRow);
+  blank_to_row_end(kQuestionRow, 0);
   put_text(kQuestionRow, 0, attr_normal(), question);
   place_pointer(kPointerF5[0], kPointerF5[1]);
   int answer = 0;
@@ -98,7 +97,7 @@ int ask_yes_no(std::string_view question) {
       break;
     }
   }
-  clear_row(kQuestionRow);
+  blank_to_row_end(kQuestionRow, 0);
   show_soft_keys(17);
   return answer;
 }
@@ -126,8 +125,6 @@ void close_report_output() {
   close_report(&g_report);
   g_run.report_to_device = 0;
 }
-
-bool terminal_gone(int key) { return (key == KEY_ESC || key == KEY_F7) && console_input_ended(); }
 
 void wait_continue() {
   for (;;) {

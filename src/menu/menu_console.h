@@ -22,9 +22,6 @@ int open_report_output(const MenuSession& s, int device);
 // Puts standard output back after the command.
 void close_report_output();
 
-// Whether `key` is the Esc (or the editor's F7) that a closed terminal reads as: the screens
-// leave instead of waiting for ever.
-bool terminal_gone(int key);
 // Waits for F8 (CONTINUE), or a closed terminal.
 void wait_continue();
 

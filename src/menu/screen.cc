@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <string>
+
 namespace zor {
 
 VideoCell g_popup_cells[kVideoRows * kVideoCols];
@@ -131,6 +133,23 @@ void draw_box(int top, int left, int inner_rows, int inner_width, uint8_t attr) 
     }
 }
 
+void blank_cells(int row, int col, int n, uint8_t attr) {
+  put_text(row, col, attr, std::string(static_cast<std::size_t>(n), ' '));
+}
+
+void blank_to_row_end(int row, int col) { blank_cells(row, col, kVideoCols - col, attr_normal()); }
+
+std::string trim_trailing_blanks(std::string_view text) {
+  std::size_t end = text.find_last_not_of(' ');
+  return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
+std::string trim_blanks(std::string_view text) {
+  std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  return trim_trailing_blanks(text.substr(start));
+}
+
 void clear_screen(uint8_t attr) { bios_scroll_up(0, 0, kVideoRows - 1, kVideoCols - 1, 0, attr); }
 
 void park_cursor() { video_set_cursor(30, 0); }
@@ -148,26 +167,29 @@ void beep() {
 void bios_set_cursor(int row, int col) { video_set_cursor(row, col); }
 void bios_read_cursor(int* row, int* col) { video_get_cursor(row, col); }
 
-void bios_write_char_attr(uint8_t ch, uint8_t attr, int n) {
+namespace {
+
+// The `n` cells from the cursor on (fewer at the end of video memory), each through `paint`.
+template <typename Paint>
+void paint_from_cursor(int n, Paint paint) {
   int row = 0;
   int col = 0;
   video_get_cursor(&row, &col);
   for (int i = 0; i < n; ++i) {
     int offset = row * kVideoCols + col + i;
     if (offset < 0 || offset >= kCells) break;
-    cell_at(offset) = VideoCell{ch, attr};
+    paint(cell_at(offset));
   }
 }
 
+}  // namespace
+
+void bios_write_char_attr(uint8_t ch, uint8_t attr, int n) {
+  paint_from_cursor(n, [&](VideoCell& cell) { cell = VideoCell{ch, attr}; });
+}
+
 void bios_write_char(uint8_t ch, int n) {
-  int row = 0;
-  int col = 0;
-  video_get_cursor(&row, &col);
-  for (int i = 0; i < n; ++i) {
-    int offset = row * kVideoCols + col + i;
-    if (offset < 0 || offset >= kCells) break;
-    cell_at(offset).ch = ch;
-  }
+  paint_from_cursor(n, [&](VideoCell& cell) { cell.ch = ch; });
 }
 
 void bios_scroll_up(int top, int left, int bottom, int right, int lines, uint8_t attr) {

@@ -8,7 +8,8 @@
 //   attr_normal, attr_popup, attr_highlight, reverse_attr, menu_monochrome
 //   put_text, put_chars              text into cells (CR/LF and the wrap width go to the next row)
 //   save_rect, restore_rect, g_popup_cells   rectangles of cells; one shared pop-up buffer
-//   draw_box, clear_screen, park_cursor, beep
+//   draw_box, blank_cells, blank_to_row_end, clear_screen, park_cursor, beep
+//   trim_trailing_blanks, trim_blanks   field texts without their blanks
 //   bios_*                           set/read cursor, write a character n times, scroll up, modes
 //   get_key, bios_key_waiting        the BIOS keyboard: an extended key is 0, then its scan code
 //   read_full_key                    both halves combined (scan * 256)
@@ -31,6 +32,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
@@ -84,6 +86,10 @@ extern VideoCell g_popup_cells[kVideoRows * kVideoCols];
 
 // A single-line frame around `inner_rows` x `inner_width` blank cells, all in `attr`.
 void draw_box(int top, int left, int inner_rows, int inner_width, uint8_t attr);
+// `n` blank cells in `attr` from (row, col) on, and from (row, col) to the end of the row in the
+// normal attribute (as put_text, the cursor parked).
+void blank_cells(int row, int col, int n, uint8_t attr);
+void blank_to_row_end(int row, int col);
 // Rows 0 to 24 blank in `attr`.
 void clear_screen(uint8_t attr);
 // Hides the hardware cursor (row 30).
@@ -104,6 +110,10 @@ void bios_scroll_up(int top, int left, int bottom, int right, int lines, uint8_t
 int bios_get_mode();
 void bios_set_mode(int mode);
 
+// Field and entry texts without their trailing blanks, or without their blanks at both ends.
+std::string trim_trailing_blanks(std::string_view text);
+std::string trim_blanks(std::string_view text);
+
 // --- Keyboard and mouse ----------------------------------------------------------------------
 
 inline constexpr int KEY_BELL = 7;
@@ -113,8 +123,13 @@ inline constexpr int KEY_BELL = 7;
 int get_key();
 // A key, or the second half of an extended key, is waiting.
 bool bios_key_waiting();
-// get_key with the two halves combined: scan code * 256.
+// get_key with the two halves combined: scan code * 256. Once the terminal has gone (or a script
+// has ended) and no key is left, it stops the running command and answers Esc and F8 in turn,
+// which leave every screen of the menu.
 int read_full_key();
+// Whether `key` is the Esc (or the line editor's F7 for it) of a terminal that has gone: a screen
+// where Esc or F7 does not leave leaves then instead of waiting for ever.
+bool terminal_gone(int key);
 
 // Which screen is in front, for the mouse rules of map_click.
 enum MouseScreenKind : int {

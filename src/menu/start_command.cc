@@ -123,7 +123,7 @@ void reset_for_next_command() {
 // unless the command left at once, and RunOptions reset.
 void finish_command(int status, const std::string& text) {
   if (!text.empty()) {
-    put_text(kResultRow, 0, attr_normal(), std::string(80, ' '));
+    blank_to_row_end(kResultRow, 0);
     put_text(kResultRow, 0, status != 0 ? ATTR_ERROR : attr_normal(), text);
   }
   if (g_abort != ABORT_QUIET) {

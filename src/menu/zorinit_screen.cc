@@ -24,11 +24,8 @@ namespace {
 constexpr int kFields = 6;
 constexpr int kLabelField = 5;
 constexpr int kValueCol = 26;
-constexpr int kHelpRow = 20;
 constexpr int kRunRow = 21;
 constexpr int kProgressCol = 24;
-constexpr uint8_t kHelpAttribute = 0x70;
-constexpr char kDoubleLine = '\xCD';
 constexpr char kDefaultLabel[6] = {'Q', 'V', 'Z', 'O', 'R', ' '};
 
 constexpr std::array<const char*, kFields> kLabels{
@@ -78,18 +75,13 @@ std::string value_text(const InitParameters& p, int field) {
   }
 }
 
-void clear_from(int row, int col) {
-  put_text(row, col, attr_normal(), std::string(static_cast<std::size_t>(80 - col), ' '));
-}
-
 // Field `field`, active (with its help unless `help` is false) or not.
 void draw_init_field(const InitParameters& p, int field, bool active, bool help = true) {
   put_text(5 + field, 1, attr_normal(), kLabels[static_cast<std::size_t>(field)]);
   put_text(5 + field, kValueCol, active ? attr_highlight() : ATTR_INACTIVE_VALUE,
            value_text(p, field));
   if (!active || !help) return;
-  for (int row = kHelpRow; row < kHelpRow + 3; ++row) clear_from(row, 0);
-  put_text(kHelpRow, 1, kHelpAttribute, kHelps[static_cast<std::size_t>(field)]);
+  show_form_help(kHelps[static_cast<std::size_t>(field)]);
 }
 
 void show_init_soft_keys(const InitParameters& p, int field) {
@@ -101,7 +93,7 @@ void show_init_soft_keys(const InitParameters& p, int field) {
 void draw_init_screen(const InitParameters& p, int active) {
   draw_frame(kZorinitItem);
   for (int f = 0; f < kFields; ++f) draw_init_field(p, f, f == active);
-  put_chars(5 + kFields, 0, std::string(80, kDoubleLine));
+  draw_form_end(kFields);
   g_mouse_screen = MouseScreen{};
   g_mouse_screen.kind = MOUSE_FORM;
   g_mouse_screen.field_widths = kValueWidths;
@@ -130,8 +122,7 @@ int edit_label(InitParameters* p, int first_key) {
 
 // The label as the command line would take it: trailing blanks dropped, the rest a valid label.
 bool label_valid(const InitParameters& p) {
-  std::string text(p.label, sizeof p.label);
-  text.erase(text.find_last_not_of(' ') + 1);
+  std::string text = trim_trailing_blanks(std::string_view(p.label, sizeof p.label));
   return !text.empty() && init_label_acceptable(text);
 }
 
@@ -154,7 +145,7 @@ const FormatDialogue kMenuDialogue{format_abort_requested, show_at_progress, sho
 // The summary on rows 8 to 11 from column 0.
 void show_summary(const InitParameters& p) {
   std::vector<std::string> lines = init_summary_lines(p);
-  for (int row = 8; row < 12; ++row) clear_from(row, 0);
+  for (int row = 8; row < 12; ++row) blank_to_row_end(row, 0);
   for (std::size_t i = 0; i < lines.size() && i < 4; ++i)
     put_text(8 + static_cast<int>(i), 0, attr_normal(), lines[i]);
 }
@@ -163,11 +154,10 @@ void show_summary(const InitParameters& p) {
 bool warned_and_started(const InitParameters& p) {
   poll_abort();
   show_soft_keys(13);
-  clear_from(20, 1);
-  clear_from(21, 1);
+  blank_to_row_end(20, 1);
+  blank_to_row_end(21, 1);
   // The drive as its field shows it, with the blank before it that the bare name lacks.
-  std::string drive = drive_field_text(p.drive);
-  drive.erase(drive.find_last_not_of(' ') + 1);
+  std::string drive = trim_trailing_blanks(drive_field_text(p.drive));
   put_text(20, 1, ATTR_ERROR, kWarning + drive);
   put_text(21, 1, attr_normal(), kInsert);
   show_summary(p);
@@ -176,8 +166,8 @@ bool warned_and_started(const InitParameters& p) {
     int key = read_key();
     if (key == KEY_F5) return true;
     if (key == KEY_ESC || key == KEY_F8 || terminal_gone(key)) {
-      clear_from(20, 1);
-      clear_from(21, 1);
+      blank_to_row_end(20, 1);
+      blank_to_row_end(21, 1);
       return false;
     }
   }
@@ -185,9 +175,9 @@ bool warned_and_started(const InitParameters& p) {
 
 // One format run with its progress on row 21; the result's message takes its place.
 void format_once(const InitParameters& p) {
-  clear_from(20, 1);
-  clear_from(21, 1);
-  put_text(kRunRow, 1, kHelpAttribute, "   FORMATTING  DISK   ");
+  blank_to_row_end(20, 1);
+  blank_to_row_end(21, 1);
+  put_text(kRunRow, 1, kFormHelpAttribute, "   FORMATTING  DISK   ");
   g_abort = ABORT_NONE;  // F5 starts a new run: a run stopped before does not stop this one
   poll_abort();
   show_soft_keys(11);
@@ -196,9 +186,9 @@ void format_once(const InitParameters& p) {
   video_flush();
   int track = 0;
   int result = run_init_format(p, kMenuDialogue, &track);
-  clear_from(kRunRow, 0);
+  blank_to_row_end(kRunRow, 0);
   put_text(
-      kRunRow, 1, kHelpAttribute,
+      kRunRow, 1, kFormHelpAttribute,
       result == FORMAT_OK ? "    Formatting completed    " : format_result_message(result, track));
   g_abort = ABORT_NONE;  // F8 stopped this run only; the result says so
 }
@@ -320,10 +310,8 @@ void zorinit_screen(MenuSession& s) {
         beep();
       else
         step_init_field(&p, active, key == KEY_F1 ? 1 : -1, s.drive_count);
-    } else if (key == KEY_F3 || key == KEY_ENTER || key == KEY_DOWN) {
-      next = (active + 1) % kFields;
-    } else if (key == KEY_F4 || key == KEY_UP || key == KEY_LEFT) {
-      next = (active + kFields - 1) % kFields;
+    } else if (int moved = field_moved_to(key, active, kFields, true); moved >= 0) {
+      next = moved;
     } else if (key == KEY_RIGHT) {
       if (label)
         pending = edit_label(&p, 0);

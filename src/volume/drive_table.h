@@ -1,5 +1,6 @@
-// The drive table: the PC drives found at start-up, the external drives beside them, the names
-// the user types for them and the names shown in messages and lists.
+// The drive table: the PC drives (as many as the PC floppy driver counted at start-up), the
+// external drives beside them, the names the user types for them and the names shown in
+// messages and lists.
 //
 // Drive index n < P is BIOS floppy drive n (A:, B:, EXP1:, EXP2:); index P + s is external
 // slot s. The external drives are reached through their family's driver (drive_driver.h), so the
