@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "tarconv/compile_pass.h"
-#include "tarconv/decompiler.h"
+#include "tarconv/listing_runs.h"  // tests/tarconv
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::quiet_standard_streams();
@@ -22,35 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   o.xrom_names = !(choice & 4);
   std::size_t room = choice & 8 ? tarconv::LISTING_LINE_MAX : tarconv::LISTING_BUFFER_BYTES;
   std::size_t piece = 1 + (choice >> 4) * 17;
-  const uint8_t* program = data + 1;
-  std::size_t n = size - 1;
-  tarconv::Decompiler d;
-  tarconv::start_decompiler(&d, o);
-  std::vector<char> out(room);
-  std::string listing;
-  std::size_t at = 0;
-  for (;;) {
-    std::size_t take = std::min(piece, n - at);
-    std::size_t len = 0;
-    auto step = tarconv::decompile(&d, program + at, take, at + take == n, out.data(), room, &len);
-    if (len > room) __builtin_trap();
-    listing.append(out.data(), len);
-    at += step.consumed;
-    if (step.end_written || (at == n && !step.line_open)) break;
-    if (step.consumed == 0 && len == 0) __builtin_trap();  // no progress: it would hang
-  }
-  tarconv::CompilerOptions co;
-  co.line_numbers = o.line_numbers;
-  std::size_t read_at = 0;
-  tarconv::ListingIo io;
-  io.read = [&](char* chars, std::size_t want) {
-    std::size_t k = std::min(want, listing.size() - read_at);
-    listing.copy(chars, k, read_at);
-    read_at += k;
-    return static_cast<long>(k);
-  };
-  io.write = [](const uint8_t*, long) { return true; };
-  io.say = [](const std::string&) {};
-  tarconv::compile_listing(co, io);
+  tarconv_test::DecompileRun run;
+  run.options = o;
+  run.room = room;
+  run.piece = [piece] { return piece; };
+  tarconv_test::Decompiled listing = tarconv_test::decompile_program(
+      std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), run);
+  if (listing.overran || listing.stalled) __builtin_trap();  // past its area, or it would hang
+  tarconv_test::CompileRun back;
+  back.options.line_numbers = o.line_numbers;
+  back.keep = false;
+  (void)tarconv_test::compile_listing_text(listing.listing, back);
   return 0;
 }

@@ -12,8 +12,8 @@
 #include "fuzz_support.h"
 #include "platform/flat_image.h"
 #include "platform/libdsk_image.h"
-#include "tarconv/decompiler.h"
 #include "tarconv/driver.h"
+#include "tarconv/listing_runs.h"  // tests/tarconv
 #include "tarconv/program_format.h"
 #include "tarconv/program_generator.h"  // tests/tarconv
 #include "volume/volume_builder.h"
@@ -43,22 +43,9 @@ std::string read_all(const std::string& path) {
 }
 
 std::string listing_of(const std::string& program, bool numbers) {
-  tarconv::DecompilerOptions o;
-  o.line_numbers = numbers;
-  tarconv::Decompiler d;
-  tarconv::start_decompiler(&d, o);
-  std::string text;
-  char out[tarconv::LISTING_BUFFER_BYTES];
-  std::size_t at = 0;
-  for (;;) {
-    std::size_t len = 0;
-    auto step = tarconv::decompile(&d, reinterpret_cast<const uint8_t*>(program.data()) + at,
-                                   program.size() - at, true, out, sizeof out, &len);
-    text.append(out, len);
-    at += step.consumed;
-    if (step.end_written || (at == program.size() && !step.line_open)) break;
-  }
-  return text;
+  tarconv_test::DecompileRun run;
+  run.options.line_numbers = numbers;
+  return tarconv_test::decompile_program(program, run).listing;
 }
 
 void program_seeds() {

@@ -162,16 +162,34 @@ enum Token { TOKEN_NUMBER, TOKEN_TEXT, TOKEN_WORDS };
 enum Result { NEXT, STAY, EMIT, FAIL };
 using Action = Result (*)(Compiler*, uint8_t);
 
-void say_line(Compiler* c, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void say_line(Compiler* c, const char* format, ...) {
+// A line of the report. A reason says why the listing is refused (an "Error: ..." line): once one
+// is given, the refusal needs no other.
+enum LineKind { LINE_NOTE, LINE_REASON };
+
+void say_kind(Compiler* c, LineKind kind, const char* format, va_list args)
+    __attribute__((format(printf, 3, 0)));
+void say_kind(Compiler* c, LineKind kind, const char* format, va_list args) {
   char line[256];
-  va_list args;
-  va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
   c->report += line;
   c->report += '\n';
-  if (std::strncmp(line, "Error", 5) == 0) c->reason_given = true;
+  if (kind == LINE_REASON) c->reason_given = true;
+}
+
+void say_line(Compiler* c, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void say_line(Compiler* c, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  say_kind(c, LINE_NOTE, format, args);
+  va_end(args);
+}
+
+void say_reason(Compiler* c, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void say_reason(Compiler* c, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  say_kind(c, LINE_REASON, format, args);
+  va_end(args);
 }
 
 std::string written(const char* chars, int n) {
@@ -181,7 +199,7 @@ std::string written(const char* chars, int n) {
 // Fails with the rule's message when `refusal` names one.
 Result ok(Compiler* c, const char* refusal) {
   if (refusal == nullptr) return NEXT;
-  say_line(c, "%s", refusal);
+  say_reason(c, "%s", refusal);
   return FAIL;
 }
 
@@ -314,7 +332,7 @@ Result third_char(Compiler* c, uint8_t ch) {
 
 // Key assignments after LBL "name".
 Result key_syntax(Compiler* c, uint8_t) {
-  say_line(c, "Error: invalid syntax for KEY assignment.");
+  say_reason(c, "Error: invalid syntax for KEY assignment.");
   return FAIL;
 }
 bool label_word(const Compiler* c) {
@@ -355,7 +373,7 @@ Result key_row(Compiler* c, uint8_t ch) {
 Result key_column(Compiler* c, uint8_t ch) {
   if (ch < '1' || ch > '5') return key_syntax(c, ch);
   if (!key_allowed(c->key.row, ch - '0')) {
-    say_line(c, "Error: invalid KEY assignment.");
+    say_reason(c, "Error: invalid KEY assignment.");
     return FAIL;
   }
   c->key.column = ch - '0';
@@ -368,7 +386,7 @@ bool operand_instruction(Compiler* c, std::string_view word, bool plain, Instruc
   EncodedText text;
   if (!encode_text(std::string_view(c->quoted, static_cast<std::size_t>(c->quoted_len)), plain,
                    &text)) {
-    say_line(c, "Error: a text ends with a lone backslash (write \\\\ for a backslash).");
+    say_reason(c, "Error: a text ends with a lone backslash (write \\\\ for a backslash).");
     return false;
   }
   int key = c->key.present ? key_encode(c->key.row, c->key.column, c->key.shifted) : -1;
@@ -376,17 +394,17 @@ bool operand_instruction(Compiler* c, std::string_view word, bool plain, Instruc
     case OPERAND_OK:
       return true;
     case OPERAND_TOO_LONG:
-      say_line(c, "Error: alpha (global) postfix too long.");
+      say_reason(c, "Error: alpha (global) postfix too long.");
       return false;
     case OPERAND_TEXT_TOO_LONG:
-      say_line(c, "Error: a text holds at most 15 bytes.");
+      say_reason(c, "Error: a text holds at most 15 bytes.");
       return false;
     case OPERAND_UNKNOWN_NAME:
-      say_line(c, "Error: unrecognized alpha-postfix[ \"%s\" ], use: [ XROM mm,ff ]",
+      say_reason(c, "Error: unrecognized alpha-postfix[ \"%s\" ], use: [ XROM mm,ff ]",
                written(c->quoted, c->quoted_len).c_str());
       return false;
     case OPERAND_UNKNOWN_WORD:
-      say_line(c, "Error: unrecognized prefix[ %s ]", std::string(word).c_str());
+      say_reason(c, "Error: unrecognized prefix[ %s ]", std::string(word).c_str());
       return false;
   }
   return false;
@@ -399,17 +417,17 @@ bool words_instruction(Compiler* c, Instruction* in) {
   if (c->has_operand) return operand_instruction(c, word, is_text_word(word), in);
   if (c->has_third) {
     if (word_indirect(word, postfix, third, in)) return true;
-    say_line(c, "Error: unrecognized instruction[ %s %s %s ]", word.c_str(), postfix.c_str(),
+    say_reason(c, "Error: unrecognized instruction[ %s %s %s ]", word.c_str(), postfix.c_str(),
              third.c_str());
     return false;
   }
   if (c->has_postfix) {
     if (word_with_postfix(word, postfix, in)) return true;
-    say_line(c, "Error: unrecognized instruction[ %s %s ]", word.c_str(), postfix.c_str());
+    say_reason(c, "Error: unrecognized instruction[ %s %s ]", word.c_str(), postfix.c_str());
     return false;
   }
   if (word_alone(word, in)) return true;
-  say_line(c, "Error: invalid or imcomplete instruction[ %s ]", word.c_str());
+  say_reason(c, "Error: invalid or imcomplete instruction[ %s ]", word.c_str());
   say_line(c, "If [ %s ] is an external module function, use: [ XROM mm,ff ]", word.c_str());
   return false;
 }
@@ -749,10 +767,10 @@ void say_syntax_reason(Compiler* c, uint8_t ch) {
   const char* place = nullptr;
   switch (c->state) {
     case S_LINE_START:
-      return say_line(
+      return say_reason(
           c, "Error: line number missing (with /n every instruction starts with its number).");
     case S_LINE_NUMBER:
-      return say_line(c, "Error: a blank must follow the line number, not [ %s ].",
+      return say_reason(c, "Error: a blank must follow the line number, not [ %s ].",
                       shown(ch).c_str());
     case S_SIGN_COMMA:
     case S_NUMBER_COMMA:
@@ -762,19 +780,19 @@ void say_syntax_reason(Compiler* c, uint8_t ch) {
     case S_THIRD_COMMA:
     case S_KEY_COMMA:
     case S_OPERAND_COMMA:
-      return say_line(
+      return say_reason(
           c, "Error: a comma separates two instructions only with a blank or tab after it.");
     case S_TEXT:
     case S_OPERAND:
-      return say_line(c, "Error: the text is not closed: a quote is missing before the line end.");
+      return say_reason(c, "Error: the text is not closed: a quote is missing before the line end.");
     case S_AFTER_LINE_NUMBER_CR:
     case S_WORD_CR:
     case S_POSTFIX_CR:
-      return say_line(c, "Error: only blanks or a comment may follow a CR in the line, not [ %s ].",
+      return say_reason(c, "Error: only blanks or a comment may follow a CR in the line, not [ %s ].",
                       shown(ch).c_str());
     case S_NUMBER_BLANKS:
       if (!c->options.line_numbers && digits_only(c->number) && classify(ch) == K_OTHER)
-        return say_line(
+        return say_reason(
             c,
             "Error: [ %s ] cannot follow the number; a listing with line numbers is read with /n.",
             shown(ch).c_str());
@@ -803,7 +821,7 @@ void say_syntax_reason(Compiler* c, uint8_t ch) {
       place = "the instruction";
       break;
   }
-  say_line(c, "Error: [ %s ] cannot follow %s here.", shown(ch).c_str(), place);
+  say_reason(c, "Error: [ %s ] cannot follow %s here.", shown(ch).c_str(), place);
 }
 
 void fail(Compiler* c, uint8_t ch) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "menu/menu_session.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
@@ -15,36 +16,9 @@ namespace zor {
 
 namespace {
 
-constexpr uint32_t kFlatBlocks = 1056;  // a 270,336-byte flat image: 5 1/4-inch
-
-// A flat image with `files` one-block NORIX files F01, F02, ...
-std::string make_image(const TempDir& dir, int files) {
-  VolumeBuilder v(kFlatBlocks, 4, "MENU1 ");
-  for (int i = 1; i <= files; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "F%02d", i);
-    v.append(name, 1);
-  }
-  std::string path = dir.file("a.img");
-  write_file(path, std::string(v.bytes.begin(), v.bytes.end()));
-  return path;
-}
-
-std::vector<std::pair<std::string, std::string>> drive_env(const std::string& image) {
-  return {{"ZORTOOLRC", "/dev/null"},
-          {"ZOR_A", image},
-          {"ZOR_B", ""},
-          {"ZOR_EXP1", ""},
-          {"ZOR_EXP2", ""}};
-}
-
 // A command on drive A: on the command line, for checking what the menu did.
 std::string command_line(const std::string& image, std::vector<std::string> args) {
-  ProgramRun run;
-  run.path = ZORTOOL_PATH;
-  run.args = std::move(args);
-  run.env = drive_env(image);
-  return run_program(run).out;
+  return zortool_on_a(image, std::move(args)).out;
 }
 
 std::string command_line_catalog(const std::string& image) {
@@ -54,8 +28,8 @@ std::string command_line_catalog(const std::string& image) {
 class MenuScreen : public ::testing::Test {
  protected:
   void start(int files) {
-    image_ = make_image(dir_, files);
-    tmux_ = std::make_unique<TmuxSession>(std::vector<std::string>{ZORTOOL_PATH}, drive_env(image_),
+    image_ = image_of_files(dir_, "MENU1 ", files);
+    tmux_ = std::make_unique<TmuxSession>(std::vector<std::string>{ZORTOOL_PATH}, drive_a_env(image_),
                                           dir_.path());
     ASSERT_TRUE(tmux_->ok());
     expect_text("MAIN MENU");

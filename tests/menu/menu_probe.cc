@@ -8,6 +8,7 @@
 #include "menu/dos_prompt.h"
 #include "menu/list_picker.h"
 #include "menu/screen.h"
+#include "support/terminal_probe.h"
 
 namespace zor {
 
@@ -29,11 +30,7 @@ void draw() {
 
 int main() {
   using namespace zor;
-  std::string refusal = menu_terminal_refusal();
-  if (!refusal.empty()) {
-    std::fprintf(stderr, "%s\n", refusal.c_str());
-    return 255;
-  }
+  if (!probe_terminal_accepted()) return 255;
   g_run.command_line = 0;
   if (!reserve_spare_memory()) return 1;
   if (video_open() != 0) return 1;

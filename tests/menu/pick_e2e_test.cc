@@ -1,38 +1,18 @@
 // The list picker and the hex viewer reached from zortool's own forms, in a real terminal.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
+#include "menu/menu_session.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
-#include "volume/volume_builder.h"
 
 namespace zor {
 
 namespace {
 
-std::string image_with_files(const TempDir& dir, int files) {
-  VolumeBuilder v(1056, 4, "PICK1 ");
-  for (int i = 1; i <= files; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "F%02d", i);
-    v.append(name, 1);
-  }
-  std::string path = dir.file("a.img");
-  write_file(path, std::string(v.bytes.begin(), v.bytes.end()));
-  return path;
-}
-
 TEST(PickerInForms, F6ListsTheDiskAndThePickFillsTheNameAndCopyAs) {
   TempDir dir;
-  std::string image = image_with_files(dir, 3);
-  TmuxSession t({ZORTOOL_PATH},
-                {{"ZORTOOLRC", "/dev/null"},
-                 {"ZOR_A", image},
-                 {"ZOR_B", ""},
-                 {"ZOR_EXP1", ""},
-                 {"ZOR_EXP2", ""}},
-                dir.path());
+  std::string image = image_of_files(dir, "PICK1 ", 3);
+  TmuxSession t({ZORTOOL_PATH}, drive_a_env(image), dir.path());
   ASSERT_TRUE(t.ok());
   std::string screen;
   ASSERT_TRUE(t.wait_for("MAIN MENU", 10, &screen)) << screen;

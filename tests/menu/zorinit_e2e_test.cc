@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "menu/menu_session.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
@@ -13,29 +14,11 @@ namespace zor {
 
 namespace {
 
-std::vector<std::pair<std::string, std::string>> drive_env(const std::string& image) {
-  return {{"ZORTOOLRC", "/dev/null"},
-          {"ZOR_A", image},
-          {"ZOR_B", ""},
-          {"ZOR_EXP1", ""},
-          {"ZOR_EXP2", ""}};
-}
-
-ProgramResult zortool(const std::string& image, std::vector<std::string> args,
-                      const std::string& keys = "") {
-  ProgramRun run;
-  run.path = ZORTOOL_PATH;
-  run.args = std::move(args);
-  run.env = drive_env(image);
-  run.stdin_text = keys;
-  return run_program(run);
-}
-
 TEST(ZorinitFromTheMenu, MakesTheImageTheCommandLineMakes) {
   TempDir dir;
   std::string menu_image = dir.file("menu.imd");
   {
-    TmuxSession t({ZORTOOL_PATH}, drive_env(menu_image), dir.path());
+    TmuxSession t({ZORTOOL_PATH}, drive_a_env(menu_image), dir.path());
     ASSERT_TRUE(t.ok());
     std::string last;
     ASSERT_TRUE(t.wait_for("MAIN MENU", 10, &last)) << last;
@@ -62,9 +45,9 @@ TEST(ZorinitFromTheMenu, MakesTheImageTheCommandLineMakes) {
   }
   std::string line_image = dir.file("line.imd");
   ASSERT_EQ(
-      zortool(line_image, {"ZORINIT", "A:", "/M3", "/S3", "/D184", "/VE2E_1"}, "\nn\n").status, 0);
-  ProgramResult from_menu = zortool(menu_image, {"ZORSTATUS", "A:"});
-  ProgramResult from_line = zortool(line_image, {"ZORSTATUS", "A:"});
+      zortool_on_a(line_image, {"ZORINIT", "A:", "/M3", "/S3", "/D184", "/VE2E_1"}, "\nn\n").status, 0);
+  ProgramResult from_menu = zortool_on_a(menu_image, {"ZORSTATUS", "A:"});
+  ProgramResult from_line = zortool_on_a(line_image, {"ZORSTATUS", "A:"});
   EXPECT_EQ(from_menu.status, 0) << from_menu.err;
   EXPECT_NE(from_menu.out.find("[Volume label] E2E_1"), std::string::npos) << from_menu.out;
   EXPECT_NE(from_menu.out.find("space for 184 files"), std::string::npos) << from_menu.out;

@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/video.h"
+#include "support/terminal_probe.h"
 
 namespace zor {
 
@@ -29,11 +30,7 @@ std::string hex4(int v) {
 
 int main() {
   using namespace zor;
-  std::string refusal = menu_terminal_refusal();
-  if (!refusal.empty()) {
-    std::fprintf(stderr, "%s\n", refusal.c_str());
-    return 255;
-  }
+  if (!probe_terminal_accepted()) return 255;
   console_init();
   if (video_open() != 0) return 254;
   video_set_mode(video_get_mode());

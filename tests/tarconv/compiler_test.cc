@@ -12,6 +12,7 @@
 
 #include "tarconv/compile_pass.h"
 #include "tarconv/instruction_table.h"
+#include "listing_runs.h"
 #include "tarconv_fixture.h"
 
 namespace tarconv_test {
@@ -36,24 +37,12 @@ struct Compiled {
 // Compiles `listing` as the TXT reader does, handing it over `piece` characters at a time.
 Compiled compile_text(const std::string& listing, const CompilerOptions& o = opts(),
                       std::size_t piece = 1024) {
-  Compiled c;
-  std::size_t at = 0;
-  tarconv::ListingIo io;
-  io.read = [&](char* chars, std::size_t room) {
-    std::size_t n = std::min({room, piece, listing.size() - at});
-    listing.copy(chars, n, at);
-    at += n;
-    return static_cast<long>(n);
-  };
-  io.write = [&](const uint8_t* b, long n) {
-    c.program.append(reinterpret_cast<const char*>(b), static_cast<std::size_t>(n));
-    return true;
-  };
-  io.say = [&](const std::string& line) { c.lines.push_back(line); };
-  tarconv::ListingResult r = tarconv::compile_listing(o, io);
-  c.outcome = r.outcome;
-  EXPECT_EQ(static_cast<std::size_t>(r.size), c.program.size());
-  return c;
+  CompileRun run;
+  run.options = o;
+  run.piece = [piece] { return piece; };
+  CompiledListing done = compile_listing_text(listing, run);
+  EXPECT_EQ(static_cast<std::size_t>(done.result.size), done.program.size());
+  return Compiled{std::move(done.program), std::move(done.said), done.result.outcome};
 }
 
 // Drives the compiler directly with an output area of `room` bytes, so that instructions wait

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tarconv/instruction_table.h"
+#include "listing_runs.h"
 #include "tarconv_fixture.h"
 
 namespace tarconv_test {
@@ -19,23 +20,13 @@ using tarconv::DecompilerOptions;
 std::string listing(const Bytes& program, const DecompilerOptions& o, std::size_t piece = 1 << 20,
                     std::size_t room = tarconv::LISTING_BUFFER_BYTES,
                     std::vector<std::string>* buffers = nullptr) {
-  tarconv::Decompiler d;
-  tarconv::start_decompiler(&d, o);
-  std::string text;
-  std::vector<char> out(room);
-  std::size_t at = 0;
-  for (int guard = 0; guard < 1000000; ++guard) {
-    std::size_t n = std::min(piece, program.size() - at);
-    bool ended = at + n == program.size();
-    std::size_t len = 0;
-    auto step = tarconv::decompile(&d, reinterpret_cast<const uint8_t*>(program.data()) + at, n,
-                                   ended, out.data(), room, &len);
-    text.append(out.data(), len);
-    if (buffers != nullptr && len > 0) buffers->emplace_back(out.data(), len);
-    at += step.consumed;
-    if (step.end_written || (at == program.size() && !step.line_open)) break;
-  }
-  return text;
+  DecompileRun run;
+  run.options = o;
+  run.room = room;
+  run.piece = [piece] { return piece; };
+  if (buffers != nullptr)
+    run.on_buffer = [buffers](const char* text, std::size_t n) { buffers->emplace_back(text, n); };
+  return decompile_program(program, run).listing;
 }
 
 DecompilerOptions opts(bool numbers = false, bool append = false, bool xrom = true) {

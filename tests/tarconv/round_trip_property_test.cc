@@ -13,6 +13,7 @@
 #include "program_generator.h"
 #include "tarconv/compile_pass.h"
 #include "tarconv/decompiler.h"
+#include "listing_runs.h"
 #include "tarconv_fixture.h"
 
 namespace tarconv_test {
@@ -20,48 +21,18 @@ namespace {
 
 std::string decompiled(const std::string& program, const tarconv::DecompilerOptions& o,
                        std::mt19937& random) {
-  tarconv::Decompiler d;
-  tarconv::start_decompiler(&d, o);
-  std::size_t room = random() % 2 == 0 ? tarconv::LISTING_BUFFER_BYTES : tarconv::LISTING_LINE_MAX;
-  std::vector<char> out(room);
-  std::string text;
-  std::size_t at = 0;
-  for (int guard = 0; guard < 100000; ++guard) {
-    std::size_t n = std::min<std::size_t>(1 + random() % 64, program.size() - at);
-    std::size_t len = 0;
-    auto step = tarconv::decompile(&d, reinterpret_cast<const uint8_t*>(program.data()) + at, n,
-                                   at + n == program.size(), out.data(), room, &len);
-    text.append(out.data(), len);
-    at += step.consumed;
-    if (step.end_written || (at == program.size() && !step.line_open)) break;
-  }
-  return text;
+  DecompileRun run;
+  run.options = o;
+  run.room = random() % 2 == 0 ? tarconv::LISTING_BUFFER_BYTES : tarconv::LISTING_LINE_MAX;
+  run.piece = [&random] { return static_cast<std::size_t>(1 + random() % 64); };
+  return decompile_program(program, run).listing;
 }
 
-struct Compiled {
-  std::string program;
-  std::vector<std::string> said;
-};
-
-Compiled compiled(const std::string& listing, bool line_numbers, std::mt19937& random) {
-  Compiled c;
-  tarconv::CompilerOptions o;
-  o.line_numbers = line_numbers;
-  std::size_t at = 0;
-  tarconv::ListingIo io;
-  io.read = [&](char* chars, std::size_t room) {
-    std::size_t n = std::min<std::size_t>({room, 1 + random() % 300, listing.size() - at});
-    listing.copy(chars, n, at);
-    at += n;
-    return static_cast<long>(n);
-  };
-  io.write = [&](const uint8_t* b, long n) {
-    c.program.append(reinterpret_cast<const char*>(b), static_cast<std::size_t>(n));
-    return true;
-  };
-  io.say = [&](const std::string& line) { c.said.push_back(line); };
-  tarconv::compile_listing(o, io);
-  return c;
+CompiledListing compiled(const std::string& listing, bool line_numbers, std::mt19937& random) {
+  CompileRun run;
+  run.options.line_numbers = line_numbers;
+  run.piece = [&random] { return static_cast<std::size_t>(1 + random() % 300); };
+  return compile_listing_text(listing, run);
 }
 
 long from_environment(const char* name, long fallback) {
@@ -83,7 +54,7 @@ TEST(RoundTripProperty, EveryGeneratedProgramCompilesBackToItsBytes) {
       o.append_style = (combination & 2) != 0;
       o.xrom_names = (combination & 4) == 0;
       std::string listing = decompiled(program, o, random);
-      Compiled back = compiled(listing, o.line_numbers, random);
+      CompiledListing back = compiled(listing, o.line_numbers, random);
       if (back.program != program) {
         ++failed;
         ADD_FAILURE() << "program " << i << " (seed " << seed + i << "), /n " << o.line_numbers

@@ -15,8 +15,7 @@
 
 #include "support/temp_dir.h"
 #include "tarconv/barcode.h"
-#include "tarconv/compile_pass.h"
-#include "tarconv/decompiler.h"
+#include "listing_runs.h"
 #include "tarconv/program_format.h"
 
 namespace {
@@ -70,26 +69,12 @@ Measured run(const std::string& tarconv, const std::string& cwd,
 
 double decompile_ms(const std::string& program) {
   double best = 1e9;
-  static char out[tarconv::LISTING_BUFFER_BYTES];
+  tarconv_test::DecompileRun run;
+  run.piece = [] { return std::size_t{256}; };
+  run.keep_listing = false;
   for (int round = 0; round < 20; ++round) {
     auto start = std::chrono::steady_clock::now();
-    tarconv::Decompiler d;
-    tarconv::start_decompiler(&d, {});
-    std::size_t total = 0;
-    for (std::size_t at = 0; at < program.size();) {
-      std::size_t n = std::min<std::size_t>(256, program.size() - at);
-      std::size_t used = 0;
-      for (;;) {
-        std::size_t len = 0;
-        auto step =
-            tarconv::decompile(&d, reinterpret_cast<const uint8_t*>(program.data()) + at + used,
-                               n - used, at + n == program.size(), out, sizeof out, &len);
-        total += len;
-        used += step.consumed;
-        if (step.end_written || (used == n && !step.line_open)) break;
-      }
-      at += n;
-    }
+    std::size_t total = tarconv_test::decompile_program(program, run).characters;
     best = std::min(
         best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                   .count());
@@ -153,18 +138,10 @@ std::string make_listing(std::size_t size) {
 double compile_ms(const std::string& listing, long* size) {
   double best = 1e9;
   for (int round = 0; round < 20; ++round) {
-    std::size_t at = 0;
-    tarconv::ListingIo io;
-    io.read = [&](char* chars, std::size_t room) {
-      std::size_t n = std::min(room, listing.size() - at);
-      listing.copy(chars, n, at);
-      at += n;
-      return static_cast<long>(n);
-    };
-    io.write = [](const uint8_t*, long) { return true; };
-    io.say = [](const std::string&) {};
+    tarconv_test::CompileRun run;
+    run.keep = false;
     auto start = std::chrono::steady_clock::now();
-    tarconv::ListingResult r = tarconv::compile_listing({}, io);
+    tarconv::ListingResult r = tarconv_test::compile_listing_text(listing, run).result;
     best = std::min(
         best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                   .count());
