@@ -69,11 +69,11 @@ int spawn(const Command& c, const std::vector<std::string>& prefix = {}) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Wall time of one run in milliseconds; exits the benchmark when the command fails. The file
-// system is synced first (not timed), so a run's flushes write its own data only, not what the
-// set-up or the other tool's runs left in the cache.
-double timed(const Command& c) {
-  sync();
+// Wall time of one run in milliseconds; exits the benchmark when the command fails. A copy
+// (`settled`) starts on a synced file system (not timed), so its flushes write its own data only,
+// not what the set-up or the other tool's runs left in the cache.
+double timed(const Command& c, bool settled = true) {
+  if (settled) sync();
   auto start = std::chrono::steady_clock::now();
   int status = spawn(c);
   double ms =
@@ -201,12 +201,13 @@ int main(int argc, char** argv) {
       fs::copy_file(blank, image, fs::copy_options::overwrite_existing);
       ms[who + " on"].push_back(timed(on));
       if (!zor)
-        ms["synced on"].push_back(ms[who + " on"].back() + timed({"sync", {image}, {}, root}));
+        ms["synced on"].push_back(ms[who + " on"].back() +
+                                  timed({"sync", {image}, {}, root}, false));
       reset_folder(out);
       ms[who + " off"].push_back(timed(off));
       if (!zor)
         ms["synced off"].push_back(ms[who + " off"].back() +
-                                   timed({"sync", {"-f", out}, {}, root}));
+                                   timed({"sync", {"-f", out}, {}, root}, false));
       check_same(source_data, out, who.c_str());
       // The memory runs repeat the same copies under GNU time.
       fs::copy_file(blank, image, fs::copy_options::overwrite_existing);
