@@ -4,8 +4,9 @@
 // gives the medians of the wall times, their ratio and the peak resident memory of each program
 // (GNU time's %M, time being the program's only parent, so the figure is the program's own).
 // mcopy leaves its data in the page cache; zortool puts it on the disk before it reports
-// success. The column "mtools+sync" adds what the data costs to get there after mcopy: sync(1)
-// of the image (onto the volume) or of the folder's file system (off the volume).
+// success. Each timed run starts with nothing waiting to be written. The column "mtools+sync" adds
+// what the data costs to get there after mcopy: sync(1) of the image (onto the volume) or of the
+// folder's file system (off the volume).
 //   copy_benchmark [RUNS] [FOLDER]      (5 runs; the folder defaults to the system's temporary one)
 // ZORTOOL names another zortool to measure (an older build, say).
 // Every run's copies are checked: the files that come off hold what went on.
@@ -68,8 +69,11 @@ int spawn(const Command& c, const std::vector<std::string>& prefix = {}) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Wall time of one run in milliseconds; exits the benchmark when the command fails.
+// Wall time of one run in milliseconds; exits the benchmark when the command fails. The file
+// system is synced first (not timed), so a run's flushes write its own data only, not what the
+// set-up or the other tool's runs left in the cache.
 double timed(const Command& c) {
+  sync();
   auto start = std::chrono::steady_clock::now();
   int status = spawn(c);
   double ms =
