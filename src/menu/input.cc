@@ -16,7 +16,7 @@ bool g_menu_command_running = false;
 
 namespace {
 
-int g_second_half = -1;  // the scan code of an extended key still to be read
+int g_second_half = -1;      // the scan code of an extended key still to be read
 bool g_key_made_up = false;  // the last key read was made up for a terminal that has gone
 
 constexpr int kDosPromptSet = 18;
