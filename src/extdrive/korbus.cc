@@ -156,7 +156,9 @@ int initialise_card(int sc) {
   timer_delay(300);
   aux(s, 0x0F);
 
-  auto addressing = [&] { return reg(s, KORBUS_ADDRESS_STATUS) & (KORBUS_AS_LISTEN | KORBUS_AS_TALK); };
+  auto addressing = [&] {
+    return reg(s, KORBUS_ADDRESS_STATUS) & (KORBUS_AS_LISTEN | KORBUS_AS_TALK);
+  };
   if (addressing() != 0) return BUS_BAD_ADDRESS;
   aux(s, 0x89);
   if (addressing() != KORBUS_AS_LISTEN) return BUS_BAD_ADDRESS;
@@ -428,7 +430,8 @@ int bus_enter(int32_t address, uint8_t* buffer, int* count, int width) {
   const int wanted = *count;
   aux(s, match_on || wanted == 1 ? 0x83 : 0x03);
   aux(s, eoi_on ? 0x84 : 0x04);
-  if ((reg(s, KORBUS_BUS_STATUS) & KORBUS_BS_NRFD) && !(reg(s, KORBUS_INT0) & KORBUS_INT0_BI)) aux(s, 0x02);
+  if ((reg(s, KORBUS_BUS_STATUS) & KORBUS_BS_NRFD) && !(reg(s, KORBUS_INT0) & KORBUS_INT0_BI))
+    aux(s, 0x02);
 
   int stored = 0, reasons = 0;
   bool match_swallowed = false;

@@ -16,7 +16,8 @@ bool g_menu_command_running = false;
 
 namespace {
 
-int g_second_half = -1;  // the scan code of an extended key still to be read
+int g_second_half = -1;      // the scan code of an extended key still to be read
+bool g_key_made_up = false;  // the last key read was made up for a terminal that has gone
 
 constexpr int kDosPromptSet = 18;
 
@@ -152,13 +153,17 @@ int read_full_key() {
     static bool f8 = true;
     f8 = !f8;
     set_user_abort();
+    g_key_made_up = true;
     return f8 ? KEY_F8 : KEY_ESC;
   }
+  g_key_made_up = false;
   int key = get_key();
   return key == 0 ? get_key() << 8 : key;
 }
 
-bool terminal_gone(int key) { return (key == KEY_ESC || key == KEY_F7) && console_input_ended(); }
+bool terminal_gone(int key) {
+  return g_key_made_up && (key == KEY_ESC || key == KEY_F7 || key == KEY_F8);
+}
 
 int read_key_or_click() { return wait_for_key_or_press(false); }
 

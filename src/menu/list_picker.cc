@@ -284,9 +284,8 @@ int list_picker(const ListRequest& request) {
 }
 
 bool append_dos_directory(char* field, int length, std::string_view name) {
-  std::string text =
-      dos_join_path(trim_blanks(std::string_view(field, static_cast<std::size_t>(length))),
-                    name.substr(0, 12));
+  std::string text = dos_join_path(
+      trim_blanks(std::string_view(field, static_cast<std::size_t>(length))), name.substr(0, 12));
   if (static_cast<int>(text.size()) > length) {
     beep();
     return false;

@@ -62,7 +62,6 @@ Ui g_ui{nullptr, ui_show_line,      ui_prompt,        ui_wait_key, ui_poll_keys,
 constexpr CatalogScreen kCatalogScreen{catalog_screen_line, catalog_screen_clear,
                                        catalog_screen_more};
 
-
 }  // namespace
 
 void install_menu_console(MenuSession&) {

@@ -127,8 +127,8 @@ bool bios_key_waiting();
 // has ended) and no key is left, it stops the running command and answers Esc and F8 in turn,
 // which leave every screen of the menu.
 int read_full_key();
-// Whether `key` is the Esc (or the line editor's F7 for it) of a terminal that has gone: a screen
-// where Esc or F7 does not leave leaves then instead of waiting for ever.
+// Whether `key` is one read_full_key made up for a terminal that has gone (or the line editor's
+// F7 for its Esc): a screen where that key does not leave leaves then instead of waiting for ever.
 bool terminal_gone(int key);
 
 // Which screen is in front, for the mouse rules of map_click.

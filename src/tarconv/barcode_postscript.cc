@@ -98,6 +98,14 @@ void put_title(BarcodeOutput* out) {
   put_line(out, ") show");
 }
 
+// A page's comment (`blanks` wide), then its title at the top.
+void start_page(BarcodeOutput* out, int blanks) {
+  put_page_comment(out, blanks);
+  out->y = TOP;
+  put_title(out);
+  out->y -= HEAD_STEP;
+}
+
 }  // namespace
 
 std::string postscript_string(std::string_view text) {
@@ -121,10 +129,7 @@ void postscript_head(BarcodeOutput* out) {
   put_format(out, "  /ps_center %.2f def\r\n", 81.80);
   for (const char* line : kRowProcedureEnd) put_line(out, line);
   out->pages = 0;
-  put_page_comment(out, 6);
-  out->y = TOP;
-  put_title(out);
-  out->y -= HEAD_STEP;
+  start_page(out, 6);
   put_line(out, "/Helvetica findfont 12 scalefont setfont");
   put_moveto(out);
   out->registers_at = output_position(out);
@@ -138,10 +143,7 @@ void postscript_row(BarcodeOutput* out, const BarcodeRow& row) {
   if (out->y < PAGE_BOTTOM) {
     put_line(out, "showpage");
     put_line(out, "");
-    put_page_comment(out, 8);
-    out->y = TOP;
-    put_title(out);
-    out->y -= HEAD_STEP;
+    start_page(out, 8);
     put_line(out, "/Helvetica findfont 8 scalefont setfont");
   }
   put_moveto(out);

@@ -401,7 +401,7 @@ bool operand_instruction(Compiler* c, std::string_view word, bool plain, Instruc
       return false;
     case OPERAND_UNKNOWN_NAME:
       say_reason(c, "Error: unrecognized alpha-postfix[ \"%s\" ], use: [ XROM mm,ff ]",
-               written(c->quoted, c->quoted_len).c_str());
+                 written(c->quoted, c->quoted_len).c_str());
       return false;
     case OPERAND_UNKNOWN_WORD:
       say_reason(c, "Error: unrecognized prefix[ %s ]", std::string(word).c_str());
@@ -418,7 +418,7 @@ bool words_instruction(Compiler* c, Instruction* in) {
   if (c->has_third) {
     if (word_indirect(word, postfix, third, in)) return true;
     say_reason(c, "Error: unrecognized instruction[ %s %s %s ]", word.c_str(), postfix.c_str(),
-             third.c_str());
+               third.c_str());
     return false;
   }
   if (c->has_postfix) {
@@ -771,7 +771,7 @@ void say_syntax_reason(Compiler* c, uint8_t ch) {
           c, "Error: line number missing (with /n every instruction starts with its number).");
     case S_LINE_NUMBER:
       return say_reason(c, "Error: a blank must follow the line number, not [ %s ].",
-                      shown(ch).c_str());
+                        shown(ch).c_str());
     case S_SIGN_COMMA:
     case S_NUMBER_COMMA:
     case S_TEXT_COMMA:
@@ -784,12 +784,14 @@ void say_syntax_reason(Compiler* c, uint8_t ch) {
           c, "Error: a comma separates two instructions only with a blank or tab after it.");
     case S_TEXT:
     case S_OPERAND:
-      return say_reason(c, "Error: the text is not closed: a quote is missing before the line end.");
+      return say_reason(c,
+                        "Error: the text is not closed: a quote is missing before the line end.");
     case S_AFTER_LINE_NUMBER_CR:
     case S_WORD_CR:
     case S_POSTFIX_CR:
-      return say_reason(c, "Error: only blanks or a comment may follow a CR in the line, not [ %s ].",
-                      shown(ch).c_str());
+      return say_reason(c,
+                        "Error: only blanks or a comment may follow a CR in the line, not [ %s ].",
+                        shown(ch).c_str());
     case S_NUMBER_BLANKS:
       if (!c->options.line_numbers && digits_only(c->number) && classify(ch) == K_OTHER)
         return say_reason(

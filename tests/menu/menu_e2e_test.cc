@@ -29,8 +29,8 @@ class MenuScreen : public ::testing::Test {
  protected:
   void start(int files) {
     image_ = image_of_files(dir_, "MENU1 ", files);
-    tmux_ = std::make_unique<TmuxSession>(std::vector<std::string>{ZORTOOL_PATH}, drive_a_env(image_),
-                                          dir_.path());
+    tmux_ = std::make_unique<TmuxSession>(std::vector<std::string>{ZORTOOL_PATH},
+                                          drive_a_env(image_), dir_.path());
     ASSERT_TRUE(tmux_->ok());
     expect_text("MAIN MENU");
   }

@@ -185,6 +185,30 @@ TEST_F(MenuScreenTest, UserTypePopupRefusesHalfAnswers) {
   EXPECT_EQ(session_.field[6].choice, kUserTypeConversion);
 }
 
+TEST_F(MenuScreenTest, AFormIsLeftWhenTheKeysEndInAnyOfItsEdits) {
+  // A terminal that has gone answers every read with Esc or F8 and stops what runs: the form
+  // leaves from a field's edit and from both pop-ups instead of waiting for ever.
+  std::string to_field6 = keys({kDown, kDown, kDown, kDown, kDown, kDown, kF2});
+  std::string to_file;
+  for (int f = 0; f < form_field_index(2, ROLE_DEVICE); ++f) to_file += kDown;
+  for (int c = DEVICE_CRT; c < DEVICE_FILE; ++c) to_file += "\x1bOP";  // F1: the next device
+  struct Case {
+    const char* where;
+    int form;
+    std::string keys;
+  } cases[] = {
+      {"a name's edit", 0, keys({kDown, "DATA"})},
+      {"the user-defined type pop-up", 1, to_field6 + kF6 + "12"},
+      {"the output file pop-up", 2, to_file + "out"},
+  };
+  for (const Case& c : cases) {
+    g_abort = ABORT_NONE;
+    console_script_input(c.keys);
+    run_form(session_, c.form);
+    EXPECT_EQ(g_abort, ABORT_USER) << c.where;
+  }
+}
+
 TEST_F(MenuScreenTest, CatalogMoreAndQuestion) {
   // Keys typed ahead are dropped before MORE is offered; a typed-ahead Esc stops at once.
   g_abort = ABORT_NONE;

@@ -45,7 +45,8 @@ TEST(ZorinitFromTheMenu, MakesTheImageTheCommandLineMakes) {
   }
   std::string line_image = dir.file("line.imd");
   ASSERT_EQ(
-      zortool_on_a(line_image, {"ZORINIT", "A:", "/M3", "/S3", "/D184", "/VE2E_1"}, "\nn\n").status, 0);
+      zortool_on_a(line_image, {"ZORINIT", "A:", "/M3", "/S3", "/D184", "/VE2E_1"}, "\nn\n").status,
+      0);
   ProgramResult from_menu = zortool_on_a(menu_image, {"ZORSTATUS", "A:"});
   ProgramResult from_line = zortool_on_a(line_image, {"ZORSTATUS", "A:"});
   EXPECT_EQ(from_menu.status, 0) << from_menu.err;

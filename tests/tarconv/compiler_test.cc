@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "listing_runs.h"
 #include "tarconv/compile_pass.h"
 #include "tarconv/instruction_table.h"
-#include "listing_runs.h"
 #include "tarconv_fixture.h"
 
 namespace tarconv_test {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tarconv/instruction_table.h"
 #include "listing_runs.h"
+#include "tarconv/instruction_table.h"
 #include "tarconv_fixture.h"
 
 namespace tarconv_test {

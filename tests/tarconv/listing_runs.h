@@ -40,8 +40,8 @@ inline Decompiled decompile_program(std::string_view program, const DecompileRun
     std::size_t n = program.size() - at;
     if (run.piece) n = std::min(run.piece(), n);
     std::size_t len = 0;
-    tarconv::DecompileStep step = tarconv::decompile(&d, bytes + at, n, at + n == program.size(),
-                                                     out.data(), run.room, &len);
+    tarconv::DecompileStep step =
+        tarconv::decompile(&d, bytes + at, n, at + n == program.size(), out.data(), run.room, &len);
     if (len > run.room) {
       result.overran = true;
       break;

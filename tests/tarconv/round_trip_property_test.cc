@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "listing_runs.h"
 #include "program_generator.h"
 #include "tarconv/compile_pass.h"
 #include "tarconv/decompiler.h"
-#include "listing_runs.h"
 #include "tarconv_fixture.h"
 
 namespace tarconv_test {

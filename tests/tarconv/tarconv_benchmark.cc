@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "listing_runs.h"
 #include "support/temp_dir.h"
 #include "tarconv/barcode.h"
-#include "listing_runs.h"
 #include "tarconv/program_format.h"
 
 namespace {
