@@ -5,11 +5,7 @@
 // With --callgrind the ZOR2DOS run is repeated once under valgrind's callgrind, and the
 // instructions it executed are printed per byte copied (a figure that a loaded machine does not
 // disturb); =PROFILE keeps the profile for callgrind_annotate.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,48 +13,23 @@
 #include <string>
 #include <vector>
 
+#include "support/bench_run.h"
 #include "transfer/zor_disk.h"
 
 namespace zor {
 
 namespace {
 
-struct Measured {
-  double ms = 0;
-  long peak_kb = 0;
-  int status = -1;
-};
-
-// Runs `argv` under /usr/bin/time -f %M in `dir`; its standard output and error go to /dev/null.
-Measured run(const TempDir& dir, const std::vector<std::string>& args) {
-  std::string memory = dir.file("memory");
-  std::vector<std::string> full = {"/usr/bin/time", "-f", "%M", "-o", memory};
-  full.insert(full.end(), args.begin(), args.end());
-  std::fflush(stdout);
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.path().c_str()) != 0) _exit(126);
-    if (!freopen("/dev/null", "w", stdout) || !freopen(dir.file("messages").c_str(), "w", stderr) ||
-        !freopen("/dev/null", "r", stdin))
-      _exit(126);
-    setenv("ZORTOOLRC", dir.file("rc").c_str(), 1);
-    for (const char* name :
-         {"ZOR_A", "ZOR_B", "ZOR_EXP1", "ZOR_EXP2", "ZOR_KORBUS", "ZOR_BUS_TRACE"})
-      unsetenv(name);
-    std::vector<char*> argv;
-    for (const auto& a : full) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  Measured m;
-  waitpid(pid, &m.status, 0);
-  m.ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  std::ifstream in(memory);
-  in >> m.peak_kb;
-  return m;
+// Runs `args` in `dir` under GNU time for its peak memory; standard output goes to /dev/null,
+// standard error to dir/messages.
+BenchResult run(const TempDir& dir, const std::vector<std::string>& args, bool peak = true) {
+  BenchRun r{.program = args[0],
+             .args = {args.begin() + 1, args.end()},
+             .env = {{"ZORTOOLRC", dir.file("rc")}},
+             .cwd = dir.path()};
+  r.stderr_path = dir.file("messages");
+  r.measure_peak = peak;
+  return bench_run(r);
 }
 
 // The instruction total of a callgrind profile (its "totals:" line), or -1.
@@ -115,12 +86,12 @@ int main(int argc, char** argv) {
     long peak = 0;
     for (int r = 0; r < runs; ++r) {
       std::remove(dir.file(copies[c].result).c_str());
-      Measured m = run(dir, copies[c].args);
+      BenchResult m = run(dir, copies[c].args);
       if (m.status != 0) {
         std::printf("%s failed with status %d\n", copies[c].what, m.status);
         return 1;
       }
-      times.push_back(m.ms);
+      times.push_back(m.wall_ms);
       peak = std::max(peak, m.peak_kb);
     }
     std::string copied = read_file(dir.file(copies[c].result));
@@ -129,10 +100,8 @@ int main(int argc, char** argv) {
                   copied.size(), read_file(dir.file("messages")).c_str());
       return 1;
     }
-    std::sort(times.begin(), times.end());
-    best[c] = times.front();
-    std::printf("%-26s %10.1f %10.1f %12ld\n", copies[c].what, times.front(),
-                times[times.size() / 2], peak);
+    best[c] = *std::min_element(times.begin(), times.end());
+    std::printf("%-26s %10.1f %10.1f %12ld\n", copies[c].what, best[c], median(times), peak);
   }
   std::printf("ratio (best zortool / best cp): %.1f; goal: within 10x, peak under 8192 kB\n",
               best[0] / best[1]);
@@ -142,7 +111,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args = {"/usr/bin/valgrind", "--tool=callgrind",
                                      "--callgrind-out-file=" + profile};
     args.insert(args.end(), copies[0].args.begin(), copies[0].args.end());
-    Measured m = run(dir, args);
+    BenchResult m = run(dir, args, false);
     long long total = callgrind_total(profile);
     if (m.status != 0 || total < 0) {
       std::printf("callgrind run failed with status %d\n", m.status);

@@ -4,59 +4,29 @@
 //   format_benchmark [path to zortool]
 #include <fcntl.h>
 #include <sys/inotify.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "support/bench_run.h"
 #include "support/temp_dir.h"
 
 namespace zor {
 
 namespace {
 
-struct Measured {
-  int status;
-  double cpu_ms;
-  double wall_ms;
-};
-
 // Runs zortool ZORINIT A: `options` with A: mapped to `image` and "\nn\n" as the keys.
-Measured run_zorinit(const std::string& zortool, const std::string& dir, const std::string& image,
-                     const std::vector<std::string>& options) {
+BenchResult run_zorinit(const std::string& zortool, const std::string& dir,
+                        const std::string& image, const std::vector<std::string>& options) {
   std::string keys = dir + "/keys";
   write_file(keys, "\nn\n");
-  std::fflush(stdout);
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    setenv("ZORTOOLRC", "/dev/null", 1);
-    setenv("ZOR_A", image.c_str(), 1);
-    if (!freopen(keys.c_str(), "r", stdin) || !freopen("/dev/null", "w", stdout) ||
-        !freopen("/dev/null", "w", stderr))
-      _exit(126);
-    std::vector<std::string> args{zortool, "ZORINIT", "A:"};
-    args.insert(args.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(zortool.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  double wall =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, cpu, wall};
+  BenchRun run{.program = zortool, .args = {"ZORINIT", "A:"}, .env = {{"ZOR_A", image}}};
+  run.args.insert(run.args.end(), options.begin(), options.end());
+  run.stdin_path = keys;
+  return bench_run(run);
 }
 
 // The events of the folder since the watch began, one line per event.
@@ -95,7 +65,7 @@ int main(int argc, char** argv) {
     inotify_add_watch(fd, dir.path().c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO);
     struct stat before {};
     bool existed = stat(image.c_str(), &before) == 0;
-    Measured m = run_zorinit(zortool, dir.path(), image, {"/M4", "/S1"});
+    BenchResult m = run_zorinit(zortool, dir.path(), image, {"/M4", "/S1"});
     struct stat after {};
     stat(image.c_str(), &after);
     std::printf(

@@ -3,11 +3,11 @@
 // well under a millisecond.
 //   catalog_benchmark [runs]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "support/bench_run.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "volume/test_media.h"
@@ -22,21 +22,20 @@ constexpr int kEntries = 1024;
 // The fastest of `runs` runs of ZORCAT A: on `image`, in milliseconds.
 double best_run_ms(const std::string& image, int runs, std::size_t want_lines) {
   DriveEnvironment e = drive_environment({{"ZOR_A", image}});
-  ProgramRun run;
-  run.path = ZORTOOL_PATH;
-  run.args = {"ZORCAT", "A:"};
-  run.env = e.env;
-  run.unset_env = e.unset;
+  BenchRun run{
+      .program = ZORTOOL_PATH, .args = {"ZORCAT", "A:"}, .env = e.env, .unset_env = e.unset};
+  TempDir out;
+  run.stdout_path = out.file("out");
+  run.stderr_path = out.file("err");
   double best = 1e9;
   for (int i = 0; i < runs; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    ProgramResult r = run_program(run);
-    auto end = std::chrono::steady_clock::now();
-    if (r.status != 0 || split_lines(r.out).size() != want_lines) {
-      std::fprintf(stderr, "catalog failed (status %d): %s\n", r.status, r.err.c_str());
+    BenchResult r = bench_run(run);
+    if (r.status != 0 || split_lines(read_file(run.stdout_path)).size() != want_lines) {
+      std::fprintf(stderr, "catalog failed (status %d): %s\n", r.status,
+                   read_file(run.stderr_path).c_str());
       std::exit(1);
     }
-    best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
+    best = std::min(best, r.wall_ms);
   }
   return best;
 }

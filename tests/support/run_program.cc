@@ -19,6 +19,17 @@ void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOC
 
 }  // namespace
 
+void clear_developer_environment() {
+  std::vector<std::string> zor_names;
+  for (char** entry = environ; *entry; ++entry) {
+    std::string_view text(*entry);
+    if (text.starts_with("ZOR_")) zor_names.emplace_back(text.substr(0, text.find('=')));
+  }
+  for (const std::string& name : zor_names) unsetenv(name.c_str());
+  unsetenv("XDG_CONFIG_HOME");
+  setenv("ZORTOOLRC", "/dev/null", 1);
+}
+
 ProgramResult run_program(const ProgramRun& run) {
   // A program that ends before it has read all of its input must not take the test with it:
   // the write then fails with EPIPE instead of raising SIGPIPE here (the child resets it).
@@ -40,16 +51,7 @@ ProgramResult run_program(const ProgramRun& run) {
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       if (fd >= 0) close(fd);
     signal(SIGPIPE, SIG_DFL);
-    // Programs under test never see the developer's own setup: no configuration file and no
-    // ZOR_ variable (drive mapping, faults, traces, lock waits) unless the test gives it.
-    std::vector<std::string> zor_names;
-    for (char** entry = environ; *entry; ++entry) {
-      std::string_view text(*entry);
-      if (text.starts_with("ZOR_")) zor_names.emplace_back(text.substr(0, text.find('=')));
-    }
-    for (const std::string& name : zor_names) unsetenv(name.c_str());
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("ZORTOOLRC", "/dev/null", 1);
+    clear_developer_environment();
     for (const auto& name : run.unset_env) unsetenv(name.c_str());
     for (const auto& [name, value] : run.env) setenv(name.c_str(), value.c_str(), 1);
     if (!run.cwd.empty() && chdir(run.cwd.c_str()) != 0) _exit(126);

@@ -33,6 +33,11 @@ struct ProgramResult {
 
 ProgramResult run_program(const ProgramRun& run);
 
+// In a child about to start a program under test: the developer's own setup goes, so no
+// configuration file and no ZOR_ variable (drive mapping, faults, traces, lock waits) reach it
+// unless the test sets them afterwards.
+void clear_developer_environment();
+
 // Splits text into lines at '\n' (a final line without '\n' is kept).
 std::vector<std::string> split_lines(const std::string& text);
 

@@ -3,10 +3,6 @@
 // program or the listing), the de-compile and compile times and the time to write each barcode
 // form of the program.
 //   tarconv_benchmark [path to tarconv]
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +10,7 @@
 #include <vector>
 
 #include "listing_runs.h"
+#include "support/bench_run.h"
 #include "support/temp_dir.h"
 #include "tarconv/barcode.h"
 #include "tarconv/program_format.h"
@@ -40,31 +37,11 @@ std::string make_program(std::size_t size) {
   return p + std::string("\xC0\x00\x0D", 3);
 }
 
-struct Measured {
-  long max_rss_kb;
-  double ms;
-};
-
-Measured run(const std::string& tarconv, const std::string& cwd,
-             const std::vector<std::string>& args) {
-  auto start = std::chrono::steady_clock::now();
-  std::fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "r", stdin)) _exit(126);
-    std::vector<char*> argv{const_cast<char*>(tarconv.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(tarconv.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  return {usage.ru_maxrss, ms};
+// Tarconv `args` in `cwd`: its time and peak memory; the output `made` is removed first.
+BenchResult run(const std::string& tarconv, const std::string& cwd,
+                const std::vector<std::string>& args, const std::string& made) {
+  return bench_run_with_peak({.program = tarconv, .args = args, .cwd = cwd, .stderr_path = ""},
+                             [&] { std::remove(made.c_str()); });
 }
 
 double decompile_ms(const std::string& program) {
@@ -163,19 +140,17 @@ int main(int argc, char** argv) {
         {"/r=p.raw", "/t=p.txt"}, {"/b=p.bin", "/t=q.txt", "/n"}, {"/r=p.raw", "/h=p.vgx"},
         {"/r=p.raw", "/s=p.ps"},  {"/r=p.raw", "/w=p.wnd"}};
     for (const auto& args : runs) {
-      std::remove(dir.file(args[1].substr(3)).c_str());
-      Measured m = run(tarconv, dir.path(), args);
-      std::printf("%-28s %12zu %14ld %10.2f\n", (args[0] + " " + args[1]).c_str(), size,
-                  m.max_rss_kb, m.ms);
+      BenchResult m = run(tarconv, dir.path(), args, dir.file(args[1].substr(3)));
+      std::printf("%-28s %12zu %14ld %10.2f\n", (args[0] + " " + args[1]).c_str(), size, m.peak_kb,
+                  m.wall_ms);
     }
   }
   for (std::size_t size : {std::size_t{1024}, std::size_t{65536}}) {
     std::string listing = make_listing(size);
     write_file(dir.file("l.txt"), listing);
-    std::remove(dir.file("l.raw").c_str());
-    Measured m = run(tarconv, dir.path(), {"/t=l.txt", "/r=l.raw"});
+    BenchResult m = run(tarconv, dir.path(), {"/t=l.txt", "/r=l.raw"}, dir.file("l.raw"));
     std::printf("%-28s %12zu %14ld %10.2f\n", "/t=l.txt /r=l.raw (listing)", listing.size(),
-                m.max_rss_kb, m.ms);
+                m.peak_kb, m.wall_ms);
   }
   std::string listing = make_listing(65536);
   long compiled = 0;

@@ -10,12 +10,9 @@
 //   copy_benchmark [RUNS] [FOLDER]      (5 runs; the folder defaults to the system's temporary one)
 // ZORTOOL names another zortool to measure (an older build, say).
 // Every run's copies are checked: the files that come off hold what went on.
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bench_run.h"
 #include "support/temp_dir.h"
 #include "volume/volume_builder.h"
 
@@ -37,66 +35,25 @@ constexpr int kFiles = 100;
 constexpr uint32_t kFlatBytes = 1474560;  // 80 cylinders, 2 heads, 18 sectors of 512 bytes
 constexpr uint32_t kVolumeBlocks = 5544;  // the 77 data cylinders of the medium
 
-struct Command {
-  std::string program;
-  std::vector<std::string> args;
-  std::vector<std::pair<std::string, std::string>> env;
-  std::string cwd;
-};
-
-// Runs `c` with no input and its output thrown away; its exit status (-1 when it did not exit).
-int spawn(const Command& c, const std::vector<std::string>& prefix = {}) {
-  std::fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    for (const auto& [name, value] : c.env) setenv(name.c_str(), value.c_str(), 1);
-    if (!c.cwd.empty() && chdir(c.cwd.c_str()) != 0) _exit(126);
-    std::vector<std::string> words = prefix;
-    words.push_back(c.program);
-    words.insert(words.end(), c.args.begin(), c.args.end());
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Wall time of one run in milliseconds; exits the benchmark when the command fails. A copy
 // (`settled`) starts on a synced file system (not timed), so its flushes write its own data only,
 // not what the set-up or the other tool's runs left in the cache.
-double timed(const Command& c, bool settled = true) {
+double timed(const BenchRun& c, bool settled = true) {
   if (settled) sync();
-  auto start = std::chrono::steady_clock::now();
-  int status = spawn(c);
-  double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  if (status != 0) {
+  BenchResult r = bench_run(c);
+  if (r.status != 0) {
     std::fprintf(stderr, "copy_benchmark: %s %s failed (status %d)\n", c.program.c_str(),
-                 c.args.empty() ? "" : c.args[0].c_str(), status);
+                 c.args.empty() ? "" : c.args[0].c_str(), r.status);
     std::exit(1);
   }
-  return ms;
+  return r.wall_ms;
 }
 
-// Peak resident memory in kB of one run, measured by GNU time as the program's parent.
-long peak_kb(const Command& c, const std::string& scratch) {
-  std::string out = scratch + "/time.out";
-  if (spawn(c, {"/usr/bin/time", "-f", "%M", "-o", out}) != 0) return -1;
-  return std::atol(read_file(out).c_str());
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+// Peak resident memory in kB of one run of `c`; -1 when it failed.
+long peak_kb(BenchRun c) {
+  c.measure_peak = true;
+  BenchResult r = bench_run(c);
+  return r.status == 0 ? r.peak_kb : -1;
 }
 
 void reset_folder(const std::string& path) {
@@ -158,7 +115,8 @@ int main(int argc, char** argv) {
   bytes.resize(kFlatBytes, '\0');
   write_file(zor_blank, bytes);
   std::string fat_blank = root + "/blank-fat.img";
-  if (spawn({"mformat", {"-C", "-f", "1440", "-i", fat_blank, "::"}, {}, ""}) != 0) {
+  if (bench_run({.program = "mformat", .args = {"-C", "-f", "1440", "-i", fat_blank, "::"}})
+          .status != 0) {
     std::fprintf(stderr, "copy_benchmark: mformat failed (is mtools installed?)\n");
     return 1;
   }
@@ -166,25 +124,24 @@ int main(int argc, char** argv) {
   std::string zor_image = root + "/zor.img";
   std::string fat_image = root + "/fat.img";
   std::string out = root + "/out";
-  std::vector<std::pair<std::string, std::string>> zor_env = {{"ZORTOOLRC", "/dev/null"},
-                                                              {"ZOR_A", zor_image},
-                                                              {"ZOR_DISK_FAULT", ""},
-                                                              {"ZOR_DOS_FAULT", ""},
-                                                              {"ZOR_DISK_TRACE", ""}};
+  std::vector<std::pair<std::string, std::string>> zor_env = {{"ZOR_A", zor_image}};
   std::vector<std::pair<std::string, std::string>> fat_env = {{"MTOOLSRC", "/dev/null"},
                                                               {"MTOOLS_SKIP_CHECK", "1"}};
   const char* other = std::getenv("ZORTOOL");
   const std::string zortool = other && *other ? other : ZORTOOL_PATH;
-  Command zor_on{zortool, {"DOS2ZOR", "src", "A:", "IMAGE"}, zor_env, root};
-  Command zor_off{zortool, {"ZOR2DOS", "A:", "out", "IMAGE"}, zor_env, root};
+  BenchRun zor_on{
+      .program = zortool, .args = {"DOS2ZOR", "src", "A:", "IMAGE"}, .env = zor_env, .cwd = root};
+  BenchRun zor_off{
+      .program = zortool, .args = {"ZOR2DOS", "A:", "out", "IMAGE"}, .env = zor_env, .cwd = root};
   std::vector<std::string> fat_sources;
   for (const auto& e : fs::directory_iterator(sources)) fat_sources.push_back(e.path().string());
   std::sort(fat_sources.begin(), fat_sources.end());
   std::vector<std::string> on_args = {"-i", fat_image};
   on_args.insert(on_args.end(), fat_sources.begin(), fat_sources.end());
   on_args.push_back("::");
-  Command fat_on{"mcopy", on_args, fat_env, root};
-  Command fat_off{"mcopy", {"-i", fat_image, "::*", "out/"}, fat_env, root};
+  BenchRun fat_on{.program = "mcopy", .args = on_args, .env = fat_env, .cwd = root};
+  BenchRun fat_off{
+      .program = "mcopy", .args = {"-i", fat_image, "::*", "out/"}, .env = fat_env, .cwd = root};
 
   std::map<std::string, std::vector<double>> ms;
   std::map<std::string, long> peak;
@@ -195,25 +152,26 @@ int main(int argc, char** argv) {
       bool zor = (run + turn) % 2 == 0;
       const std::string& blank = zor ? zor_blank : fat_blank;
       const std::string& image = zor ? zor_image : fat_image;
-      const Command& on = zor ? zor_on : fat_on;
-      const Command& off = zor ? zor_off : fat_off;
+      const BenchRun& on = zor ? zor_on : fat_on;
+      const BenchRun& off = zor ? zor_off : fat_off;
       std::string who = zor ? "zortool" : "mtools";
       fs::copy_file(blank, image, fs::copy_options::overwrite_existing);
       ms[who + " on"].push_back(timed(on));
       if (!zor)
         ms["synced on"].push_back(ms[who + " on"].back() +
-                                  timed({"sync", {image}, {}, root}, false));
+                                  timed({.program = "sync", .args = {image}, .cwd = root}, false));
       reset_folder(out);
       ms[who + " off"].push_back(timed(off));
       if (!zor)
-        ms["synced off"].push_back(ms[who + " off"].back() +
-                                   timed({"sync", {"-f", out}, {}, root}, false));
+        ms["synced off"].push_back(
+            ms[who + " off"].back() +
+            timed({.program = "sync", .args = {"-f", out}, .cwd = root}, false));
       check_same(source_data, out, who.c_str());
       // The memory runs repeat the same copies under GNU time.
       fs::copy_file(blank, image, fs::copy_options::overwrite_existing);
-      note_peak(who + " on", peak_kb(on, root));
+      note_peak(who + " on", peak_kb(on));
       reset_folder(out);
-      note_peak(who + " off", peak_kb(off, root));
+      note_peak(who + " off", peak_kb(off));
     }
   }
 
