@@ -84,7 +84,6 @@ int ppoll_wait(int32_t address, int seconds) {
   }
 }
 
-// A command message to the drive at `address`, then the wait for its response and UNLISTEN.
 // `n` bytes to the drive on `secondary`, the wait of at most `seconds` for its response, then
 // `end` (UNLISTEN or UNTALK).
 int send_and_wait(int32_t address, uint8_t secondary, const uint8_t* bytes, int n, int seconds,
@@ -94,6 +93,7 @@ int send_and_wait(int32_t address, uint8_t secondary, const uint8_t* bytes, int 
   return command(address, end);
 }
 
+// A command message to the drive at `address`, then the wait for its response and UNLISTEN.
 int command_message(int32_t address, const uint8_t* message, int n) {
   return send_and_wait(address, 0x65, message, n, 5, kUnlisten);
 }
