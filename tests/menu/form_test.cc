@@ -176,6 +176,8 @@ TEST(FormOptions, ZorArgumentAndDosPath) {
   EXPECT_EQ(form_dos_path(s), "C:X.TXT");
   type_into(s, ROLE_DOS_DIR, "OUT");
   EXPECT_EQ(form_dos_path(s), "OUT\\X.TXT");
+  type_into(s, ROLE_DOS_DIR, "out/sub");  // a host path keeps its own separator
+  EXPECT_EQ(form_dos_path(s), "out/sub/X.TXT");
 
   s = opened(1);  // the "Copy as:" name is the ZOR argument's file
   s.drive = 1;
