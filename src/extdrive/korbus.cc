@@ -27,7 +27,6 @@ enum : uint8_t { OPT_MATCH = 2, OPT_EOI = 4 };
 struct Slot {
   uint8_t flags = 0xFF;  // 0xFF until initialised
   uint16_t timeout = 0;  // sixteenths of a second, 0 = no limit
-  uint8_t own_address = kOwnAddress;
   uint16_t segment = 0;
 };
 
@@ -41,7 +40,6 @@ struct Settings {
 
 Slot g_slot[kSlots + 1];
 Settings g_settings[kSlots + 1];
-int g_current_card = 0;
 
 // --- Registers, waits and the clock -----------------------------------------------------------
 
@@ -170,7 +168,6 @@ int initialise_card(int sc) {
   aux(s, 0x0B);
   s.flags = FLAG_CONTROLLER | FLAG_INITIALISED;
   s.timeout = 0;
-  s.own_address = kOwnAddress;
   default_settings(sc);
   return BUS_OK;
 }
@@ -180,7 +177,6 @@ int initialise_card(int sc) {
 int open_slot(int32_t address, bool device_allowed, BusAddress* a) {
   if (decode_bus_address(address, a) != 0) return BUS_BAD_ADDRESS;
   if (!device_allowed && a->primary >= 0) return BUS_BAD_ADDRESS;
-  g_current_card = a->select_code;
   if (g_slot[a->select_code].flags == 0xFF) return initialise_card(a->select_code);
   return BUS_OK;
 }
@@ -341,7 +337,6 @@ int bus_last_termination(int select_code) {
 int bus_reset(int32_t select_code) {
   BusAddress a;
   if (decode_bus_address(select_code, &a) != 0 || a.primary >= 0) return BUS_BAD_ADDRESS;
-  g_current_card = a.select_code;
   int r = initialise_card(a.select_code);
   if (r != BUS_OK) g_slot[a.select_code].flags = 0xFF;
   return r;

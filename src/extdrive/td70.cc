@@ -14,7 +14,7 @@
 
 namespace zor {
 
-ExtDriveEntry g_ext_drive[kExtDriveSlots];
+ExtDriveEntry g_ext_drive[kMaxExtDrives];
 int g_ext_drive_count = 0;
 bool g_card_present[11] = {};
 
@@ -84,7 +84,6 @@ int ppoll_wait(int32_t address, int seconds) {
   }
 }
 
-// A command message to the drive at `address`, then the wait for its response and UNLISTEN.
 // `n` bytes to the drive on `secondary`, the wait of at most `seconds` for its response, then
 // `end` (UNLISTEN or UNTALK).
 int send_and_wait(int32_t address, uint8_t secondary, const uint8_t* bytes, int n, int seconds,
@@ -94,6 +93,7 @@ int send_and_wait(int32_t address, uint8_t secondary, const uint8_t* bytes, int 
   return command(address, end);
 }
 
+// A command message to the drive at `address`, then the wait for its response and UNLISTEN.
 int command_message(int32_t address, const uint8_t* message, int n) {
   return send_and_wait(address, 0x65, message, n, 5, kUnlisten);
 }
@@ -299,7 +299,7 @@ int ext_describe(int32_t address, int unit, int volume, uint8_t* buffer, int* qs
 }
 
 void ext_record(int index, int32_t address, int unit, int volume, const uint8_t* d) {
-  if (index < 0 || index >= kExtDriveSlots) return;
+  if (index < 0 || index >= kMaxExtDrives) return;
   ExtDriveEntry& e = g_ext_drive[index];
   e.address = address;
   e.block_size = get_be16(d, 9);
@@ -359,14 +359,14 @@ namespace {
 // Every unit and volume of the drive at `address`, while the table has room.
 void record_drive(int32_t address) {
   uint8_t d[256];
-  for (int u = 0; u < 15 && g_ext_drive_count < kExtDriveSlots; ++u) {
+  for (int u = 0; u < 15 && g_ext_drive_count < kMaxExtDrives; ++u) {
     int q = 0;
     std::memset(d, 0, sizeof d);
     if (ext_describe(address, u, 0, d, &q) != 0 || q != 0) return;
     ext_record(g_ext_drive_count++, address, u, 0, d);
     int volumes = consecutive_bits(d[22]);
     int units = consecutive_bits(get_be16(d, 0) & 0x7FFF);
-    for (int v = 1; v < volumes && g_ext_drive_count < kExtDriveSlots; ++v) {
+    for (int v = 1; v < volumes && g_ext_drive_count < kMaxExtDrives; ++v) {
       uint8_t dv[256] = {};
       if (ext_describe(address, u, v, dv, &q) != 0 || q != 0) break;
       ext_record(g_ext_drive_count++, address, u, v, dv);
@@ -384,9 +384,9 @@ void ext_scan() {
     g_card_present[sc] = bus_reset(sc) == 0;
     if (g_card_present[sc]) bus_timeout(sc, 5.0);
   }
-  for (int sc = 1; sc <= 10 && g_ext_drive_count < kExtDriveSlots; ++sc) {
+  for (int sc = 1; sc <= 10 && g_ext_drive_count < kMaxExtDrives; ++sc) {
     if (!g_card_present[sc]) continue;
-    for (int a = 0; a < 8 && g_ext_drive_count < kExtDriveSlots; ++a) {
+    for (int a = 0; a < 8 && g_ext_drive_count < kMaxExtDrives; ++a) {
       int32_t address = sc * 100 + a;
       if ((ext_identify(address) >> 8) == 2) record_drive(address);
     }
@@ -396,7 +396,7 @@ void ext_scan() {
 int ext_probe(int32_t address, int unit, int volume, int index) {
   int a = address % 100;
   if (address < 100 || a >= 30 || unit < 0 || unit > 14 || volume < 0 || volume > 7) return 0;
-  if (index < 0 || index >= kExtDriveSlots) return 0;
+  if (index < 0 || index >= kMaxExtDrives) return 0;
   int sc = select_code(address);
   if (bus_reset(sc) != 0) return 0;
   bus_timeout(sc, 0.5);
@@ -413,7 +413,7 @@ int ext_probe(int32_t address, int unit, int volume, int index) {
 
 int ext_initialize(const FormatRequest& request, const FormatDialogue& dialogue,
                    int (*write_directory)(const FormatRequest&, const FormatDialogue&)) {
-  if (request.unit < 0 || request.unit >= kExtDriveSlots) return FORMAT_NO_DISK;
+  if (request.unit < 0 || request.unit >= kMaxExtDrives) return FORMAT_NO_DISK;
   const ExtDriveEntry e = g_ext_drive[request.unit];
   int32_t address = e.address;
   int unit = e.unit, volume = e.volume;

@@ -7,10 +7,9 @@
 #include <cstdint>
 
 #include "volume/format_request.h"
+#include "volume/volume_info.h"
 
 namespace zor {
-
-inline constexpr int kExtDriveSlots = 8;
 
 // One entry of the external drive table.
 struct ExtDriveEntry {
@@ -31,7 +30,7 @@ struct ExtDriveEntry {
   uint8_t identity = 0;  // low byte of the identify bytes
 };
 
-extern ExtDriveEntry g_ext_drive[kExtDriveSlots];
+extern ExtDriveEntry g_ext_drive[kMaxExtDrives];
 extern int g_ext_drive_count;
 extern bool g_card_present[11];  // select codes 1..10
 

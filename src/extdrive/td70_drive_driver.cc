@@ -53,7 +53,7 @@ int fill_volume(int drive, const ExtDriveEntry& e, VolumeInfo& volume) {
 
 int open_medium(void*, int drive, VolumeInfo& volume) {
   int slot = locate_drive(drive).unit;
-  if (slot < 0 || slot >= kExtDriveSlots || !g_ext_drive[slot].valid) return ERR_TIMEOUT;
+  if (slot < 0 || slot >= kMaxExtDrives || !g_ext_drive[slot].valid) return ERR_TIMEOUT;
   ExtDriveEntry& e = g_ext_drive[slot];
   uint8_t description[256] = {};
   int qstat = 0;
@@ -104,7 +104,7 @@ int write_sectors(void*, int drive, const VolumeInfo&, uint32_t sector, uint32_t
 // own block size, so that the directory lies over blocks 2 onwards whatever sector size the
 // request names.
 int write_directory(void*, const FormatRequest& request, const FormatDialogue& dialogue) {
-  if (request.unit < 0 || request.unit >= kExtDriveSlots) return FORMAT_NO_DISK;
+  if (request.unit < 0 || request.unit >= kMaxExtDrives) return FORMAT_NO_DISK;
   const ExtDriveEntry& e = g_ext_drive[request.unit];
   int code = size_code_of(e.block_size);
   if (code < 1 || code > 3) return FORMAT_UNSUPPORTED;
@@ -154,7 +154,7 @@ int scan(void*) {
 }
 
 bool summary(void*, int unit, ExternalDriveSummary* out) {
-  if (unit < 0 || unit >= kExtDriveSlots || !g_ext_drive[unit].valid) return false;
+  if (unit < 0 || unit >= kMaxExtDrives || !g_ext_drive[unit].valid) return false;
   const ExtDriveEntry& e = g_ext_drive[unit];
   out->address = e.address;
   out->unit = e.unit;

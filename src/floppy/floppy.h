@@ -5,8 +5,8 @@
 // many sectors per track, how they are numbered), moves whole sectors with retries and the
 // bounce-buffer detour, and turns BIOS statuses into the system's error codes. Every operation
 // installs the program's disk parameter table for its length and puts the saved vector back on
-// every way out; the block layer calls dpt_save (machine_services.h) the first time it opens a PC
-// drive.
+// every way out; the PC floppy driver (pc_drive.cc) calls dpt_save (machine_services.h) each
+// time it opens a drive, and only the first call keeps the vector.
 //
 // The drive record (VolumeInfo) comes as a parameter: floppy_identify reads the drive class and
 // the media word of the last identification from it and writes what it learns back; the block

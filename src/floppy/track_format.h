@@ -3,7 +3,7 @@
 // The disk is formatted track by track with the system's own sector numbering, interleave, skew,
 // sector size and gaps, every track is verified, 3 1/2-inch double-sided and high-density disks
 // get the format-information track on cylinder 79 (sectors numbered from 97), and the label block
-// and the empty directory are written last (directory_writer.h). The tables below are pure; the
+// and the empty directory are written last (volume/new_volume.h). The tables below are pure; the
 // run itself goes through the BIOS diskette service with the format parameter table installed,
 // and puts the vector saved at start-up back on every way out.
 #pragma once

@@ -2,7 +2,6 @@
 #include "front/command_args.h"
 
 #include <array>
-#include <cctype>
 #include <optional>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "core/run_options.h"
+#include "core/upper_case.h"
 #include "transfer/dos_paths.h"
 #include "volume/drive_table.h"
 #include "volume/names.h"
@@ -33,12 +33,6 @@ bool is_host_absolute_path(std::string_view arg) {
   return arg.size() > 1 && arg[0] == '/' && arg.find('/', 1) != std::string_view::npos;
 }
 
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // The options after the paths of a copy command; `no_options` when there are none.
 int copy_options(int command, Args options, bool toshiba_continues = false) {
   if (options.empty()) g_run.no_options = 1;
@@ -50,7 +44,7 @@ int copy_options(int command, Args options, bool toshiba_continues = false) {
 bool same_drive(std::string_view dos_path) {
   std::size_t colon = dos_path.find(':');
   if (colon == std::string_view::npos) return false;
-  std::string prefix = upper(dos_path.substr(0, colon + 1));
+  std::string prefix = upper_case(dos_path.substr(0, colon + 1));
   return g_run.drive_text.compare(0, prefix.size(), prefix) == 0;
 }
 
@@ -163,7 +157,7 @@ int take_zor_argument(std::string_view arg, bool with_name, bool pc_drives_only)
   g_run.drive = drive;
   std::size_t colon = arg.find(':');
   bool has_name = colon != std::string_view::npos && colon + 1 < arg.size();
-  g_run.drive_text = upper(has_name ? arg.substr(0, colon + 1) : arg);
+  g_run.drive_text = upper_case(has_name ? arg.substr(0, colon + 1) : arg);
   if (!has_name || !with_name) return USAGE_NONE;
   std::string_view name = arg.substr(colon + 1);
   g_run.zor_name_given = 1;

@@ -49,7 +49,6 @@ bool is_switch_word(std::string_view arg, std::string_view word, std::size_t mat
   set_pc_drive_options({.toshiba = g_run.toshiba != 0});
   install_critical_handler();
   install_break_handlers();
-  if (!menu) end_not_available("The menu interface is not available yet.");
   exit_program(menu() == 0 ? 0 : ERR_SHOWN);
 }
 

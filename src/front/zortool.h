@@ -19,7 +19,7 @@ bool is_menu_start(Args args);
 using MenuEntry = int (*)();
 
 // The whole program, from the arguments after the program name, with the menu to run in menu
-// mode (nullptr: the menu is not available). Never returns.
+// mode. Never returns.
 [[noreturn]] void zortool_main(Args args, MenuEntry menu);
 
 // The lines every run starts with (the menu's frame shows them on rows 0 and 1), and the notice

@@ -9,13 +9,13 @@
 #include "transfer/dos_to_zor.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <vector>
 
 #include "core/error_codes.h"
 #include "core/messages.h"
 #include "core/run_options.h"
+#include "core/upper_case.h"
 #include "platform/dos_files.h"
 #include "platform/dos_find.h"
 #include "platform/dos_time.h"
@@ -350,11 +350,6 @@ int transfer(DosFile& file, const std::string& dos_name, int64_t source_bytes, c
   r = add_entry(allocation, raw);
   if (r < 0) return r;
   return purge_replaced(name, where);
-}
-
-std::string upper_case(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // The DOS files the source names, in the order the directory search gives them. A search that

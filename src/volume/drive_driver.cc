@@ -8,8 +8,8 @@ namespace zor {
 
 namespace {
 
-// An empty slot. Until the TD70/TS70 driver joins, no external drive answers: a mount reports
-// the failed description as a time-out, and no transfer reaches a medium.
+// An empty slot (no driver installed there): none of its drives answers. A mount reports the
+// failed description as a time-out, and no transfer reaches a medium.
 int no_open(void*, int, VolumeInfo&) { return ERR_TIMEOUT; }
 int no_read(void*, int, const VolumeInfo&, uint32_t, uint32_t, uint8_t*) { return ERR_TIMEOUT; }
 int no_write(void*, int, const VolumeInfo&, uint32_t, uint32_t, const uint8_t*) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/numbers.h"
+#include "core/upper_case.h"
 #include "volume/drive_driver.h"
 
 namespace zor {
@@ -58,8 +59,7 @@ int read_drive_address(std::string_view text, DriveAddress* out) {
 }
 
 int parse_pc_drive_name(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = upper_case(text);
   for (const auto& name : kPcDriveNames) {
     if (upper.compare(0, std::strlen(name.prefix), name.prefix) != 0) continue;
     return name.index < pc_drive_count() ? name.index : DRIVE_ABSENT;
@@ -69,8 +69,7 @@ int parse_pc_drive_name(std::string_view text) {
 
 int parse_drive_name(std::string_view text, int slot) {
   if (int pc = parse_pc_drive_name(text); pc != DRIVE_INVALID) return pc;
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = upper_case(text);
   DriveAddress drive;
   if (read_drive_address(upper, &drive) != 0) return DRIVE_INVALID;
   return external_index(drive, slot);

@@ -1,5 +1,5 @@
-// What an initialisation hands the formatters (the PC drives' track formatter here, the external
-// drives' initialise operation later) and what it gets back.
+// What an initialisation hands the formatters (the PC drives' track formatter, the external
+// drives' initialise operation) and what it gets back.
 //
 // The formatters know nothing of the screen: they ask the dialogue whether the user stopped the
 // run and have it show the progress, so the command line and the menu each show it their way.

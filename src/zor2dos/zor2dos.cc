@@ -5,7 +5,6 @@
 // and copy errors after it, through the message table with zor2dos's own three texts.
 #include "zor2dos/zor2dos.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "core/program_profile.h"
 #include "core/run_options.h"
 #include "core/ui.h"
+#include "core/upper_case.h"
 #include "floppy/break_handlers.h"
 #include "floppy/pc_drive.h"
 #include "front/command_args.h"
@@ -52,16 +52,10 @@ constexpr Zor2dosArgumentRules kArgumentRules{
 
 [[noreturn]] void end_program(int code) { std::exit(end_run(code)); }
 
-std::string upper_word(std::string_view word) {
-  std::string upper(word);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
-}
-
 // No argument, a first argument beginning with /H or -H (any case), or exactly "?".
 bool is_help_request(std::span<const std::string_view> args) {
   if (args.empty()) return true;
-  std::string first = upper_word(args[0]);
+  std::string first = upper_case(args[0]);
   return first == "?" || first.starts_with("/H") || first.starts_with("-H");
 }
 
@@ -76,7 +70,7 @@ void show_banner() {
 
 void zor2dos_main(std::span<const std::string_view> args) {
   // --version answers with the identification line alone and needs no drive.
-  if (!args.empty() && upper_word(args[0]) == "--VERSION")
+  if (!args.empty() && upper_case(args[0]) == "--VERSION")
     std::exit(show_line(kBanner, LINE_RESULT) ? 0 : 255);
   save_break_checking();
   reset_run_options();
@@ -87,7 +81,7 @@ void zor2dos_main(std::span<const std::string_view> args) {
   install_critical_handler();
   install_break_handlers();
 
-  if (!args.empty() && upper_word(args[0]) == "--HELP")
+  if (!args.empty() && upper_case(args[0]) == "--HELP")
     end_program(show_zor2dos_help(false) ? 0 : ERR_SHOWN);
   if (is_help_request(args)) {
     show_zor2dos_help(true);

@@ -27,8 +27,8 @@ class ScriptedUi {
   // Shows HEXDUMP's heading and blocks with the given functions instead of as lines.
   void set_dump_view(bool (*heading)(void*, const std::string&), int (*block)(void*, DumpBlock&));
 
-  std::vector<int>
-      answers;  // one per question; ANSWER_YES_THEN_ESC: yes, then Esc at the next poll
+  // One answer per question; ANSWER_YES_THEN_ESC: yes, then Esc at the next poll.
+  std::vector<int> answers;
   std::vector<std::string> questions;  // as the menu words them
   std::string results;                 // kind 0 lines, each followed by "\n"
   std::string messages;                // kind 1 and 2 lines
