@@ -15,12 +15,11 @@ namespace {
 // "?" and the format letters included, is tarconv's own.
 bool gnu_answer(const std::vector<std::string>& args, int* status) {
   if (args.size() != 1 || (args[0] != "--help" && args[0] != "--version")) return false;
-  tarconv::reset_run_failed();
   if (args[0] == "--help")
     tarconv::show_help(0, tarconv::RunSettings{}.barcode_kind);
   else
     tarconv::say("%s", tarconv::identification_line());
-  bool written = std::fflush(stdout) == 0 && !std::ferror(stdout) && !tarconv::run_failed();
+  bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
   *status = written ? 0 : 1;
   return true;
 }

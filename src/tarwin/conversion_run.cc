@@ -97,7 +97,11 @@ void ConversionRun::collect_output() {
   if (done_) return;
   QString said = QString::fromLocal8Bit(process_.readAll()).trimmed();
   QFile result(staged(request_.output_extension));
-  if (result.size() <= 0) {
+  // A listing that does not compile still leaves the bytes read so far; tarconv's status says
+  // whether its run failed.
+  bool tarconv_failed =
+      process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0;
+  if (tarconv_failed || result.size() <= 0) {
     fail(QStringLiteral("was not converted. tarconv said:\n") + said);
     return;
   }

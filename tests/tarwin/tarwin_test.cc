@@ -129,6 +129,7 @@ class TarwinTest : public QObject {
     write_all(fixture("numbered.txt"), kNumberedListing);
     write_all(fixture("plain.txt"), kPlainListing);
     write_all(fixture("empty.bin"), {});
+    write_all(fixture("bad.txt"), "LBL \"AB\"\r\nRCL 05\r\nFOO BAR\r\nEND\r\n");
     QString dir = fixtures_.path();
     tarconv_run(dir, {"/t=numbered.txt", "/r=prog.raw", "/n"});
     tarconv_run(dir, {"/t=numbered.txt", "/b=prog.bin", "/n"});
@@ -364,6 +365,12 @@ class TarwinTest : public QObject {
         << "other.zor"
         << "other.bin"
         << "tarconv said:";
+    // tarconv keeps the bytes compiled before the error; they are no program to hand over.
+    QTest::newRow("listing that does not compile")
+        << QStringList{"Option11", "Command2"} << "bad.txt"
+        << "bad.txt"
+        << "bad.bin"
+        << "Error: unrecognized instruction[ FOO BAR ]";
     QTest::newRow("output would replace the input")
         << QStringList{"Option18", "Command5"} << "prog.raw"
         << "notes.txt"
