@@ -57,10 +57,7 @@ BenchResult bench_run(const BenchRun& run) {
         !redirect(run.stdout_path, 1, O_WRONLY | O_CREAT | O_TRUNC) ||
         !redirect(run.stderr_path, 2, O_WRONLY | O_CREAT | O_TRUNC))
       _exit(126);
-    clear_developer_environment();
-    for (const auto& name : run.unset_env) unsetenv(name.c_str());
-    for (const auto& [name, value] : run.env) setenv(name.c_str(), value.c_str(), 1);
-    if (!run.cwd.empty() && chdir(run.cwd.c_str()) != 0) _exit(126);
+    if (!enter_child_environment(run.unset_env, run.env, run.cwd)) _exit(126);
     execvp(argv[0], argv.data());
     _exit(127);
   }

@@ -19,7 +19,9 @@ void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOC
 
 }  // namespace
 
-void clear_developer_environment() {
+bool enter_child_environment(const std::vector<std::string>& unset,
+                             const std::vector<std::pair<std::string, std::string>>& set,
+                             const std::string& cwd) {
   std::vector<std::string> zor_names;
   for (char** entry = environ; *entry; ++entry) {
     std::string_view text(*entry);
@@ -28,6 +30,9 @@ void clear_developer_environment() {
   for (const std::string& name : zor_names) unsetenv(name.c_str());
   unsetenv("XDG_CONFIG_HOME");
   setenv("ZORTOOLRC", "/dev/null", 1);
+  for (const auto& name : unset) unsetenv(name.c_str());
+  for (const auto& [name, value] : set) setenv(name.c_str(), value.c_str(), 1);
+  return cwd.empty() || chdir(cwd.c_str()) == 0;
 }
 
 ProgramResult run_program(const ProgramRun& run) {
@@ -51,10 +56,7 @@ ProgramResult run_program(const ProgramRun& run) {
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       if (fd >= 0) close(fd);
     signal(SIGPIPE, SIG_DFL);
-    clear_developer_environment();
-    for (const auto& name : run.unset_env) unsetenv(name.c_str());
-    for (const auto& [name, value] : run.env) setenv(name.c_str(), value.c_str(), 1);
-    if (!run.cwd.empty() && chdir(run.cwd.c_str()) != 0) _exit(126);
+    if (!enter_child_environment(run.unset_env, run.env, run.cwd)) _exit(126);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(run.path.c_str()));
     for (const auto& a : run.args) argv.push_back(const_cast<char*>(a.c_str()));

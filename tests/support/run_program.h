@@ -34,9 +34,12 @@ struct ProgramResult {
 ProgramResult run_program(const ProgramRun& run);
 
 // In a child about to start a program under test: the developer's own setup goes, so no
-// configuration file and no ZOR_ variable (drive mapping, faults, traces, lock waits) reach it
-// unless the test sets them afterwards.
-void clear_developer_environment();
+// configuration file and no ZOR_ variable (drive mapping, faults, traces, lock waits) reach it;
+// then the names in `unset` go, those in `set` are set, and the child moves to `cwd` (empty: it
+// stays). False when it cannot move there.
+bool enter_child_environment(const std::vector<std::string>& unset,
+                             const std::vector<std::pair<std::string, std::string>>& set,
+                             const std::string& cwd);
 
 // Splits text into lines at '\n' (a final line without '\n' is kept).
 std::vector<std::string> split_lines(const std::string& text);
