@@ -158,8 +158,7 @@ int user_type_popup(MenuSession& s) {
 int output_file_popup(MenuSession& s) {
   int n = field_count(s);
   int top = n + 5;
-  constexpr const char* kDefault = "zortool.out";
-  std::string fallback = kDefault;
+  std::string fallback = kOutputFileDefault;
   fallback.resize(s.output_file.size(), ' ');
   save_rect(top, 6, 3, 70, g_popup_cells);
   draw_box(top, 6, 1, 68, attr_popup());

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "core/numbers.h"
+#include "platform/dos_files.h"
 #include "volume/zor_format.h"
 
 namespace zor {
@@ -155,10 +156,7 @@ std::string form_dos_path(const MenuSession& s) {
     if (!at_default(s, dos_name)) name = without_blanks(value_of(s, dos_name).text);
   }
   if (name.empty()) return path.empty() ? "." : path;
-  if (path.empty()) return name;
-  char last = path.back();
-  if (last != ':' && last != '\\' && last != '/') path.push_back('\\');
-  return path + name;
+  return dos_join_path(path, name);
 }
 
 void apply_form_options(const MenuSession& s, RunOptions& run) {

@@ -8,7 +8,6 @@ namespace zor {
 
 namespace {
 
-constexpr const char* kOutputFileDefault = "zortool.out";
 constexpr int kOutputFileWidth = 50;
 
 std::string padded(const std::string& text, int width) {

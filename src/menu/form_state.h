@@ -16,6 +16,9 @@ struct FieldValue {
   bool changed = false;  // text fields: the text differs from the default
 };
 
+// The output file name a session starts with, and that F7 in its pop-up puts back.
+inline constexpr const char* kOutputFileDefault = "zortool.out";
+
 // The menu's form values. One record lives while the menu runs.
 struct MenuSession {
   int form = 0;

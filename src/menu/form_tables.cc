@@ -161,13 +161,13 @@ constexpr std::array<FieldDef, 5> kHexDump{
 };
 
 constexpr std::array<FormDef, kFormCount> kForms{{
-    {" ZOR to DOS Copy ", kZorToDos},
-    {" DOS to ZOR Copy ", kDosToZor},
-    {" ZOR Catalog     ", kCatalog},
-    {" ZOR Purge File  ", kPurge},
-    {" Zero ZOR Disk   ", kZero},
-    {" ZOR Disk Status ", kStatus},
-    {" ZOR Hex Dump    ", kHexDump},
+    {kZorToDos},
+    {kDosToZor},
+    {kCatalog},
+    {kPurge},
+    {kZero},
+    {kStatus},
+    {kHexDump},
 }};
 
 constexpr std::array<ConversionSettings, 5> kZorToDosSettings{{

@@ -48,8 +48,8 @@ struct FieldDef {
   const char* help;                      // up to three lines, "\n" between them
 };
 
+// A form's title is the name of its main menu item (kMenuItemTexts).
 struct FormDef {
-  const char* title;  // as the main menu item shows it
   std::span<const FieldDef> fields;
 };
 

@@ -76,10 +76,6 @@ void redraw(const uint8_t* data, const DumpBlock& b, int set) {
   show_keys(set, b);
 }
 
-bool is_hex_digit(int c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 int hex_value(int c) {
   if (c <= '9') return c - '0';
   return (c | 0x20) - 'a' + 10;
@@ -318,7 +314,7 @@ struct Editor {
       } else if (key >= 0x20 && key <= 0xFF) {
         if (!in_hex()) {
           type_char(key);
-        } else if (is_hex_digit(key)) {
+        } else if (filter_allows(FILTER_HEX, key)) {
           type_hex(key);
         } else {
           beep();

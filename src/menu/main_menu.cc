@@ -161,7 +161,7 @@ int menu_main() {
   session.drive_count = pc_drive_count() > 0 ? pc_drive_count() : 1;
   probe_devices(session);
   screen_start();
-  install_menu_console(session);
+  install_menu_console();
   run_main_menu(session);
   remove_menu_console();
   screen_end();

@@ -64,7 +64,7 @@ constexpr CatalogScreen kCatalogScreen{catalog_screen_line, catalog_screen_clear
 
 }  // namespace
 
-void install_menu_console(MenuSession&) {
+void install_menu_console() {
   install_ui(&g_ui);
   set_catalog_screen(&kCatalogScreen);
 }

@@ -10,7 +10,7 @@ namespace zor {
 
 // Installs the menu's side of show_line, wait_key, poll_abort and the questions, and the
 // catalog's screen pages; remove_menu_console takes them away again.
-void install_menu_console(MenuSession& s);
+void install_menu_console();
 void remove_menu_console();
 // The hex dump shows its blocks in the screen viewer (when one is installed) instead of as lines.
 void use_screen_dump_view(bool on);

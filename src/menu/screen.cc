@@ -167,31 +167,6 @@ void beep() {
 void bios_set_cursor(int row, int col) { video_set_cursor(row, col); }
 void bios_read_cursor(int* row, int* col) { video_get_cursor(row, col); }
 
-namespace {
-
-// The `n` cells from the cursor on (fewer at the end of video memory), each through `paint`.
-template <typename Paint>
-void paint_from_cursor(int n, Paint paint) {
-  int row = 0;
-  int col = 0;
-  video_get_cursor(&row, &col);
-  for (int i = 0; i < n; ++i) {
-    int offset = row * kVideoCols + col + i;
-    if (offset < 0 || offset >= kCells) break;
-    paint(cell_at(offset));
-  }
-}
-
-}  // namespace
-
-void bios_write_char_attr(uint8_t ch, uint8_t attr, int n) {
-  paint_from_cursor(n, [&](VideoCell& cell) { cell = VideoCell{ch, attr}; });
-}
-
-void bios_write_char(uint8_t ch, int n) {
-  paint_from_cursor(n, [&](VideoCell& cell) { cell.ch = ch; });
-}
-
 void bios_scroll_up(int top, int left, int bottom, int right, int lines, uint8_t attr) {
   if (top < 0) top = 0;
   if (left < 0) left = 0;

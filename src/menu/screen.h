@@ -10,7 +10,7 @@
 //   save_rect, restore_rect, g_popup_cells   rectangles of cells; one shared pop-up buffer
 //   draw_box, blank_cells, blank_to_row_end, clear_screen, park_cursor, beep
 //   trim_trailing_blanks, trim_blanks   field texts without their blanks
-//   bios_*                           set/read cursor, write a character n times, scroll up, modes
+//   bios_*                           set/read cursor, scroll up, modes
 //   get_key, bios_key_waiting        the BIOS keyboard: an extended key is 0, then its scan code
 //   read_full_key                    both halves combined (scan * 256)
 //   read_key                         the key reader of every screen (clicks, Alt-D)
@@ -101,9 +101,6 @@ extern int g_beeps;
 // The BIOS video calls (page 0).
 void bios_set_cursor(int row, int col);
 void bios_read_cursor(int* row, int* col);
-// Writes `ch` `n` times from the cursor on (the cursor stays), with `attr` or keeping the cell's.
-void bios_write_char_attr(uint8_t ch, uint8_t attr, int n);
-void bios_write_char(uint8_t ch, int n);
 // Scrolls the window (top, left)-(bottom, right) up `lines` rows, blank rows in `attr` coming in
 // at the bottom; 0 lines (or as many as the window has) clears it.
 void bios_scroll_up(int top, int left, int bottom, int right, int lines, uint8_t attr);
@@ -185,7 +182,6 @@ int menu_wait_key();
 void place_pointer(int x, int y);
 // The safe answers' positions.
 inline constexpr int kPointerF5[2] = {368, 192};
-inline constexpr int kPointerF6[2] = {440, 192};
 inline constexpr int kPointerF8[2] = {592, 192};
 inline constexpr int kPointerCentre[2] = {320, 96};
 // Puts the pointer on main menu item `item` (8 columns into its box).

@@ -49,6 +49,15 @@ int wrap(int value, int low, int high) {
   return value;
 }
 
+// A new disk type puts the sector size, interleave, capacity and directory size to its defaults.
+void take_disk_type(InitParameters* p, int type) {
+  p->disk_type = type;
+  p->size_code = 1;
+  p->interleave = 2;
+  p->capacity_kb = init_capacity_kb(type, 1);
+  p->directory_entries = init_default_directory(type);
+}
+
 int interleave_limit(const InitParameters& p) {
   return init_sectors_per_track(p.disk_type, p.size_code) - 1;
 }
@@ -226,11 +235,7 @@ void step_init_field(InitParameters* p, int field, int step, int drive_count) {
       if (!is_pc_drive(p->drive)) p->interleave = 1;
       break;
     case 1:
-      p->disk_type = wrap(p->disk_type + step, 1, 4);
-      p->size_code = 1;
-      p->interleave = 2;
-      p->capacity_kb = init_capacity_kb(p->disk_type, 1);
-      p->directory_entries = init_default_directory(p->disk_type);
+      take_disk_type(p, wrap(p->disk_type + step, 1, 4));
       break;
     case 2:
       if (p->disk_type >= 3) p->size_code = p->size_code == 1 ? 3 : 1;
@@ -255,11 +260,7 @@ void restore_init_default(InitParameters* p, int field) {
       p->drive = 0;
       break;
     case 1:
-      p->disk_type = 1;
-      p->size_code = 1;
-      p->capacity_kb = init_capacity_kb(1, 1);
-      p->interleave = 2;
-      p->directory_entries = init_default_directory(1);
+      take_disk_type(p, 1);
       break;
     case 2:
       p->size_code = 1;

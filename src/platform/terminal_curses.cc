@@ -3,12 +3,9 @@
 
 #include <curses.h>
 #include <locale.h>
-#include <unistd.h>
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -82,8 +79,6 @@ bool curses_start(bool want_colour, bool want_mouse, CursesInfo* info) {
   g_pairs.fill(0);
   g_next_pair = 1;
   curs_set(0);
-  g_info.rows = LINES;
-  g_info.cols = COLS;
   *info = g_info;
   return true;
 }

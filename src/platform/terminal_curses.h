@@ -10,8 +10,6 @@ struct CursesInfo {
   int colours = 0;  // 0 when the screen is monochrome
   bool utf8 = false;
   bool mouse = false;
-  int rows = 0;
-  int cols = 0;
 };
 
 // Starts curses on the terminal of standard input and output. False when it cannot.

@@ -9,6 +9,7 @@
 #include "menu/form_options.h"
 #include "menu/form_state.h"
 #include "menu/form_tables.h"
+#include "menu/menu.h"
 #include "volume/drive_table.h"
 
 namespace zor {
@@ -39,7 +40,7 @@ void choose(MenuSession& s, FieldRole role, int choice) {
 TEST(FormTables, TextsFitTheirFields) {
   for (int f = 0; f < kFormCount; ++f) {
     for (const FieldDef& def : form_def(f).fields) {
-      SCOPED_TRACE(std::string(form_def(f).title) + def.label);
+      SCOPED_TRACE(std::string(kMenuItemTexts[f].name) + def.label);
       EXPECT_EQ(std::string(def.label).size(), std::size_t{kLabelWidth});
       if (def.default_text) {
         EXPECT_EQ(std::string(def.default_text).size(), std::size_t(def.width));
@@ -175,6 +176,8 @@ TEST(FormOptions, ZorArgumentAndDosPath) {
   EXPECT_EQ(form_dos_path(s), "C:X.TXT");
   type_into(s, ROLE_DOS_DIR, "OUT");
   EXPECT_EQ(form_dos_path(s), "OUT\\X.TXT");
+  type_into(s, ROLE_DOS_DIR, "out/sub");  // a host path keeps its own separator
+  EXPECT_EQ(form_dos_path(s), "out/sub/X.TXT");
 
   s = opened(1);  // the "Copy as:" name is the ZOR argument's file
   s.drive = 1;

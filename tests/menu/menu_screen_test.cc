@@ -57,7 +57,7 @@ class MenuScreenTest : public ::testing::Test {
     screen_start();
     start_session(session_);
     session_.drive_count = 2;
-    install_menu_console(session_);
+    install_menu_console();
     reset_run_options();
     g_run.command_line = 0;
     g_run.command = CMD_MENU;

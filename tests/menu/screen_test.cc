@@ -79,9 +79,6 @@ TEST_F(Screen, BoxesRectanglesAndScrolling) {
   EXPECT_EQ(row_text(8)[0], ' ');
   EXPECT_TRUE(row_attrs_are(8, 0, 79, 0x70));
   bios_set_cursor(10, 78);
-  bios_write_char_attr('*', 0x4F, 3);  // runs on into the next row, cursor stays
-  EXPECT_EQ(row_text(10).substr(78), "**");
-  EXPECT_EQ(row_text(11)[0], '*');
   int row = 0;
   int col = 0;
   bios_read_cursor(&row, &col);

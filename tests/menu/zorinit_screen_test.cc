@@ -110,7 +110,7 @@ class ZorinitScreen : public MenuScreen {
     reset_drive_table();
     start_session(session_);
     session_.drive_count = 1;
-    install_menu_console(session_);
+    install_menu_console();
     g_run.command = CMD_MENU;
     g_dos_prompt = take_snapshot;
     g_snaps.clear();
