@@ -95,14 +95,6 @@ constexpr const char* kInsertDisk =
 constexpr const char* kCheckDisks =
     "Please make sure source and destination disks are in drives.\nPress any key to continue.";
 
-// The text with `arg` in place of its first "%s".
-std::string substitute(std::string_view text, std::string_view arg) {
-  std::string out(text);
-  std::size_t at = out.find("%s");
-  if (at != std::string::npos) out.replace(at, 2, arg);
-  return out;
-}
-
 // A prompt's text as it stands, a key, then what a terminal needs after it (line feeds,
 // clearing the line; the menu redraws). Esc sets the abort state.
 void prompt(std::string_view text, std::string_view after) {
@@ -142,10 +134,10 @@ bool show_line(std::string_view text, int kind) {
 std::string format_message(int code, std::string_view arg) {
   if (code > 0) return std::string();
   for (const MessageText& own : program_profile().own_texts)
-    if (own.code == code) return substitute(own.text, arg);
+    if (own.code == code) return fill_text(own.text, {arg});
   if (-code >= kMessageCount) return kGenericMessage;
   const char* text = kMessages[static_cast<std::size_t>(-code)];
-  return substitute(text ? text : kGenericMessage, arg);
+  return fill_text(text ? text : kGenericMessage, {arg});
 }
 
 std::string message_text(int code) {
@@ -190,7 +182,7 @@ void sound_bell() {
 
 void prompt_insert_disk(int force) {
   if ((!g_run.pause && !force) || g_abort) return;
-  prompt(substitute(kInsertDisk, g_run.drive_text), "\n");
+  prompt(fill_text(kInsertDisk, {g_run.drive_text}), "\n");
 }
 
 void prompt_check_disks() {

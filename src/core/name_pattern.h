@@ -14,8 +14,8 @@ struct NamePattern {
   int16_t has_wildcard = 0;  // "*", "?" or a range present
   int16_t has_range = 0;
   int16_t status = 0;  // 0, or -1 when the text is malformed
-  char text[kPatternTextMax + 1] =
-      {};  // literals, '*', '?', kPatternRange per range; NUL-terminated
+  // Literals, '*', '?', kPatternRange per range; NUL-terminated.
+  char text[kPatternTextMax + 1] = {};
   uint16_t ranges[kPatternTextMax + 1] = {};  // literal char, or (lower << 8) | upper for a range
 };
 

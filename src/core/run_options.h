@@ -9,7 +9,7 @@
 
 namespace zor {
 
-// Index of a command in the handler table.
+// Index of a command: the `command` of its entries in zortool's command table (front/commands.h).
 enum CommandIndex : int16_t {
   CMD_NONE = -1,
   CMD_ZOR2DOS = 0,
@@ -20,7 +20,7 @@ enum CommandIndex : int16_t {
   CMD_ZORSTATUS = 5,
   CMD_HEXDUMP = 6,
   CMD_ZORINIT = 7,
-  CMD_HANDLER_COUNT = 8,
+  CMD_HANDLER_COUNT = 8,  // the number of command indexes
   CMD_MENU = 32,
 };
 

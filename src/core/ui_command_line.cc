@@ -84,23 +84,24 @@ int ask_purge(const std::string& question) {
 
 // A missing DOS directory under PAUSE (without PAUSE it is made at once): Enter, Y or y yes;
 // N, n or Esc no.
-int ask_create_directory(int fd, const std::string& question) {
+int ask_create_directory(const std::string& question) {
   if (!g_run.pause) return 1;
-  console_write(fd, question);
+  console_write(message_fd(), question);
   for (;;) {
     int key = wait_key();
     switch (key) {
       case KEY_ENTER:
-        console_write(fd, "\n");
+        console_write(message_fd(), "\n");
         return 1;
       case 'Y':
       case 'y':
       case 'N':
       case 'n':
-        console_write(fd, std::string(1, static_cast<char>(key)) + "   \n");
+        console_write(message_fd(), std::string(1, static_cast<char>(key)) + "   \n");
         return key == 'Y' || key == 'y';
       case KEY_ESC:
-        console_write(fd, "\n");  // the message that follows starts on a line of its own
+        // The message that follows starts on a line of its own.
+        console_write(message_fd(), "\n");
         return 0;
       default:
         break;  // extended keys and every other key are ignored
@@ -158,7 +159,7 @@ int cl_ask(void*, QuestionKind kind, std::string_view subject) {
     case QUESTION_PURGE:
       return ask_purge(question);
     case QUESTION_CREATE_DIRECTORY:
-      return ask_create_directory(message_fd(), question);
+      return ask_create_directory(question);
     case QUESTION_ANOTHER_RUN:
       return ask_another_run(question);
     default:
