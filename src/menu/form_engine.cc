@@ -163,13 +163,14 @@ int output_file_popup(MenuSession& s) {
   save_rect(top, 6, 3, 70, g_popup_cells);
   draw_box(top, 6, 1, 68, attr_popup());
   put_text(top + 1, 7, attr_popup(), "Output file name:");
-  put_text(top + 1, 25, reverse_attr(attr_popup()), s.output_file);
   show_form_help(
       "Enter the pathname of the file to redirect output to. If the named file exists\n"
       "output will be appended to the end of the file.");
-  bios_set_cursor(top + 1, 25);
   int key = 0;
   do {
+    // The name on show before each edit: after F7 (or Esc) that is the default again.
+    put_text(top + 1, 25, reverse_attr(attr_popup()), s.output_file);
+    bios_set_cursor(top + 1, 25);
     key = edit_text(first_key(s.output_file, fallback), top + 1, 25, s.output_file, FILTER_DOS_DIR,
                     attr_popup(), fallback, std::nullopt);
   } while (key == KEY_F7 && !terminal_gone(key));

@@ -114,12 +114,13 @@ struct Editor {
   // The byte under the hex or character cursor.
   int byte_index() const { return in_hex() ? (col - 1) / 3 : col - kCharFirst; }
 
-  void draw_byte(int k) {
-    uint8_t v = edited[static_cast<std::size_t>(row * 16 + k)];
+  // Byte k of row r as the screen shows it: two hex digits and its character.
+  void draw_byte(int r, int k) {
+    uint8_t v = edited[static_cast<std::size_t>(r * 16 + k)];
     static const char kDigits[] = "0123456789abcdef";
-    cell(row, 1 + 3 * k).ch = static_cast<uint8_t>(kDigits[v >> 4]);
-    cell(row, 2 + 3 * k).ch = static_cast<uint8_t>(kDigits[v & 15]);
-    cell(row, kCharFirst + k).ch = static_cast<uint8_t>(shown_char(v));
+    cell(r, 1 + 3 * k).ch = static_cast<uint8_t>(kDigits[v >> 4]);
+    cell(r, 2 + 3 * k).ch = static_cast<uint8_t>(kDigits[v & 15]);
+    cell(r, kCharFirst + k).ch = static_cast<uint8_t>(shown_char(v));
   }
 
   void take_byte(int k, uint8_t v) {
@@ -185,7 +186,7 @@ struct Editor {
   void type_char(int c) {
     int k = byte_index();
     take_byte(k, static_cast<uint8_t>(c));
-    draw_byte(k);
+    draw_byte(row, k);
     cell(row, col).ch = static_cast<uint8_t>(c);
     advance();
   }
@@ -240,17 +241,13 @@ struct Editor {
       written = false;
     }
     saved = entry;
-    int at_row = row;
-    for (int r = 0; r < 16; ++r) {
-      row = r;
+    for (int r = 0; r < 16; ++r)
       for (int k = 0; k < 16; ++k) {
         std::size_t i = static_cast<std::size_t>(r * 16 + k);
         if (edited[i] == entry[i]) continue;
         edited[i] = entry[i];
-        draw_byte(k);
+        draw_byte(r, k);
       }
-    }
-    row = at_row;
     modified = false;
     mark_cursor(true);
   }

@@ -209,6 +209,21 @@ TEST_F(MenuScreenTest, AFormIsLeftWhenTheKeysEndInAnyOfItsEdits) {
   }
 }
 
+std::string g_looked_at;
+
+TEST_F(MenuScreenTest, EscInTheOutputFilePopupShowsTheDefaultAgainAtOnce) {
+  // Alt-D stands in for the user looking at the screen: the pop-up's value row after Esc.
+  g_dos_prompt = [] { g_looked_at = row_text(10, 25, 35); };
+  std::string to_file;
+  for (int f = 0; f < form_field_index(2, ROLE_DEVICE); ++f) to_file += kDown;
+  to_file += "\x1bOP";  // F1: the next device, "File" (no printer or port here)
+  console_script_input(to_file + "abc" + "\x1b" + "\x1b" + "d");
+  run_form(session_, 2);
+  g_dos_prompt = nullptr;
+  EXPECT_EQ(g_looked_at, "zortool.out");
+  EXPECT_EQ(trim_trailing_blanks(session_.output_file), "zortool.out");
+}
+
 TEST_F(MenuScreenTest, CatalogMoreAndQuestion) {
   // Keys typed ahead are dropped before MORE is offered; a typed-ahead Esc stops at once.
   g_abort = ABORT_NONE;
