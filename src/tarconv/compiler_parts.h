@@ -58,9 +58,6 @@ void encode_number(const NumberEntry& e, bool after_number, Instruction* out);
 inline constexpr int TEXT_CHARS_MAX = 60;  // characters between the quotes
 inline constexpr int TEXT_BYTES_MAX = 15;  // bytes of a text instruction
 inline constexpr int NAME_BYTES_MAX = 14;  // a global label's name, an append text
-inline constexpr uint8_t APPEND_MARK = 0x7F;
-inline constexpr uint8_t LISTING_APPEND_MARK = 0xC3;  // the append mark as listings show it
-inline constexpr uint8_t LISTING_SIGMA = 0xE4;        // Σ as listings show it
 
 struct EncodedText {
   uint8_t bytes[TEXT_CHARS_MAX] = {};

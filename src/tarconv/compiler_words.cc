@@ -18,6 +18,9 @@ std::string folded(std::string_view s) {
   return out;
 }
 
+// The append mark as a listing may write it: the listing's own character and its ASCII forms.
+constexpr std::string_view kAppendForms[] = {"\xC3", ">", "|-", "\\-", ">-", "->"};
+
 // Σ (0xE4) reads as S in instruction names.
 std::string sigma_as_s(std::string_view word) {
   std::string out(word);
@@ -209,8 +212,7 @@ bool same_word(std::string_view a, std::string_view b) {
 }
 
 bool is_append_word(std::string_view word) {
-  static constexpr std::string_view kExact[] = {"\xC3", ">", "|-", "\\-", ">-", "->"};
-  for (std::string_view w : kExact)
+  for (std::string_view w : kAppendForms)
     if (word == w) return true;
   return same_word(word, "APND") || same_word(word, "APPND") || same_word(word, "APPEND");
 }
@@ -254,8 +256,7 @@ int postfix_byte(std::string_view p) {
   static constexpr std::string_view kShown = "[\\]^_`";  // 117..122
   if (p.size() == 1 && kShown.find(p[0]) != std::string_view::npos)
     return 117 + static_cast<int>(kShown.find(p[0]));
-  static constexpr std::string_view kAppend[] = {"\xC3", ">", "|-", "\\-", ">-", "->"};
-  for (std::string_view a : kAppend)
+  for (std::string_view a : kAppendForms)
     if (p == a) return 122;
   return -1;
 }

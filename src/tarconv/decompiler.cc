@@ -9,8 +9,6 @@ namespace tarconv {
 namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
-constexpr uint8_t APPEND_MARK = 0x7F;
-constexpr char LISTING_APPEND_MARK = '\xC3';  // the append mark as listings show it with /a
 
 bool printable(uint8_t c) { return c >= 0x20 && c <= 0x7E; }
 
@@ -96,7 +94,7 @@ std::string text_instruction(const uint8_t* b, int n, const DecompilerOptions& o
   int count = n - 1;
   if (count > 0 && chars[0] == APPEND_MARK) {
     std::string head =
-        o.append_style ? std::string("\"") + LISTING_APPEND_MARK : std::string(">\"");
+        o.append_style ? std::string("\"") + static_cast<char>(LISTING_APPEND_MARK) : std::string(">\"");
     return quoted_line(head, chars + 1, count - 1, b, 0);
   }
   return quoted_line("\"", chars, count, b, n);

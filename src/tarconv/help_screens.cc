@@ -9,6 +9,10 @@
 #include "tarconv/run_settings.h"
 
 namespace tarconv {
+
+// What the help takes from the platform layer: whether the terminal shows UTF-8.
+using zor::console_shows_utf8;
+
 namespace {
 
 constexpr const char* kGeneralHead[] = {
@@ -222,7 +226,7 @@ constexpr const char* kTxtScreen[] = {
 // Writes one help line; the byte 0xC3 becomes the box-drawing character on a UTF-8 terminal.
 void help_line(const char* text) {
   std::string line = text;
-  if (zor::console_shows_utf8()) {
+  if (console_shows_utf8()) {
     for (std::size_t at = line.find('\xC3'); at != std::string::npos;
          at = line.find('\xC3', at + 3))
       line.replace(at, 1, "\u251C");

@@ -18,6 +18,12 @@ inline constexpr uint8_t NUMBER_POINT = 0x1A;
 inline constexpr uint8_t NUMBER_EXPONENT = 0x1B;
 inline constexpr uint8_t NUMBER_MINUS = 0x1C;
 
+// The append mark (0x7F as a text's first byte appends the text), and the bytes of the PC's code
+// page that listings show it and Σ as.
+inline constexpr uint8_t APPEND_MARK = 0x7F;
+inline constexpr uint8_t LISTING_APPEND_MARK = 0xC3;
+inline constexpr uint8_t LISTING_SIGMA = 0xE4;
+
 // What an instruction is, by its first byte.
 enum InstructionClass : uint8_t {
   CLASS_NULL,           // 0x00: shows nothing, separates two numbers
