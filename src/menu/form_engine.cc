@@ -9,7 +9,6 @@
 #include "menu/screen.h"
 #include "volume/drive_driver.h"
 #include "volume/drive_table.h"
-#include "volume/volume_info.h"
 
 namespace zor {
 

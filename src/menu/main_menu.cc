@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/messages.h"
-#include "core/run_options.h"
 #include "front/zortool.h"
 #include "menu/dos_prompt.h"
 #include "menu/hex_screen.h"
@@ -18,7 +17,6 @@
 #include "platform/output_devices.h"
 #include "platform/video.h"
 #include "volume/drive_driver.h"
-#include "volume/volume_info.h"
 
 namespace zor {
 

@@ -1,10 +1,10 @@
 // START: a form's values into RunOptions, the command handler, the result line and CONTINUE.
-#include <cctype>
 #include <string>
 
 #include "core/error_codes.h"
 #include "core/messages.h"
 #include "core/run_options.h"
+#include "core/upper_case.h"
 #include "front/command_args.h"
 #include "front/commands.h"
 #include "front/zortool.h"
@@ -32,8 +32,7 @@ int usage_status(int usage) {
 bool same_drive(const std::string& dos_path) {
   std::size_t colon = dos_path.find(':');
   if (colon == std::string::npos) return false;
-  std::string prefix = dos_path.substr(0, colon + 1);
-  for (char& c : prefix) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string prefix = upper_case(std::string_view(dos_path).substr(0, colon + 1));
   return g_run.drive_text.compare(0, prefix.size(), prefix) == 0;
 }
 
