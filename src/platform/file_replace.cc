@@ -52,25 +52,10 @@ bool is_temp_letter(char c) {
 bool copy_into(const std::string& temp, const std::string& target, std::string* error) {
   int in = open(temp.c_str(), O_RDONLY | O_CLOEXEC);
   int out = in < 0 ? -1 : open(target.c_str(), O_WRONLY | O_CLOEXEC);
-  bool ok = in >= 0 && out >= 0;
-  off_t at = 0;
-  char chunk[65536];
-  while (ok) {
-    ssize_t n = read(in, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    for (ssize_t done = 0; ok && done < n;) {
-      ssize_t w = pwrite(out, chunk + done, static_cast<std::size_t>(n - done), at + done);
-      if (w < 0 && errno == EINTR) continue;
-      ok = w > 0;
-      if (ok) done += w;
-    }
-    at += n;
-  }
-  ok = ok && ftruncate(out, at) == 0 && fsync(out) == 0;
+  bool read_failed = false;
+  bool ok = in >= 0 && out >= 0 && copy_file_data(in, out, &read_failed) == 0;
+  off_t end = ok ? lseek(out, 0, SEEK_CUR) : -1;
+  ok = ok && end >= 0 && ftruncate(out, end) == 0 && fsync(out) == 0;
   if (!ok) *error = "cannot write " + target + ": " + std::strerror(errno);
   if (out >= 0 && close(out) != 0 && ok) {
     *error = "cannot write " + target + ": " + std::strerror(errno);
@@ -81,6 +66,27 @@ bool copy_into(const std::string& temp, const std::string& target, std::string* 
 }
 
 }  // namespace
+
+int copy_file_data(int in, int out, bool* read_failed) {
+  *read_failed = false;
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = read(in, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *read_failed = true;
+      return -1;
+    }
+    if (n == 0) return 0;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(out, chunk + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w == 0) errno = ENOSPC;
+      if (w <= 0) return -1;
+      done += w;
+    }
+  }
+}
 
 std::string folder_of(const std::string& path) {
   std::string::size_type slash = path.rfind('/');

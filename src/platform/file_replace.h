@@ -36,6 +36,10 @@ void discard_temp(const std::string& temp);
 // least `min_age_seconds` ago (ctime: a file time set on it does not count).
 void remove_stale_temps_beside(const std::string& path, int min_age_seconds);
 
+// Copies what is left to read of `in` to `out` at its position. 0, or -1 with errno set and
+// *read_failed telling whether reading `in` failed (a write that takes nothing is ENOSPC).
+int copy_file_data(int in, int out, bool* read_failed);
+
 // The folder part of a path ("." for a bare name).
 std::string folder_of(const std::string& path);
 

@@ -155,22 +155,10 @@ bool copy_to_temp(const std::string& path, std::string* temp, std::string* error
   };
   int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   bool ok = in >= 0 || failed("cannot read " + path);
-  char chunk[65536];
-  while (ok) {
-    ssize_t n = ::read(in, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = failed("cannot read " + path);
-    if (n <= 0) break;
-    for (ssize_t done = 0; ok && done < n;) {
-      ssize_t w = ::write(out, chunk + done, static_cast<std::size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w == 0) errno = ENOSPC;
-      if (w <= 0)
-        ok = failed("cannot copy the image to the temporary folder " + folder);
-      else
-        done += w;
-    }
-  }
+  bool read_failed = false;
+  if (ok && copy_file_data(in, out, &read_failed) != 0)
+    ok = failed(read_failed ? "cannot read " + path
+                            : "cannot copy the image to the temporary folder " + folder);
   if (in >= 0) close(in);
   if (close(out) != 0 && ok) ok = failed("cannot copy the image to the temporary folder " + folder);
   if (!ok) unlink(temp->c_str());
