@@ -57,6 +57,7 @@ uint32_t bios_tick_count() {
   return static_cast<uint32_t>(since_midnight_ns() / 54925000);
 }
 
+// Nothing to do here: on this host Ctrl-C comes as a signal, which the break handlers take.
 void dos_check_break() {}
 
 DosTimeOfDay dos_get_time() {
